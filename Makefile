@@ -1,0 +1,31 @@
+# The two commands of the README, and a few more for developers.
+JOBS ?= $(shell nproc)
+BUILD := build
+
+.PHONY: play test bench build deps configure asan pack clean
+
+play: build
+	./$(BUILD)/game/miltvan
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@if [ -x $(BUILD)/bench/miltvan_bench ]; then ./$(BUILD)/bench/miltvan_bench; \
+	else echo "no benchmarks built"; fi
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake --preset dev >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+asan: deps
+	cmake --preset asan && cmake --build build-asan -j$(JOBS) && \
+	cd build-asan && ctest --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD) build-asan build-release

@@ -1,0 +1,148 @@
+// Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
+#include "app/shell.h"
+
+#include "editor/editor.h"
+#include "front/assets.h"
+#include "front/scenes.h"
+#include "front/system_files.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+
+int SceneId = 0;
+int KeyHold[256] = {};
+int TransitionAlpha = 0;
+int EntryVeilAlpha = 0;
+std::string WorkingDirectory;
+ShellState shell;
+
+namespace {
+
+const char kWindowTitle[] = "ミルトヴァン Ver1.0.1";
+const char kLoadErrorTitle[] = "読み込みエラー";
+const char kLoadErrorText[] =
+    "ステージファイルの読み込みに失敗しました。\n"
+    "ミルトヴァンのステージファイルではない可能性があります。\n"
+    "または、ステージファイル内容が改ざんされたためゲームを開始できません。\n"
+    "ゲームを終了します。";
+
+// Key of the asset archives; a build setting, not a literal of the game.
+#ifndef MILTVAN_ARCHIVE_KEY
+#define MILTVAN_ARCHIVE_KEY "wqoj"
+#endif
+
+void RunScene() {
+    switch (SceneId) {
+        case kSceneOpening: RunOpening(); break;
+        case kSceneTitle: RunTitleMenu(); break;
+        case kSceneStageSelect: RunStageSelect(); break;
+        case kScenePlay: RunPlay(); break;
+        case kSceneEditor: EditorFrame(); break;
+        case kScenePictures: RunPicturePages(); break;
+        case kSceneOptions: RunOptions(); break;
+        default: break;  // any other id: an empty frame
+    }
+}
+
+}  // namespace
+
+int UpdateKeyHold() {
+    unsigned char states[256] = {};
+    GetKeyStates(states);
+    for (int k = 0; k < 256; ++k) KeyHold[k] = states[k] == 1 ? KeyHold[k] + 1 : 0;
+    return 0;
+}
+
+void DrawFrameMeter() {
+    const int f = shell.frameCounter;
+    const int now = NowMs();
+    shell.frameTimes[f % 60] = now - shell.lastMeterMs;
+    shell.lastMeterMs = NowMs();
+    if (f % 60 == 59) {
+        long long sum = 0;
+        for (int t : shell.frameTimes) sum += t;
+        shell.averageMs = int(sum / 60);
+    }
+    if (shell.averageMs <= 0) return;
+    int v = int(1000.0 / shell.averageMs * 10);
+    if (v > 999) v = 999;  // the figure has room for 99.9
+    DrawImage(856, 737, DigitImage[v / 100], 1);
+    DrawImage(880, 737, DigitImage[(v / 10) % 10], 1);
+    DrawImage(904, 737, DigitImage[11], 1);
+    DrawImage(928, 737, DigitImage[v % 10], 1);
+    DrawImage(952, 737, DigitImage[12], 1);
+}
+
+void DrawFadeVeil(int alpha) {
+    SetBlend(1, alpha);
+    DrawImage(0, 0, EffectImage[10], 1);
+    SetBlend(0, 0);
+}
+
+bool SaveSaveRecord() { return WriteFileAtomic("System\\Systems.mtvn", &save, sizeof save); }
+
+void ShowLoadFailure() {
+    // Progress made since start-up is kept even though the program ends here.
+    SaveSaveRecord();
+    ShowErrorBox(kLoadErrorTitle, kLoadErrorText);
+    KitEnd();
+}
+
+int StartUp() {
+    ReadSystemFiles();
+    SetScreenMode(1024, 768, 16, 60);
+    if (save.fullScreen == 0) ChangeWindowMode(1);
+    SetRunInBackground(1);
+    SetWindowTitle(kWindowTitle);
+    SetLogOutput(0);
+    SetWindowResizable(1, 1);
+    SetWindowIcon(101);
+    if (KitInit() == -1) return -1;
+    if (SetDrawTarget(kBackBuffer) != 0) return -1;
+    SetArchiveKey(MILTVAN_ARCHIVE_KEY);
+    SetArchiveExtension("pack");
+    SetTransparentColour(86, 56, 56);
+    SetFontFace("ＭＳ ゴシック", -1);
+    SetFontSize(20);
+    LoadAssets();
+    WorkingDirectory = CurrentDirectory();
+    ApplyFirstRunDefaults();
+    return 0;
+}
+
+bool LoopPass(bool* endNow) {
+    *endNow = false;
+    if (ClearScreen() != 0) return false;
+    UpdateKeyHold();
+    if (IsKeyDown(kKeyEscape)) return false;
+    if (SceneId == kSceneLoadFailure) {
+        ShowLoadFailure();
+        *endNow = true;
+        return false;
+    }
+    RunScene();
+    DrawFrameMeter();
+    shell.frameCounter++;
+    PresentFrame();
+    int wait = 25 - (NowMs() - shell.lastPassEndMs);
+    if (wait > 0) SleepMs(wait);
+    shell.lastPassEndMs = NowMs();
+    return true;
+}
+
+int EndProgram() {
+    SaveSaveRecord();
+    KitEnd();
+    return 0;
+}
+
+int GameMain() {
+    if (StartUp() != 0) return -1;
+    while (ProcessMessages() == 0) {
+        bool endNow = false;
+        if (!LoopPass(&endNow)) {
+            if (endNow) return 0;
+            break;
+        }
+    }
+    return EndProgram();
+}

@@ -1,0 +1,54 @@
+// The application shell: scene ids, key hold counters, veil levels and the frame loop.
+#pragma once
+
+#include <string>
+
+constexpr float kPi = 3.1415927f;
+
+enum SceneIds : int {
+    kSceneOpening = 0,
+    kSceneTitle = 1,
+    kSceneStageSelect = 2,
+    kScenePlay = 3,
+    kSceneEditor = 10,
+    kScenePictures = 11,
+    kSceneOptions = 12,
+    kSceneLoadFailure = -1000,
+};
+
+extern int SceneId;
+// KeyHold[k]: consecutive passes key k has been down (1 = pressed in this pass, 0 = up).
+extern int KeyHold[256];
+extern int TransitionAlpha;
+extern int EntryVeilAlpha;
+// The process's current directory as it was right after the assets were loaded.
+extern std::string WorkingDirectory;
+
+int UpdateKeyHold();
+void DrawFrameMeter();
+void DrawFadeVeil(int alpha);
+
+// Frame meter and pacing state, grouped so a test can reset it.
+struct ShellState {
+    int frameTimes[60] = {};
+    int lastMeterMs = 0;
+    int averageMs = 0;
+    int frameCounter = 0;
+    int lastPassEndMs = 0;
+};
+extern ShellState shell;
+
+// The program in three steps, so that tests can drive the loop pass by pass.
+// StartUp: steps 1 to 10 of the start; 0 on success, -1 when the kit cannot start.
+int StartUp();
+// One pass of the loop; false when the loop must end (closed window, failed clear, Escape).
+// Sets *endNow when the program must end at once without the normal end (load failure).
+bool LoopPass(bool* endNow);
+// The normal end: writes the save record and shuts the kit down. Returns 0.
+int EndProgram();
+// The whole program: StartUp, the loop, the end.
+int GameMain();
+// Writes "System\Systems.mtvn" atomically; false when it cannot.
+bool SaveSaveRecord();
+// Shows the load-failure message (after writing the save record).
+void ShowLoadFailure();

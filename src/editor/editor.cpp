@@ -1,0 +1,4 @@
+// The stage editor (placeholder until the editor lands).
+#include "editor/editor.h"
+
+void EditorFrame() {}

@@ -1,0 +1,4 @@
+// The stage editor scene.
+#pragma once
+
+void EditorFrame();

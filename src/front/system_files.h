@@ -1,0 +1,50 @@
+// The two System records: the stage catalogue (read only) and the player's save record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kStageFlatCount = 3000;
+
+#pragma pack(push, 1)
+struct StageCatalogue {
+    int32_t areaCount;
+    int32_t stageCard[kStageFlatCount];      // 1..11: the stage exists, card c - 1
+    int32_t stageBackdrop[kStageFlatCount];  // 0..3
+};
+struct SaveRecord {
+    uint8_t unlocked[kStageFlatCount];
+    uint8_t reserved1[512];
+    int32_t totalScore;
+    int32_t character;
+    int32_t fullScreen;
+    uint8_t reserved2[36];
+};
+#pragma pack(pop)
+
+static_assert(offsetof(StageCatalogue, areaCount) == 0);
+static_assert(offsetof(StageCatalogue, stageCard) == 4);
+static_assert(offsetof(StageCatalogue, stageBackdrop) == 12004);
+static_assert(sizeof(StageCatalogue) == 24004);
+static_assert(offsetof(SaveRecord, unlocked) == 0);
+static_assert(offsetof(SaveRecord, reserved1) == 3000);
+static_assert(offsetof(SaveRecord, totalScore) == 3512);
+static_assert(offsetof(SaveRecord, character) == 3516);
+static_assert(offsetof(SaveRecord, fullScreen) == 3520);
+static_assert(offsetof(SaveRecord, reserved2) == 3524);
+static_assert(sizeof(SaveRecord) == 3560);
+
+extern StageCatalogue catalogue;
+extern SaveRecord save;
+
+// Flat index of a stage: 1000 x kind + 10 x area + stage.
+inline int StageFlatIndex(int kind, int area, int stageNo) {
+    return 1000 * kind + 10 * area + stageNo;
+}
+// True when the flat index is inside the records.
+inline bool ValidFlatIndex(int flat) { return flat >= 0 && flat < kStageFlatCount; }
+
+// Reads both records (missing files leave zeros; short files fill the start).
+void ReadSystemFiles();
+// Sets the first-run unlocks when byte 0 of `unlocked` is clear.
+void ApplyFirstRunDefaults();

@@ -1,0 +1,110 @@
+// Control panel of the headless kit: scripted input, a clock the test advances, recorded output.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+enum class DrawKind { Image, ImageF, Rotated, RotatedF, Rect, Text, Model };
+
+// One recorded draw call with the blend state in force when it was made.
+struct DrawCall {
+    DrawKind kind = DrawKind::Image;
+    float x = 0, y = 0;    // top-left, centre (rotated) or first corner (rect)
+    float x2 = 0, y2 = 0;  // second corner of a rect
+    double scale = 1.0, angle = 0.0;
+    int handle = 0;        // image or model handle
+    int transparent = 0, mirror = 0, filled = 0;
+    unsigned colour = 0;
+    int blendMode = 0, blendLevel = 255;
+    std::string text;
+};
+
+struct SoundCall {
+    enum Op { Play, Stop, Volume, PlayFile } op = Play;
+    int handle = 0;
+    int mode = 0;      // play mode, or the volume for Volume
+    int fromTop = 0;
+    std::string path;  // PlayFile only
+};
+
+struct ImageInfo {
+    std::string path;
+    int cell = -1;  // cell index for cut images, -1 for whole pictures
+    int width = 0, height = 0;
+    bool freed = false;
+};
+
+struct State {
+    // configuration as the game set it
+    std::string windowTitle;
+    int windowed = 0, screenW = 0, screenH = 0, initialised = 0, kitEnded = 0;
+    int transparentR = -1, transparentG = -1, transparentB = -1;
+    std::string fontFace;
+    int fontSize = 0;
+    bool failInit = false, failDrawTarget = false, failClear = false;
+
+    // input, set by the test and read by the game
+    unsigned char keys[256] = {};
+    int mouseX = 0, mouseY = 0, mouseButtons = 0;
+    bool windowClosed = false;
+
+    // time
+    int clockMs = 0;
+    int msPerPass = 0;            // added to the clock by every PresentFrame
+    std::vector<int> sleeps;      // every SleepMs argument
+    bool sleepAdvancesClock = true;
+
+    // output
+    std::vector<DrawCall> draws;  // cleared by ClearScreen
+    int blendMode = 0, blendLevel = 255;
+    int presents = 0, clears = 0;
+    std::vector<SoundCall> sounds;
+    std::map<int, bool> soundPlaying;  // what IsSoundPlaying answers
+    std::map<int, int> soundVolume;
+    std::vector<std::string> errorBoxes;  // "title\ntext"
+
+    // assets
+    bool pretendAssets = false;  // loads succeed without files (handles still distinct)
+    std::map<int, ImageInfo> images;
+    std::map<int, std::string> soundsLoaded;
+    std::map<int, std::string> models;
+    std::map<int, bool> freedSounds;
+    int nextHandle = 100;
+    struct ModelPos { float x, y, z; };
+    std::map<int, ModelPos> modelPos;
+    float camera[6] = {};
+
+    // modal dialogs: scripted answers, consumed in order
+    std::deque<int> numberAnswers;             // InputNumber results
+    std::deque<std::optional<std::string>> chooserAnswers;  // nullopt = cancel
+    struct ChooserCall { int save; std::string proposed; int filterIndex; size_t filters; };
+    std::vector<ChooserCall> chooserCalls;
+    struct NumberCall { int x, y, max, min; };
+    std::vector<NumberCall> numberCalls;
+
+    unsigned randomState = 12345;
+    std::vector<int> randomCalls;  // every Random(n) argument
+};
+
+// The one fake kit instance. Tests reset it with Reset().
+State& K();
+void Reset();
+
+// Helpers for tests.
+inline void Press(int key) { K().keys[key & 255] = 1; }
+inline void Release(int key) { K().keys[key & 255] = 0; }
+inline void ReleaseAll() { for (auto& k : K().keys) k = 0; }
+inline void MoveMouse(int x, int y) { K().mouseX = x; K().mouseY = y; }
+inline void SetButtons(int b) { K().mouseButtons = b; }
+
+// Draw calls of a given image handle in the current frame.
+std::vector<DrawCall> DrawsOf(int handle);
+// Number of PlaySound calls for a handle since the last Reset.
+int PlaysOf(int sound);
+
+}  // namespace fake

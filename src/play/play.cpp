@@ -1,0 +1,6 @@
+// The play scene (placeholder until the play scene lands).
+#include "play/play_state.h"
+
+PlayState play;
+
+void RunPlay() {}

@@ -1,0 +1,85 @@
+// The stage record (the byte image of a stage file), block classes, check sum and dialogs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int kBlockSlots = 4096;
+constexpr int kTriggerSlots = 256;
+constexpr int kBlockTypes = 200;
+constexpr long kStageFileSize = 77124;
+
+#pragma pack(push, 1)
+struct StageRecord {
+    uint8_t blockUsed[kBlockSlots];
+    int32_t blockType[kBlockSlots];
+    int32_t checkSum;
+    float blockX[kBlockSlots];
+    float blockY[kBlockSlots];
+    int32_t triggerKind[kTriggerSlots];
+    int32_t triggerValue[kTriggerSlots];
+    int32_t triggerScrollX[kTriggerSlots];
+    int32_t triggerScrollY[kTriggerSlots];
+    float triggerX[kTriggerSlots];
+    float triggerY[kTriggerSlots];
+    uint8_t triggerRepeat[kTriggerSlots];
+    uint8_t blockNeighbours[kBlockSlots][4];  // right, left, below, above
+    int32_t triggerHits[kTriggerSlots];
+    int32_t clearRule;
+    int32_t clearTarget;
+    uint8_t reserved[40];
+    int32_t scrollSpeedMax;
+    int32_t lives;
+    int32_t bombs;
+    int32_t ballStock;
+};
+#pragma pack(pop)
+
+static_assert(offsetof(StageRecord, blockUsed) == 0);
+static_assert(offsetof(StageRecord, blockType) == 4096);
+static_assert(offsetof(StageRecord, checkSum) == 20480);
+static_assert(offsetof(StageRecord, blockX) == 20484);
+static_assert(offsetof(StageRecord, blockY) == 36868);
+static_assert(offsetof(StageRecord, triggerKind) == 53252);
+static_assert(offsetof(StageRecord, triggerValue) == 54276);
+static_assert(offsetof(StageRecord, triggerScrollX) == 55300);
+static_assert(offsetof(StageRecord, triggerScrollY) == 56324);
+static_assert(offsetof(StageRecord, triggerX) == 57348);
+static_assert(offsetof(StageRecord, triggerY) == 58372);
+static_assert(offsetof(StageRecord, triggerRepeat) == 59396);
+static_assert(offsetof(StageRecord, blockNeighbours) == 59652);
+static_assert(offsetof(StageRecord, triggerHits) == 76036);
+static_assert(offsetof(StageRecord, clearRule) == 77060);
+static_assert(offsetof(StageRecord, clearTarget) == 77064);
+static_assert(offsetof(StageRecord, reserved) == 77068);
+static_assert(offsetof(StageRecord, scrollSpeedMax) == 77108);
+static_assert(offsetof(StageRecord, lives) == 77112);
+static_assert(offsetof(StageRecord, bombs) == 77116);
+static_assert(offsetof(StageRecord, ballStock) == 77120);
+static_assert(sizeof(StageRecord) == kStageFileSize);
+
+// The one stage record of the run.
+extern StageRecord stage;
+
+// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
+extern const int32_t BlockClass[kBlockTypes];
+// Class of any code; codes outside 0..199 count as unbreakable (class 1).
+int BlockClassOf(int32_t type);
+
+void ComputeNeighbours();
+int32_t ComputeCheckSum();
+void ResetStageRecord();
+
+// Whole-record read of a stage file into `stage`: the bytes present replace the start of the
+// record. Returns the number of bytes read, -1 when the file does not open.
+long ReadStageFile(const std::string& hostPath);
+// Atomic whole-record write of `stage`. False when the file cannot be written.
+bool WriteStageFile(const std::string& hostPath);
+
+// Mode 0: save dialog and write; mode 1: open dialog and read. Returns 1 when a file was chosen
+// (and read or written), 0 when the chooser was cancelled, -1 when the chosen file could not be
+// read or written.
+int StageFileDialog(int mode);
+// The open dialog alone with the shared settings; 1 and the chosen path, or 0 on cancel.
+int ChooseStageFile(int mode, std::string* path);

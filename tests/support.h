@@ -1,0 +1,24 @@
+// Shared test support: a fresh game state on the fake kit, and a temporary working folder.
+#pragma once
+
+#include <string>
+
+// Resets the fake kit and every subsystem's state to how the program starts.
+void ResetGame();
+
+// A fresh temporary folder that a test may make its current directory.
+class TempDir {
+   public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    void Enter();
+    void Leave();
+
+   private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Number of entries in a folder (without . and ..), -1 when it cannot be read.
+int CountFiles(const std::string& folder);
