@@ -207,26 +207,33 @@ TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
     EXPECT_EQ(fake::K().kitEnded, 1);
 }
 
-TEST_F(ShellTest, UnwritableFolderLeavesTheOldSaveAndEndsNormally) {
+TEST_F(ShellTest, FailedSaveLeavesTheOldFileWholeAndEndsNormally) {
     SaveRecord r{};
     r.unlocked[0] = 1;
     r.totalScore = 5;
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 99;
-    chmod("System", 0555);
-    bool rootCanWrite = access("System", W_OK) == 0;  // root ignores the mode bits
+    // Block the temporary file beside the target (a folder in its place), so the write fails
+    // the way a full disk or a read-only folder makes it fail, whoever runs the test.
+    std::string blocker = "System/Systems.mtvn.tmp" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
     EXPECT_EQ(EndProgram(), 0);
-    chmod("System", 0755);
+    EXPECT_EQ(fake::K().kitEnded, 1);
+    rmdir(blocker.c_str());
     SaveRecord back;
     auto bytes = ReadAll("System/Systems.mtvn");
     ASSERT_EQ(bytes.size(), sizeof back);
     std::memcpy(&back, bytes.data(), sizeof back);
-    if (!rootCanWrite) {
-        EXPECT_EQ(back.totalScore, 5);
-    }
-    // No temporary file is left behind either way.
+    EXPECT_EQ(back.totalScore, 5);
     EXPECT_EQ(CountFiles("System"), 1);
+}
+
+TEST_F(ShellTest, MissingSystemFolderEndsNormallyWithoutWriting) {
+    rmdir("System");
+    ASSERT_EQ(StartUp(), 0);
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_EQ(CountFiles("."), 0);
 }
 
 TEST_F(ShellTest, LoadFailureSavesProgressShowsTheMessageAndEnds) {
