@@ -31,6 +31,7 @@ void ResetGame() {
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;
+    front = FrontState();
     ResetAssetTables();
 }
 

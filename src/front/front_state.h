@@ -1,5 +1,6 @@
-// Front-end state that play reads and writes: the stage select's rows and notices, the
-// stage-file flag of the title menu.
+// Front-end state: what play reads and writes (rows, notices, the stage-file flag) and the
+// scene-local state of the opening, title menu, stage select, menu background, options and
+// picture pages.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +13,53 @@ extern uint8_t PendingNotice[4];
 // The stage select's selected index in each row; rowSelection[0] is the shown area.
 extern int rowSelection[3];
 inline int ShownArea() { return rowSelection[0]; }
+// The stage select's current row: 0 areas, 1 regular stages, 2 hidden stages.
+int CurrentSelectRow();
+
+// Everything the front-end scenes keep between frames. Lives for the whole run; each scene
+// says below which of its fields it resets itself.
+struct FrontState {
+    // opening (runs once)
+    int openingStep = 0;
+    float openingRingScale[6] = {};
+    int openingRingAlpha = 0;
+    int cardAlpha = 0;
+    float logoSwing = 0;
+    float logoPhase = 0;  // never reset
+
+    // title menu: the cursor and the item angles survive between visits
+    int titleStep = 0;
+    int titleCursor = 0;
+    double itemScale[5] = {};
+    double itemAngle[5] = {};
+
+    // stage select: nothing is reset on entry, so the player returns to the stage just played
+    int selectStep = 0;
+    int selectRow = 1;
+    int rowScroll[3] = {};
+    int scrollDirection = 0;
+    int noticeStep = 0;
+    int noticeKind = 0;
+    int noticeY = 0;
+    int noticeTimer = 0;
+
+    // menu background: shared by the title menu and the stage select, never reset
+    float camPhaseA = 0, camPhaseB = 0, camPhaseC = 0;
+    float cameraX = 0, cameraY = 0, cameraZ = 0;
+    int slideStep = 0;
+    int slideX = 0;
+    int slideAlpha = 0;
+    int slideCharacter = 0;
+
+    // options
+    int optionsStep = 0;
+    int optionsRow = 0;
+
+    // picture pages (reset when the scene starts)
+    int pagesStep = 0;
+    int pageIndex = 0;
+    float glideOffset = 0;
+    float pagePhase = 0;
+};
+
+extern FrontState front;

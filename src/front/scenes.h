@@ -1,5 +1,7 @@
-// Frame functions of the front-end scenes.
+// Frame functions of the front-end scenes and the small helpers they share.
 #pragma once
+
+#include <string>
 
 void RunOpening();
 void RunTitleMenu();
@@ -8,3 +10,12 @@ void RunOptions();
 void RunPicturePages();
 void DrawMenuBackground(int mode);
 void LoadBuiltinStage(int kind, int stageNo);
+
+// The window title the program starts with; scenes append to it.
+inline constexpr char kGameTitle[] = "ミルトヴァン Ver1.0.1";
+
+// Draws the small loading picture and shows the frame at once, before a slow load.
+void ShowLoadingPicture();
+// Game path of a built-in stage file ("System\2123.mtvn"); empty when the address is out of
+// range (kind 0..9, area 0..99, stage 0..9).
+std::string BuiltinStagePath(int kind, int area, int stageNo);

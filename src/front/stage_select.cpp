@@ -1,0 +1,284 @@
+// The area and stage select: three sliding rows, notice banners, the hand-over to play.
+#include <cstdio>
+#include <string>
+
+#include "app/shell.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/scenes.h"
+#include "front/system_files.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+constexpr int kRowStep = 350;    // pixels between two items of a row
+constexpr int kSlideSpeed = 25;  // pixels a frame while a row slides
+constexpr int kMaxAreas = 100;
+constexpr int kStagesPerArea = 10;
+constexpr int kCardCount = 11;
+
+enum SelectStep { kSelectFadeIn = 0, kSelectBrowse = 1, kSelectToTitle = 3, kSelectToPlay = 4 };
+
+struct RowLayout {
+    int y;     // centre line of the row
+    int kind;  // stage kind of a stage row; -1 for the area row
+};
+
+constexpr RowLayout kRows[3] = {
+    // y   kind
+    {192, -1},  // 0 areas
+    {448, 0},   // 1 regular stages
+    {704, 2},   // 2 hidden stages ("裏ステージ")
+};
+
+// The catalogue may claim any number of areas; only 0..99 have addresses.
+int AreaCount() {
+    const int n = catalogue.areaCount;
+    return n < 0 ? 0 : (n > kMaxAreas ? kMaxAreas : n);
+}
+
+int Area() { return ShownArea(); }
+
+bool Unlocked(int kind, int area, int stageNo) {
+    if (area < 0 || area >= kMaxAreas || stageNo < 0 || stageNo >= kStagesPerArea) return false;
+    const int flat = StageFlatIndex(kind, area, stageNo);
+    return ValidFlatIndex(flat) && save.unlocked[flat] == 1;
+}
+
+int Card(int kind, int area, int stageNo) {
+    if (area < 0 || area >= kMaxAreas || stageNo < 0 || stageNo >= kStagesPerArea) return 0;
+    const int flat = StageFlatIndex(kind, area, stageNo);
+    return ValidFlatIndex(flat) ? catalogue.stageCard[flat] : 0;
+}
+
+bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
+
+int RowKind(int row) { return row >= 0 && row < 3 && kRows[row].kind >= 0 ? kRows[row].kind : 0; }
+
+void DrawRowItem(int row, int i, int image) {
+    SetBlend(1, i == rowSelection[row] ? 255 : 100);
+    DrawImageRotated(512 + kRowStep * i + front.rowScroll[row], kRows[row].y, 1.0, 0.0, image, 1);
+}
+
+void DrawRows() {
+    const int area = Area();
+    for (int i = 0; i < AreaCount(); ++i) DrawRowItem(0, i, AreaImage[i]);
+    for (int row = 1; row <= 2; ++row) {
+        const int kind = kRows[row].kind;
+        for (int i = 0; i < kStagesPerArea; ++i) {
+            const int card = Card(kind, area, i);
+            if (!Unlocked(kind, area, i) || card <= 0) continue;
+            // A card number without a picture keeps its slot but shows nothing.
+            DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
+        }
+        if (!Unlocked(kind, area, 0)) {
+            SetBlend(0, 0);
+            DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[16], 1);
+        }
+    }
+    SetBlend(0, 0);
+}
+
+// One frame of the notice banner; true while a banner is on screen.
+bool RunNoticeBanner() {
+    const int image = EffectImage[28 + (front.noticeKind & 3)];
+    switch (front.noticeStep) {
+        case 0:
+            for (int k = 0; k < 4; ++k) {
+                if (PendingNotice[k] == 0) continue;
+                PendingNotice[k] = 0;
+                front.noticeKind = k;
+                front.noticeY = -30;
+                PlaySound(SoundEffect[11], kPlayOnce, 1);
+                front.noticeStep = 1;
+                break;
+            }
+            break;
+        case 1:
+            DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
+            if (front.noticeY < 360) {
+                front.noticeY += 20;
+            } else {
+                front.noticeStep = 2;
+                front.noticeTimer = 0;
+            }
+            break;
+        case 2:
+            DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
+            if (++front.noticeTimer >= 70) {
+                front.noticeStep = 3;
+                front.noticeTimer = 0;
+            }
+            break;
+        case 3:
+            DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
+            if (front.noticeY > -30) {
+                front.noticeY -= 20;
+            } else {
+                front.noticeStep = 0;
+            }
+            break;
+        default:
+            front.noticeStep = 0;
+            break;
+    }
+    return front.noticeStep != 0;
+}
+
+void StepAreaRow() {
+    const bool moved = IsKeyDown(kKeyRight) && AtRest(0) && Area() < AreaCount() - 1;
+    if (moved) {
+        front.rowScroll[0] -= kSlideSpeed;
+        rowSelection[0]++;
+        front.scrollDirection = 1;
+    } else if (IsKeyDown(kKeyLeft) && AtRest(0) && Area() > 0) {
+        front.rowScroll[0] += kSlideSpeed;
+        rowSelection[0]--;
+        front.scrollDirection = 0;
+    } else {
+        return;
+    }
+    // Another area starts both stage rows from their first stage.
+    rowSelection[1] = rowSelection[2] = 0;
+    front.rowScroll[1] = front.rowScroll[2] = 0;
+}
+
+void StepStageRow(int row) {
+    const int kind = kRows[row].kind;
+    int& s = rowSelection[row];
+    if (IsKeyDown(kKeyRight) && s < kStagesPerArea - 1 && Card(kind, Area(), s + 1) > 0 &&
+        AtRest(row) && Unlocked(kind, Area(), s + 1)) {
+        front.rowScroll[row] -= kSlideSpeed;
+        s++;
+        front.scrollDirection = 1;
+    } else if (IsKeyDown(kKeyLeft) && s > 0 && AtRest(row)) {
+        front.rowScroll[row] += kSlideSpeed;
+        s--;
+        front.scrollDirection = 0;
+    }
+}
+
+void Browse() {
+    if (RunNoticeBanner()) return;
+
+    int& row = front.selectRow;
+    if (KeyHold[kKeyUp] == 1 && row > 0 && AtRest(row)) {
+        row--;
+        PlaySound(SoundEffect[1], kPlayOnce, 1);
+    } else if (KeyHold[kKeyDown] == 1 && row < 2 && AtRest(row)) {
+        row++;
+        PlaySound(SoundEffect[1], kPlayOnce, 1);
+    }
+
+    if (row == 0) {
+        StepAreaRow();
+    } else {
+        StepStageRow(row);
+    }
+    if (!AtRest(row))
+        front.rowScroll[row] += front.scrollDirection == 1 ? -kSlideSpeed : kSlideSpeed;
+
+    if (KeyHold[kKeyX] == 1) {
+        front.selectStep = kSelectToTitle;
+        PlaySound(SoundEffect[2], kPlayOnce, 1);
+    }
+    if (row >= 1 && (KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) &&
+        Unlocked(RowKind(row), Area(), rowSelection[row])) {
+        front.selectStep = kSelectToPlay;
+        PlaySound(SoundEffect[2], kPlayOnce, 1);
+    }
+}
+
+void SetPlayWindowTitle(int row) {
+    char title[160];
+    std::snprintf(title, sizeof title, "%s エリア%d %s%d", kGameTitle, Area() + 1,
+                  row == 2 ? "裏ステージ" : "ステージ", rowSelection[row] + 1);
+    SetWindowTitle(title);
+}
+
+void EnterPlay() {
+    const int row = front.selectRow;
+    DrawFadeVeil(TransitionAlpha);
+    ShowLoadingPicture();
+    SwapImageSet(1);
+    SwapImageSet(12);
+    play.viewX = 0;
+    play.viewY = 0;
+    front.selectStep = kSelectFadeIn;
+    LoadBuiltinStage(RowKind(row), rowSelection[row]);
+    // Play shows its intro pages only before the very first stage.
+    play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
+    SetPlayWindowTitle(row);
+    SceneId = kScenePlay;
+}
+
+// Raises the veil; true on the frame it is full.
+bool FadeOut() {
+    DrawFadeVeil(TransitionAlpha);
+    if (TransitionAlpha < 255) {
+        TransitionAlpha += 10;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string BuiltinStagePath(int kind, int area, int stageNo) {
+    if (kind < 0 || kind > 9 || area < 0 || area >= kMaxAreas || stageNo < 0 ||
+        stageNo >= kStagesPerArea)
+        return std::string();
+    char path[32];
+    std::snprintf(path, sizeof path, "System\\%d%d%d%d.mtvn", kind, area / 10, area % 10, stageNo);
+    return path;
+}
+
+void LoadBuiltinStage(int kind, int stageNo) {
+    const std::string path = BuiltinStagePath(kind, ShownArea(), stageNo);
+    // A missing file leaves the record as it was; built-in stages get no check.
+    if (!path.empty()) ReadStageFile(HostPath(path.c_str()));
+}
+
+void RunStageSelect() {
+    if (IsKeyDown(kKeyJ) && IsKeyDown(kKeyW) && KeyHold[kKeyEnter] == 1) {
+        for (int kind = 0; kind < 3; ++kind)
+            for (int flat = 0; flat < 4 * kStagesPerArea; ++flat)
+                save.unlocked[StageFlatIndex(kind, 0, flat)] = 1;
+    }
+
+    DrawMenuBackground(1);
+    DrawImage(0, 0, EffectImage[14], 1);
+    DrawRows();
+    SetBlend(0, 0);
+    DrawImage(0, 118 + 256 * front.selectRow, EffectImage[15], 1);
+
+    switch (front.selectStep) {
+        case kSelectFadeIn:
+            DrawFadeVeil(TransitionAlpha);
+            if (TransitionAlpha > 0) {
+                TransitionAlpha -= 20;
+            } else {
+                front.selectStep = kSelectBrowse;
+            }
+            break;
+        case kSelectBrowse:
+            Browse();
+            break;
+        case kSelectToTitle:
+            if (!FadeOut()) break;
+            SwapImageSet(2);
+            EntryVeilAlpha = 255;
+            SceneId = kSceneTitle;
+            front.selectStep = kSelectFadeIn;
+            break;
+        case kSelectToPlay:
+            if (!FadeOut()) break;
+            EnterPlay();
+            break;
+        default:
+            front.selectStep = kSelectBrowse;
+            break;
+    }
+}

@@ -1,0 +1,175 @@
+// The title menu: five items over the 3D background, each fading out to its scene.
+#include <string>
+
+#include "app/shell.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/scenes.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+constexpr int kItemCount = 5;
+constexpr int kFadeStepBase = 10;  // titleStep 10 + item while fading out toward the item
+
+struct TitleItem {
+    int x, y;  // centre of effect image 4 + item
+};
+
+// Stacked down the left of the screen, bulging toward the middle one.
+constexpr TitleItem kTitleItems[kItemCount] = {
+    // x    y
+    {200, 124},  // 0 area and stage select
+    {230, 254},  // 1 picture pages
+    {270, 384},  // 2 stage editor
+    {230, 514},  // 3 open a stage file and play it
+    {200, 644},  // 4 options
+};
+
+void LoadingFrame() {
+    DrawFadeVeil(EntryVeilAlpha);
+    ShowLoadingPicture();
+}
+
+void PlayMenuSound(int slot) { PlaySound(SoundEffect[slot], kPlayOnce, 1); }
+
+void StartFadeOut(int item) {
+    TransitionAlpha = 0;
+    PlayMenuSound(2);
+    front.titleStep = kFadeStepBase + item;
+}
+
+void DrawItems() {
+    for (int i = 0; i < kItemCount; ++i) {
+        DrawImageRotated(kTitleItems[i].x, kTitleItems[i].y, front.itemScale[i],
+                         front.itemAngle[i] * double(kPi) / 180.0, EffectImage[4 + i], 1);
+        // The highlighted item grows and tilts, the others shrink back.
+        if (i == front.titleCursor) {
+            if (front.itemScale[i] < 1.0) front.itemScale[i] += 0.02;
+            if (front.itemAngle[i] > -20) front.itemAngle[i] -= 2;
+        } else {
+            if (front.itemScale[i] > 0.8) front.itemScale[i] -= 0.02;
+            if (front.itemAngle[i] < 0) front.itemAngle[i] += 2;
+        }
+    }
+}
+
+// Item 3: choose a stage file, check it and play it. A cancelled chooser leaves the menu as it
+// was; a file that cannot be read or fails its check is the load failure.
+void OpenStageFile() {
+    const int chosen = StageFileDialog(1);
+    if (chosen == 0) return;
+    if (chosen < 0 || ComputeCheckSum() != stage.checkSum) {
+        SceneId = kSceneLoadFailure;
+        return;
+    }
+    PlayingStageFile = 1;
+    StartFadeOut(3);
+}
+
+void ActOnCursor() {
+    switch (front.titleCursor) {
+        case 0:
+            PlayingStageFile = 0;
+            StartFadeOut(0);
+            break;
+        case 3:
+            OpenStageFile();
+            break;
+        default:
+            StartFadeOut(front.titleCursor);
+            break;
+    }
+}
+
+void FinishFadeOut(int item) {
+    switch (item) {
+        case 0:
+            LoadingFrame();
+            SceneId = kSceneStageSelect;
+            SwapImageSet(3);
+            SwapImageSet(11);
+            PlayMusic(0);
+            PlayMusic(3);
+            break;
+        case 1:
+            LoadingFrame();
+            SceneId = kScenePictures;
+            SwapImageSet(3);
+            PlayMusic(0);
+            PlayMusic(8);
+            break;
+        case 2:
+            ShowLoadingPicture();
+            SwapImageSet(3);
+            SwapImageSet(10);
+            PlayMusic(0);
+            PlayMusic(2);
+            SceneId = kSceneEditor;
+            EntryVeilAlpha = 0;
+            ResetStageRecord();
+            break;
+        case 3:
+            SetWindowTitle((std::string(kGameTitle) + " エディットステージ").c_str());
+            SwapImageSet(13);
+            play.viewX = 0;
+            play.viewY = 0;
+            LoadingFrame();
+            SceneId = kScenePlay;
+            SwapImageSet(3);
+            break;
+        case 4:
+            LoadingFrame();
+            SceneId = kSceneOptions;
+            SwapImageSet(3);
+            PlayMusic(0);  // the options screen is silent
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void RunTitleMenu() {
+    DrawMenuBackground(0);
+
+    if (front.titleStep >= 1) {
+        DrawItems();
+        if (EntryVeilAlpha > 0) {
+            EntryVeilAlpha -= 10;
+            DrawFadeVeil(EntryVeilAlpha);
+        }
+        // The cursor moves during a fade-out too; only the choice waits for the menu.
+        if (KeyHold[kKeyUp] == 1 && front.titleCursor > 0) {
+            front.titleCursor--;
+            PlayMenuSound(1);
+        } else if (KeyHold[kKeyDown] == 1 && front.titleCursor < kItemCount - 1) {
+            front.titleCursor++;
+            PlayMenuSound(1);
+        }
+        if ((KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) && front.titleStep < kFadeStepBase)
+            ActOnCursor();
+    }
+
+    if (front.titleStep == 0) {
+        // Every visit restarts the title music from the top.
+        LoadingFrame();
+        PlayMusic(0);
+        PlayMusic(1);
+        for (double& s : front.itemScale) s = 0.8;
+        SwapImageSet(9);
+        front.titleStep = 1;
+    } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
+        DrawFadeVeil(TransitionAlpha);
+        if (TransitionAlpha < 255) {
+            TransitionAlpha += 10;
+            return;
+        }
+        const int item = front.titleStep - kFadeStepBase;
+        front.titleStep = 0;
+        FinishFadeOut(item);
+    }
+}
