@@ -1,5 +1,11 @@
-// The asset catalogue (placeholder tables until the asset catalogue lands).
+// The asset catalogue: what is loaded at start-up, the swappable image sets and the music track.
 #include "front/assets.h"
+
+#include <cstdio>
+
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/kit.h"
 
 int BackgroundModel = 0;
 int EffectImage[51] = {};
@@ -15,7 +21,183 @@ int PaddleImage[3] = {};
 int StageBackdrop = 0;
 int MusicHandle = 0;
 
-void LoadAssets() {}
-void SwapImageSet(int) {}
-void PlayMusic(int) {}
-void ResetAssetTables() {}
+namespace {
+
+// Whether the stage backdrop slot still owns a live picture. Freeing leaves the old handle in
+// the slot, and the kit may hand that number out again, so the slot value alone cannot tell.
+bool backdropHeld = false;
+
+constexpr int kSoundBuffers = 3;
+
+void LoadEffect(int slot) {
+    if (slot < 1 || slot > 50 || slot == 9) return;
+    char path[64];
+    std::snprintf(path, sizeof path, "image\\Effect\\EF%02d.png", slot);
+    EffectImage[slot] = LoadImage(path);
+}
+
+void FreeEffect(int slot) {
+    FreeImage(EffectImage[slot]);
+}
+
+// Slots 1, 4, 5, 7 and 11 are wave files; the rest are MP3.
+bool SoundIsWave(int slot) {
+    return slot == 1 || slot == 4 || slot == 5 || slot == 7 || slot == 11;
+}
+
+void LoadBackdrop(int number) {
+    if (backdropHeld) FreeImage(StageBackdrop);
+    char path[64];
+    std::snprintf(path, sizeof path, "image\\MainGame\\StageBack\\Back%02d.png", number);
+    StageBackdrop = LoadImage(path);
+    backdropHeld = StageBackdrop > 0;
+}
+
+// Start-up effect pictures of step 7 and step 10 of the load order.
+constexpr int kEffectsStep7[] = {4, 5, 6, 7, 8, 19, 20, 21, 22, 23};
+constexpr int kEffectsStep10[] = {14, 15, 16, 17, 24, 25, 26, 27};
+// The editor's set (image sets 10 and 2).
+constexpr int kEditorEffects[] = {11, 12, 13, 18};
+
+}  // namespace
+
+void LoadAssets() {
+    BackgroundModel = LoadModel("image\\3D\\back01.mqo");
+
+    LoadEffect(3);
+    LoadEffect(10);
+
+    LoadImageCells("image\\MainGame\\Block\\BlockData01.png", 200, 10, 20, 32, 32, BlockImage);
+    LoadImageCells("image\\Effect\\Num1.png", 10, 10, 1, 24, 32, DigitImage);
+
+    char path[64];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(path, sizeof path, "image\\Effect\\Mai%d.png", i + 1);
+        DigitImage[10 + i] = LoadImage(path);
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(path, sizeof path, "image\\Effect\\Clear%02d.png", i + 1);
+        ClearImage[i] = LoadImage(path);
+    }
+
+    for (int n = 1; n <= 20; ++n) {
+        std::snprintf(path, sizeof path, "image\\MainGame\\Danmaku\\Danmaku%03d.png", n);
+        BulletImage[n] = LoadImage(path);
+    }
+
+    for (int n = 1; n <= 13; ++n) {
+        std::snprintf(path, sizeof path, "image\\MSE\\SE%03d.%s", n,
+                      SoundIsWave(n) ? "wav" : "mp3");
+        SoundEffect[n] = LoadSound(path, kSoundBuffers);
+    }
+
+    for (int slot : kEffectsStep7) LoadEffect(slot);
+    for (int slot = 28; slot <= 50; ++slot) LoadEffect(slot);
+
+    LoadImageCells("image\\Effect\\ERIA.png", 100, 10, 10, 100, 100, AreaImage);
+
+    for (int n = 0; n <= 10; ++n) {
+        std::snprintf(path, sizeof path, "image\\MainGame\\Stage\\St%d.png", n);
+        StageCardImage[n] = LoadImage(path);
+    }
+
+    for (int slot : kEffectsStep10) LoadEffect(slot);
+
+    BallImage = LoadImage("image\\MainGame\\Stage\\ball1.png");
+    PaddleImage[1] = LoadImage("image\\MainGame\\Stage\\ber01.png");
+    PaddleImage[2] = LoadImage("image\\MainGame\\Stage\\ber02.png");
+}
+
+void EnterStageImageSet(int kind, int area, int stageNo) {
+    if (area < 0 || area > 99 || stageNo < 0 || stageNo > 9) return;
+    int flat = StageFlatIndex(kind, area, stageNo);
+    if (!ValidFlatIndex(flat)) return;
+    // Backdrop number b shows Back0(b+1) and plays track 4 + b; the fourth theme starts its
+    // music before the picture loads, as it always has.
+    switch (catalogue.stageBackdrop[flat]) {
+        case 0: LoadBackdrop(1); PlayMusic(0); PlayMusic(4); break;
+        case 1: LoadBackdrop(2); PlayMusic(0); PlayMusic(5); break;
+        case 2: LoadBackdrop(3); PlayMusic(0); PlayMusic(6); break;
+        case 3: PlayMusic(0); PlayMusic(7); LoadBackdrop(4); break;
+        default: break;
+    }
+}
+
+void SwapImageSet(int code) {
+    switch (code) {
+        case 0:
+            if (backdropHeld) FreeImage(StageBackdrop);
+            backdropHeld = false;
+            break;
+        case 2:
+            for (int slot : kEditorEffects) {
+                if (EffectImage[slot] != 0) {
+                    FreeEffect(slot);
+                    EffectImage[slot] = 0;
+                }
+            }
+            break;
+        case 5:
+            FreeEffect(1);
+            FreeEffect(2);
+            break;
+        case 7:
+            LoadEffect(1);
+            LoadEffect(2);
+            break;
+        case 10:
+            for (int slot : kEditorEffects) {
+                // Entering the editor twice without leaving it must not leak the first set.
+                if (EffectImage[slot] > 0) FreeEffect(slot);
+                LoadEffect(slot);
+            }
+            break;
+        case 12: {
+            int row = CurrentSelectRow();
+            int kind = row == 2 ? 2 : 0;
+            int stageNo = (row >= 0 && row <= 2) ? rowSelection[row] : rowSelection[1];
+            EnterStageImageSet(kind, ShownArea(), stageNo);
+            break;
+        }
+        case 13:
+            PlayMusic(0);
+            PlayMusic(9);
+            LoadBackdrop(0);
+            break;
+        default:  // 1, 3, 4, 6, 8, 9, 11: sets without pictures
+            break;
+    }
+}
+
+void PlayMusic(int track) {
+    if (track == 0) {
+        StopSound(MusicHandle);
+        FreeSound(MusicHandle);
+        MusicHandle = 0;
+        return;
+    }
+    if (track < 1 || track > 9) return;
+    if (MusicHandle == 0) {
+        char path[64];
+        std::snprintf(path, sizeof path, "image\\BGM\\BGM%02d.mp3", track);
+        MusicHandle = LoadSound(path, kSoundBuffers);
+    }
+    PlaySound(MusicHandle, kPlayLoop, 1);
+}
+
+void ResetAssetTables() {
+    BackgroundModel = 0;
+    for (int& h : EffectImage) h = 0;
+    for (int& h : BlockImage) h = 0;
+    for (int& h : DigitImage) h = 0;
+    for (int& h : ClearImage) h = 0;
+    for (int& h : BulletImage) h = 0;
+    for (int& h : SoundEffect) h = 0;
+    for (int& h : AreaImage) h = 0;
+    for (int& h : StageCardImage) h = 0;
+    BallImage = 0;
+    for (int& h : PaddleImage) h = 0;
+    StageBackdrop = 0;
+    MusicHandle = 0;
+    backdropHeld = false;
+}

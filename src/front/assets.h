@@ -18,5 +18,8 @@ extern int MusicHandle;
 void LoadAssets();
 void SwapImageSet(int code);
 void PlayMusic(int track);
+// The backdrop and music of stage (kind, area, stageNo) as image set 12 loads them; numbers
+// outside the catalogue do nothing.
+void EnterStageImageSet(int kind, int area, int stageNo);
 // Zeroes every table (tests).
 void ResetAssetTables();
