@@ -1,0 +1,299 @@
+// The editor's panel pages: palette, digit displays, the buttons of the stage and settings pages,
+// save, load, clear, leaving and the page switch.
+#include <cmath>
+#include <string>
+
+#include "app/shell.h"
+#include "editor/editor.h"
+#include "front/assets.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+// Highest block code the palette offers; codes ending in 5..9 are never offered either.
+constexpr int kLastPaletteCode = 142;
+
+// Where each page opens its number entry.
+constexpr int kStageEntryX = 850, kStageEntryY = 455;
+constexpr int kSettingsEntryX = 850, kSettingsEntryY = 680;
+
+enum class PanelAction {
+    PalettePick,
+    RepeatOff,
+    RepeatOn,
+    PlaceBlocks,
+    PlaceTriggers,
+    PageBack,
+    PageForward,
+    KindRow,
+    ScrollXEntry,
+    ScrollYEntry,
+    GridEntry,
+    Clear,
+    Save,
+    Load,
+    RuleNone,
+    RuleSpecial,
+    RuleCount,
+    SpeedEntry,
+    LivesEntry,
+    BombsEntry,
+    BallsEntry,
+};
+
+// Bounds are inclusive; where two rectangles touch, the earlier row wins.
+struct PanelButton {
+    int x1, x2, y1, y2;
+    PanelAction action;
+};
+
+// clang-format off
+const PanelButton kStageButtons[] = {
+    // x1    x2   y1   y2   action
+    {833,  992,  65, 319, PanelAction::PalettePick},
+    {800,  832, 576, 608, PanelAction::RepeatOff},
+    {832,  864, 576, 608, PanelAction::RepeatOn},
+    {880,  944, 352, 384, PanelAction::PlaceBlocks},
+    {960, 1024, 352, 384, PanelAction::PlaceTriggers},
+    {832,  896,   0,  32, PanelAction::PageBack},
+    {928,  992,   0,  32, PanelAction::PageForward},
+    {800,  832, 608, 736, PanelAction::KindRow},
+    {800,  832, 512, 544, PanelAction::ScrollXEntry},
+    {800,  832, 544, 576, PanelAction::ScrollYEntry},
+    {800,  832,  32,  64, PanelAction::GridEntry},
+    {800,  864, 352, 384, PanelAction::Clear},
+    {992, 1024, 288, 320, PanelAction::Save},
+    {800,  832, 289, 320, PanelAction::Load},
+};
+
+const PanelButton kSettingsButtons[] = {
+    // x1   x2   y1   y2   action
+    {832, 992,  64,  96, PanelAction::RuleNone},
+    {832, 992, 128, 160, PanelAction::RuleSpecial},
+    {832, 992, 192, 224, PanelAction::RuleCount},
+    {800, 832, 416, 448, PanelAction::SpeedEntry},
+    {800, 832, 512, 544, PanelAction::LivesEntry},
+    {800, 832, 576, 608, PanelAction::BombsEntry},
+    {800, 832, 640, 672, PanelAction::BallsEntry},
+};
+// clang-format on
+
+// A button that cannot act now does not fire at all: no latch, no click.
+bool ButtonLive(PanelAction action) {
+    return action != PanelAction::PageBack || editor.palettePage > 0;
+}
+
+int StageEntry(int max, int min) { return InputNumber(kStageEntryX, kStageEntryY, max, min, 0); }
+int SettingsEntry(int max, int min) {
+    return InputNumber(kSettingsEntryX, kSettingsEntryY, max, min, 0);
+}
+
+void PickFromPalette() {
+    int r = (play.mouseY - 64) / 32;
+    int c = (play.mouseX - 832) / 32;
+    int code = 40 * editor.palettePage + 5 * r + c;
+    // The rectangle's right edge reaches one pixel into a sixth column, whose codes (ending in
+    // 5) the palette never shows; that pixel picks nothing.
+    if (r % 2 == 0 && c <= 4 && code <= kLastPaletteCode) editor.selectedType = code;
+}
+
+void SaveStage() {
+    ComputeNeighbours();
+    stage.checkSum = ComputeCheckSum();
+    StageFileDialog(0);
+}
+
+// A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
+// pass the check; one that does not ends the program through the load-failure scene.
+void LoadStage() {
+    std::string path;
+    if (ChooseStageFile(1, &path) != 1) return;
+    // A file too short to reach the stored sum must not inherit the one in memory.
+    stage.checkSum = 0;
+    ReadStageFile(path);
+    // The neighbour flags come from the file as they were saved.
+    if (ComputeCheckSum() != stage.checkSum) SceneId = kSceneLoadFailure;
+}
+
+void Act(PanelAction action) {
+    switch (action) {
+        case PanelAction::PalettePick: PickFromPalette(); break;
+        case PanelAction::RepeatOff: editor.entryRepeat = 0; break;
+        case PanelAction::RepeatOn: editor.entryRepeat = 1; break;
+        case PanelAction::PlaceBlocks: editor.placeMode = 0; break;
+        case PanelAction::PlaceTriggers: editor.placeMode = 1; break;
+        case PanelAction::PageBack: editor.palettePage--; break;
+        case PanelAction::PageForward:
+            if (editor.palettePage < 3) editor.palettePage++;
+            break;
+        case PanelAction::KindRow:
+            // Four kinds on rows 608..735; the rectangle's last pixel row counts as the fourth.
+            editor.entryKind = (play.mouseY - 608) / 32;
+            if (editor.entryKind > 3) editor.entryKind = 3;
+            if (editor.entryKind == 2) editor.entryValue = StageEntry(255, 0);
+            if (editor.entryKind == 3) editor.entryValue = StageEntry(9999, 1);
+            break;
+        case PanelAction::ScrollXEntry:
+            editor.entryScrollX = StageEntry(9999, -9999);
+            if (editor.entryScrollX < -9999) editor.entryScrollX = 0;
+            break;
+        case PanelAction::ScrollYEntry:
+            editor.entryScrollY = StageEntry(9999, -9999);
+            if (editor.entryScrollY < -9999) editor.entryScrollY = 0;
+            break;
+        case PanelAction::GridEntry: editor.gridSize = StageEntry(800, 1); break;
+        case PanelAction::Clear: ResetStageRecord(); break;
+        case PanelAction::Save: SaveStage(); break;
+        case PanelAction::Load: LoadStage(); break;
+        case PanelAction::RuleNone: stage.clearRule = 0; break;
+        case PanelAction::RuleSpecial: stage.clearRule = 1; break;
+        case PanelAction::RuleCount:
+            stage.clearTarget = SettingsEntry(4096, 1);
+            stage.clearRule = 2;
+            break;
+        case PanelAction::SpeedEntry: stage.scrollSpeedMax = SettingsEntry(8, 1); break;
+        case PanelAction::LivesEntry: stage.lives = SettingsEntry(99, 1); break;
+        case PanelAction::BombsEntry: stage.bombs = SettingsEntry(10, 0); break;
+        case PanelAction::BallsEntry: stage.ballStock = SettingsEntry(9999, 1); break;
+    }
+}
+
+template <size_t N>
+void TestButtons(const PanelButton (&buttons)[N]) {
+    if ((GetMouseButtons() & kMouseLeft) == 0 || editor.mouseLatch) return;
+    const int mx = play.mouseX, my = play.mouseY;
+    for (const PanelButton& b : buttons) {
+        if (mx < b.x1 || mx > b.x2 || my < b.y1 || my > b.y2 || !ButtonLive(b.action)) continue;
+        editor.mouseLatch = 1;
+        PlaySound(SoundEffect[3], kPlayOnce);
+        Act(b.action);
+        return;  // the latch lets one button fire per click
+    }
+}
+
+void DrawPalette() {
+    for (int r = 0; r < 8; r += 2)
+        for (int c = 0; c < 5; ++c) {
+            int code = 40 * editor.palettePage + 5 * r + c;
+            if (code <= kLastPaletteCode) DrawImage(832 + 32 * c, 64 + 32 * r, BlockImage[code], 1);
+        }
+    if (editor.selectedType >= 0 && editor.selectedType < kBlockTypes)
+        DrawImage(960, 320, BlockImage[editor.selectedType], 1);
+}
+
+// The view offset in whole cells, truncated towards zero; no bound applies to it, so it is
+// limited to what a long long holds before the conversion.
+long long ViewCells(float offset) {
+    double v = std::trunc(double(offset));
+    if (!(v == v)) return 0;
+    if (v > 1e15) v = 1e15;
+    if (v < -1e15) v = -1e15;
+    return static_cast<long long>(v) / 32;
+}
+
+void DrawStageChoices() {
+    const unsigned outline = GetColour(210, 105, 31);
+    const long long kind = editor.entryKind;
+    DrawRect(832, int(608 + 32 * kind), 1024, int(640 + 32 * kind), outline, 0);
+    const unsigned valueColour = GetColour(217, 135, 25);
+    if (editor.entryKind == 2) DrawText(838, 675, valueColour, "%d", editor.entryValue);
+    if (editor.entryKind == 3) DrawText(838, 707, valueColour, "%d", editor.entryValue);
+    if (editor.placeMode == 0) {
+        DrawRect(880, 352, 944, 384, outline, 0);
+    } else {
+        DrawRect(960, 352, 1024, 384, outline, 0);
+    }
+    if (editor.entryRepeat == 0) {
+        DrawRect(800, 576, 832, 608, outline, 0);
+    } else {
+        DrawRect(832, 576, 864, 608, outline, 0);
+    }
+}
+
+void RunFade() {
+    if (editor.leavingEditor && TransitionAlpha >= 255) {
+        DrawFadeVeil(TransitionAlpha);
+        editor.editorViewX = 0;
+        editor.editorViewY = 0;
+        EntryVeilAlpha = 255;
+        SwapImageSet(2);
+        SceneId = kSceneTitle;
+        editor.leavingEditor = 0;
+    } else if (editor.leavingEditor) {
+        DrawFadeVeil(TransitionAlpha);
+        TransitionAlpha += 10;
+    } else if (TransitionAlpha > 0) {
+        DrawFadeVeil(TransitionAlpha);
+        TransitionAlpha -= 10;
+    }
+}
+
+// A value from a stage file may lie anywhere; its outline is drawn only where it lands on the
+// screen.
+void DrawRuleChoice() {
+    const long long top = 64 + 64LL * stage.clearRule;
+    if (top < -32 || top > 768) return;
+    DrawRect(832, int(top), 992, int(top + 32), GetColour(255, 0, 0), 0);
+    if (stage.clearRule > 1) {
+        DrawDigits(832, int(top + 32), stage.clearTarget, 4);
+    }
+}
+
+}  // namespace
+
+void DrawDigits(int x, int y, long long value, int count) {
+    long long most = 1;
+    for (int i = 0; i < count; ++i) most *= 10;
+    most -= 1;
+    if (value > most) value = most;
+    if (value < 0) value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        DrawImage(x + 24 * i, y, DigitImage[value % 10], 1);
+        value /= 10;
+    }
+}
+
+void DrawSignedDisplay(int y, long long value) {
+    if (value >= 0) {
+        DrawDigits(896, y, value, 4);
+    } else {
+        DrawImage(900, y, DigitImage[10], 1);
+        DrawDigits(930, y, -value, 4);
+    }
+}
+
+void RunStagePage() {
+    DrawPalette();
+    DrawSignedDisplay(384, ViewCells(editor.editorViewX));
+    DrawSignedDisplay(416, ViewCells(editor.editorViewY));
+    DrawSignedDisplay(512, editor.entryScrollX);
+    DrawSignedDisplay(544, editor.entryScrollY);
+    DrawDigits(930, 32, editor.gridSize, 3);
+    DrawStageChoices();
+    TestButtons(kStageButtons);
+    if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
+        PlaySound(SoundEffect[2], kPlayOnce);
+        editor.leavingEditor = 1;
+    } else {
+        FieldTools();
+    }
+    ScrollKeys();
+    RunFade();
+    if (KeyHold[kKeyF1] == 1) editor.editorPage = 1;
+}
+
+void RunSettingsPage() {
+    if (KeyHold[kKeyF1] == 1) editor.editorPage = 0;
+    DrawImage(800, 0, EffectImage[18], 1);
+    DrawRuleChoice();
+    if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
+    DrawImage(864, 416, DigitImage[stage.scrollSpeedMax % 10], 1);
+    if (stage.lives < 1) stage.lives = 5;
+    DrawDigits(864, 512, stage.lives, 2);
+    DrawDigits(864, 576, stage.bombs, 2);
+    if (stage.ballStock < 1) stage.ballStock = 10;
+    DrawDigits(864, 640, stage.ballStock, 4);
+    TestButtons(kSettingsButtons);
+}
