@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "bullets/bullets.h"
+#include "editor/editor.h"
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "front/system_files.h"
@@ -28,6 +29,7 @@ void ResetGame() {
     stage = StageRecord{};
     play = PlayState();
     bullets = BulletPoolState();
+    editor = EditorState();
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;
