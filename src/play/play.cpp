@@ -1,6 +1,303 @@
-// The play scene (placeholder until the play scene lands).
+// The play scene: its frame in a fixed order of work, the paddle, the block pass, launching,
+// pause, the status panel, the intro pages, the fade-in with the stage set-up and the end tests.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/kit.h"
+#include "play/ball.h"
+#include "play/damage.h"
 #include "play/play_state.h"
+#include "play/scroll.h"
+#include "play/stage_end.h"
+#include "stage/stage_record.h"
 
 PlayState play;
 
-void RunPlay() {}
+namespace {
+
+constexpr int kPaddleMinX = 0, kPaddleMaxX = 800;
+constexpr int kPaddleMinY = 6, kPaddleMaxY = 762;
+constexpr int kPaddleRestY = 760;  // at or below this the paddle rests at the bottom edge
+constexpr int kStockShown = 9999;
+
+double Radians(double degrees) { return degrees * double(kPi) / 180.0; }
+
+bool Pressed(int key) { return KeyHold[key] == 1; }
+
+void PlayEffect(int slot) { PlaySound(SoundEffect[slot], kPlayOnce); }
+
+void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0, image, 1); }
+
+// ---- backdrop ----
+
+void DrawBackdrop() {
+    double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
+    DrawImageF(0, float(y), EffectImage[38], 0);
+    play.backdropAngle = float(play.backdropAngle + 0.5);
+    if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
+}
+
+// ---- paddle ----
+
+struct SteeringKey {
+    int key;
+    int dx, dy;
+};
+constexpr SteeringKey kSteeringKeys[] = {
+    {kKeyUp, 0, -1}, {kKeyDown, 0, 1}, {kKeyLeft, -1, 0}, {kKeyRight, 1, 0}};
+
+bool AnyArrowDown() {
+    for (const SteeringKey& k : kSteeringKeys)
+        if (IsKeyDown(k.key)) return true;
+    return false;
+}
+
+void SteerPaddle() {
+    bool keys = true;
+    if (play.keyboardSteering == 0) {
+        play.paddleX = float(play.mouseX);
+        play.paddleY = float(play.mouseY);
+        if (AnyArrowDown())
+            play.keyboardSteering = 1;
+        else
+            keys = false;
+    }
+    if (keys) {
+        if (play.mouseX != play.prevMouseX || play.mouseY != play.prevMouseY)
+            play.keyboardSteering = 0;
+        const bool slow = IsKeyDown(kKeyLShift) || IsKeyDown(kKeyRShift);
+        const int step = slow ? 4 : 10;
+        for (const SteeringKey& k : kSteeringKeys) {
+            if (!IsKeyDown(k.key)) continue;
+            play.paddleX = float(double(play.paddleX) + k.dx * step);
+            play.paddleY = float(double(play.paddleY) + k.dy * step);
+        }
+    }
+    if (play.paddleX < kPaddleMinX) play.paddleX = kPaddleMinX;
+    if (play.paddleX > kPaddleMaxX) play.paddleX = kPaddleMaxX;
+    if (play.paddleY < kPaddleMinY) play.paddleY = kPaddleMinY;
+    if (play.paddleY > kPaddleMaxY) play.paddleY = kPaddleMaxY;
+}
+
+void DrawPaddle() {
+    const bool faded = play.damageState != 0;
+    if (faded) SetBlend(1, 100);
+    DrawCentred(play.paddleX, play.paddleY,
+                PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
+    if (faded) SetBlend(0, 0);
+}
+
+// ---- blocks ----
+
+int BlockPicture(int32_t type) { return (type >= 0 && type < kBlockTypes) ? BlockImage[type] : -1; }
+
+// Draws the blocks, counts the used ones by class and returns how many class-0 blocks were drawn.
+int BlockPass() {
+    for (int& n : play.classLeft) n = 0;
+    int drawnClass0 = 0;
+    const double px = play.paddleX, py = play.paddleY;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        const float sx = stage.blockX[i] + play.viewX;
+        const float sy = stage.blockY[i] + play.viewY;
+        const int32_t type = stage.blockType[i];
+        float& anim = play.blockAnim[i];
+        if (stage.blockUsed[i] == 1) {
+            if (type == 12 && play.damageState == 0 && play.stageReady == 1 &&
+                double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
+                py < double(sy) + 16)
+                play.damageState = 1;  // touching it costs a life
+            int cls = BlockClassOf(type);
+            if (cls < 0 || cls > 2) cls = 1;
+            play.classLeft[cls] += 1;
+            if (-16 < sx && sx < 816 && -16 < sy && sy < 784) {
+                DrawImageRotatedF(sx, sy, 1.0 - anim, 0.0, BlockPicture(type), 1);
+                if (anim > 0) anim = float(anim - 0.02);
+                if (cls == 0) drawnClass0 += 1;
+            }
+        } else if (stage.blockUsed[i] == 0 && anim > 0) {
+            float& spin = play.blockSpin[i];
+            DrawImageRotatedF(sx, sy, anim, Radians(spin), BlockPicture(type), 1);
+            anim = float(anim - 0.05);
+            spin = float(spin + spin / 3.0 + 0.5);
+            if (anim <= 0) anim = 0;
+        }
+    }
+    return drawnClass0;
+}
+
+// ---- balls ----
+
+void BallWalk() {
+    BeginBallPass();
+    for (int s = 0; s < kBallSlots; ++s) {
+        if (play.ballActive[s] <= 0) continue;
+        if (!play.scrolling) StepBall(s);
+        DrawCentred(play.ballX[s], play.ballY[s], BallImage);
+    }
+    EndBallPass();
+}
+
+void Launch(int key, float angle) {
+    if (!Pressed(key) || play.scrolling != 0 || play.paddleY < kPaddleRestY ||
+        stage.ballStock <= 0 || play.paused)
+        return;
+    const int s = FreeBallSlot();
+    if (s < 0) return;
+    play.ballX[s] = play.paddleX;
+    play.ballY[s] = play.paddleY;
+    play.ballAngle[s] = angle;
+    play.ballActive[s] = 1;
+    stage.ballStock -= 1;
+    play.ballsInPlay += 1;
+    PlayEffect(4);
+}
+
+// ---- status panel ----
+
+// Draws `digits` digits of n, 24 pixels apart from x0. A figure outside what the digits can show
+// is shown at the nearest end; wrap instead keeps its lowest digits (the score, the target).
+void DrawFigure(int x0, int y, long long n, int digits, bool wrap) {
+    long long limit = 1;
+    for (int k = 0; k < digits; ++k) limit *= 10;
+    if (n < 0) n = 0;
+    if (n >= limit) n = wrap ? n % limit : limit - 1;
+    long long place = limit / 10;
+    for (int k = 0; k < digits; ++k, place /= 10)
+        DrawImage(x0 + 24 * k, y, DigitImage[(n / place) % 10], 1);
+}
+
+void DrawPanel() {
+    DrawImage(800, 0, StageBackdrop, 1);
+    const bool ready = play.stageReady == 1;
+    if (ready && stage.ballStock > kStockShown) stage.ballStock = kStockShown;
+    auto figure = [ready](long long n) { return ready ? n : 0; };
+    DrawFigure(832, 96, figure(stage.lives), 2, false);
+    DrawFigure(832, 160, figure(stage.ballStock), 4, false);
+    DrawFigure(832, 224, figure(stage.bombs), 2, false);
+    DrawFigure(832, 288, figure(play.blocksDestroyed), 4, false);
+    DrawFigure(832, 352, figure(play.classAtStart[0] - play.classLeft[0]), 4, false);
+    DrawFigure(832, 416, figure(play.classAtStart[2] - play.classLeft[2]), 4, false);
+    DrawFigure(808, 480, figure((long long)save.totalScore + play.blocksDestroyed), 9, true);
+    const int32_t rule = stage.clearRule;
+    if (rule >= 0 && rule < 3) DrawImage(800, 550, ClearImage[rule], 1);
+    if (rule == 2) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
+}
+
+// ---- fade-in and set-up ----
+
+void SetUpStage() {
+    for (int i = 0; i < kBlockSlots; ++i) {
+        play.blockAnim[i] = 0;
+        play.blockSpin[i] = 0;
+    }
+    play.ballsInPlay = 0;
+    for (auto& n : PendingNotice) n = 0;
+    play.damageCount = 0;
+    play.paused = 0;
+    play.lastTrigger = -1;
+    for (int& n : play.classAtStart) n = 0;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        const int cls = BlockClassOf(stage.blockType[i]);
+        play.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
+    }
+    for (auto& h : stage.triggerHits) h = 0;
+    play.playPhase = 0;
+    play.blocksDestroyed = 0;
+    play.stageReady = 1;
+}
+
+void FadeIn() {
+    DrawFadeVeil(TransitionAlpha);
+    if (TransitionAlpha > 0) {
+        TransitionAlpha -= 10;
+        return;
+    }
+    SetUpStage();
+}
+
+// ---- end tests ----
+
+void StartClearPicture() {
+    PlayEffect(9);
+    PlayMusic(0);
+    ResetEndPicture();
+    play.playPhase = 10;
+}
+
+void EndTests() {
+    const int* left = play.classLeft;
+    switch (stage.clearRule) {
+        case 0:
+            if (left[0] + left[2] == 0) play.playPhase = 1;
+            break;
+        case 1:
+            if (left[0] == 0) play.playPhase = 1;
+            break;
+        case 2:
+            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = 1;
+            if (left[0] + left[2] == 0) StartClearPicture();
+            break;
+        default: break;  // no other rule ever clears
+    }
+    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) {
+        PlayEffect(10);
+        PlayMusic(0);
+        ResetEndPicture();
+        play.playPhase = 100;
+    }
+}
+
+void IntroPages() {
+    if (play.introPage > 2) return;
+    if (play.introPage >= 0) DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+    if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
+}
+
+}  // namespace
+
+void RunPlay() {
+    DrawBackdrop();
+    play.prevMouseX = play.mouseX;
+    play.prevMouseY = play.mouseY;
+    GetMousePos(&play.mouseX, &play.mouseY);
+    if (!play.paused) StepScroll();
+    SteerPaddle();
+    if (!play.paused) {
+        const int drawnClass0 = BlockPass();
+        if (!play.scrolling) CheckViewTriggers(drawnClass0);
+        DrawPaddle();
+        UpdateDamage();
+        UpdateBullets();
+        BallWalk();
+        if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;
+        UpdateBomb();
+    } else {
+        if (Pressed(kKeySpace)) play.paused = 0;
+        if (Pressed(kKeyEnter)) {
+            play.paused = 0;
+            play.playPhase = 101;  // leaves without a result
+        }
+    }
+    DrawPanel();
+    if (play.paused == 1) DrawImageRotated(512, 384, 1.0, 0.0, EffectImage[17], 1);
+    if (play.stageReady == 0) {
+        FadeIn();
+        return;
+    }
+    Launch(kKeyZ, 220);
+    Launch(kKeyX, 320);
+    if (play.bounceSoundRequest == 1) {
+        PlayEffect(4);
+        play.bounceSoundRequest = 0;
+    }
+    if (play.playPhase == 0) EndTests();
+    RunClearSequence();
+    RunGameOverSequence();
+    IntroPages();
+}

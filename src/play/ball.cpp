@@ -1,0 +1,459 @@
+// Balls: movement, the paddle's two faces, trigger touches, block strikes with the catalogue of
+// block types and the reflection table, the three walls and the open bottom.
+#include "play/ball.h"
+
+#include <climits>
+#include <cmath>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "play/scroll.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+constexpr double kBallSpeed = 5.0;
+
+// ---- the block catalogue ----
+
+enum class BlockAction : uint8_t {
+    None,
+    StartClear,  // 13
+    OneBall,     // 14
+    TenBalls,    // 15
+    TurnUp,      // 16
+    TurnDown,    // 17
+    TurnLeft,    // 18
+    TurnRight,   // 19
+    LivesToOne,  // 140
+    LifeUp,      // 141
+    Damage,      // 142
+};
+
+// What a contact (a reflection that changed the heading) sounds like.
+enum ContactSound : int8_t { kContactSilent = -1, kContactBounce = 1, kContactQuiet = 2 };
+
+struct BlockTypeRow {
+    int32_t first, last;
+    bool breaks;
+    bool reflects;  // false: the ball is turned onto the block's centre line instead
+    bool pulses;    // a contact shrinks the block for a moment
+    ContactSound sound;
+    BlockAction action;
+};
+
+using A = BlockAction;
+constexpr bool Y = true, N = false;
+
+// clang-format off
+constexpr BlockTypeRow kBlockCatalogue[] = {
+    // first last  breaks reflects pulses sound            action
+    {    0,    9,  N,     Y,       N,     kContactBounce,  A::None},
+    {   10,   10,  N,     Y,       Y,     kContactQuiet,   A::None},
+    {   11,   11,  Y,     Y,       N,     kContactQuiet,   A::None},
+    {   12,   12,  N,     Y,       N,     kContactSilent,  A::None},
+    {   13,   13,  Y,     Y,       N,     kContactSilent,  A::StartClear},
+    {   14,   14,  Y,     Y,       N,     kContactSilent,  A::OneBall},
+    {   15,   15,  Y,     Y,       N,     kContactSilent,  A::TenBalls},
+    {   16,   16,  N,     N,       N,     kContactSilent,  A::TurnUp},
+    {   17,   17,  N,     N,       N,     kContactSilent,  A::TurnDown},
+    {   18,   18,  N,     N,       N,     kContactSilent,  A::TurnLeft},
+    {   19,   19,  N,     N,       N,     kContactSilent,  A::TurnRight},
+    {   20,   79,  Y,     Y,       N,     kContactSilent,  A::None},
+    {   80,   89,  N,     Y,       N,     kContactBounce,  A::None},
+    {   90,  139,  Y,     Y,       N,     kContactSilent,  A::None},
+    {  140,  140,  Y,     Y,       N,     kContactSilent,  A::LivesToOne},
+    {  141,  141,  Y,     Y,       N,     kContactSilent,  A::LifeUp},
+    {  142,  142,  Y,     Y,       N,     kContactSilent,  A::Damage},
+    {  143,  149,  Y,     Y,       N,     kContactSilent,  A::None},
+    {  150,  199,  Y,     Y,       N,     kContactSilent,  A::None},
+};
+// Any code the catalogue does not list (a damaged file): breaks, reflects, nothing else.
+constexpr BlockTypeRow kUnlistedBlock = {0, -1, Y, Y, N, kContactSilent, A::None};
+// clang-format on
+
+const BlockTypeRow& BlockRow(int32_t type) {
+    for (const BlockTypeRow& row : kBlockCatalogue)
+        if (type >= row.first && type <= row.last) return row;
+    return kUnlistedBlock;
+}
+
+// ---- contact zones and the reflection table ----
+
+enum Zone { kZoneLeft, kZoneRight, kZoneTop, kZoneBottom, kZoneCount };
+
+struct ZoneRow {
+    // The zone relative to the centre, all bounds inclusive.
+    double dxLo, dxHi, dyLo, dyHi;
+    int neighbourFlag;  // index into blockNeighbours: the face is covered when that flag is set
+    int placeAxis;      // kAxisX or kAxisY: the ball is put at the fixed distance on this axis
+    double placeOffset;
+    // Two angle bands (inclusive) tested one after the other; a band that holds gives
+    // base + Random(50).
+    double band1Lo, band1Hi, base1;
+    double band2Lo, band2Hi, base2;
+};
+
+// clang-format off
+constexpr ZoneRow kZones[kZoneCount] = {
+    // dxLo  dxHi  dyLo  dyHi  flag  axis    place  band 1            band 2
+    {  -25,  -16,  -20,   20,  1,    kAxisX, -30,     0,  90, 110,    270, 360, 200},  // left
+    {   16,   25,  -20,   20,  0,    kAxisX,  30,    90, 180,  20,    180, 270, 290},  // right
+    {  -20,   20,  -25,  -16,  3,    kAxisY, -30,    90, 180, 200,      0,  90, 290},  // top
+    {  -20,   20,   16,   25,  2,    kAxisY,  30,   270, 360,  20,    180, 270, 110},  // bottom
+};
+// clang-format on
+
+bool InZone(const ZoneRow& z, double x, double y, double cx, double cy) {
+    return cx + z.dxLo <= x && x <= cx + z.dxHi && cy + z.dyLo <= y && y <= cy + z.dyHi;
+}
+
+// First zone of a block that holds the ball and whose face is not covered, or -1.
+int FirstBlockZone(double x, double y, double sx, double sy, const uint8_t* neighbours) {
+    for (int z = 0; z < kZoneCount; ++z)
+        if (neighbours[kZones[z].neighbourFlag] == 0 && InZone(kZones[z], x, y, sx, sy)) return z;
+    return -1;
+}
+
+bool InAnyZone(double x, double y, double cx, double cy) {
+    for (const ZoneRow& z : kZones)
+        if (InZone(z, x, y, cx, cy)) return true;
+    return false;
+}
+
+// ---- the per-frame index of what is in view ----
+
+// Blocks in view are bucketed by their screen centre into 32-pixel cells; a ball can only strike
+// a block whose centre is within 25 pixels on both axes, so it looks at no more than 3 x 3 cells.
+constexpr int kCellSize = 32;
+constexpr int kGridCols = 26;  // centres -16 < x < 816
+constexpr int kGridRows = 25;  // centres -16 < y < 784
+
+struct BallPassIndex {
+    bool ready = false;
+    float viewX = 0, viewY = 0;
+    int cellStart[kGridCols * kGridRows + 1] = {};
+    int16_t cellSlot[kBlockSlots] = {};
+    float cellX[kBlockSlots] = {}, cellY[kBlockSlots] = {};
+    int triggerCount = 0;
+    int16_t triggerSlot[kTriggerSlots] = {};
+    int cellOf[kBlockSlots] = {};  // scratch while building
+};
+BallPassIndex ballPass;
+
+int CellCol(double x) {
+    double c = std::floor((x + 16.0) / kCellSize);
+    if (c < 0) return 0;
+    if (c > kGridCols - 1) return kGridCols - 1;
+    return int(c);
+}
+int CellRow(double y) {
+    double r = std::floor((y + 16.0) / kCellSize);
+    if (r < 0) return 0;
+    if (r > kGridRows - 1) return kGridRows - 1;
+    return int(r);
+}
+
+bool BlockInView(float sx, float sy) { return -16 < sx && sx < 816 && -16 < sy && sy < 784; }
+
+int FindStrikeByWalk(double x, double y, int* zone) {
+    for (int c = 0; c < kBlockSlots; ++c) {
+        if (stage.blockUsed[c] != 1) continue;
+        float sx = stage.blockX[c] + play.viewX;
+        float sy = stage.blockY[c] + play.viewY;
+        if (!BlockInView(sx, sy)) continue;
+        int z = FirstBlockZone(x, y, sx, sy, stage.blockNeighbours[c]);
+        if (z >= 0) {
+            *zone = z;
+            return c;
+        }
+    }
+    return -1;
+}
+
+int FindStrikeByIndex(double x, double y, int* zone) {
+    const BallPassIndex& ix = ballPass;
+    if (!(std::isfinite(x) && std::isfinite(y))) return -1;  // such a ball can touch nothing
+    if (x + 25 <= -16 || x - 25 >= 816 || y + 25 <= -16 || y - 25 >= 784) return -1;
+    int c0 = CellCol(x - 25), c1 = CellCol(x + 25);
+    int r0 = CellRow(y - 25), r1 = CellRow(y + 25);
+    int best = INT_MAX, bestZone = -1;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            int cell = r * kGridCols + c;
+            for (int k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k) {
+                int slot = ix.cellSlot[k];
+                if (slot >= best) break;  // cells hold their slots in ascending order
+                if (stage.blockUsed[slot] != 1) continue;
+                int z = FirstBlockZone(x, y, ix.cellX[k], ix.cellY[k], stage.blockNeighbours[slot]);
+                if (z >= 0) {
+                    best = slot;
+                    bestZone = z;
+                    break;
+                }
+            }
+        }
+    }
+    if (bestZone < 0) return -1;
+    *zone = bestZone;
+    return best;
+}
+
+bool IndexUsable() {
+    return ballPass.ready && ballPass.viewX == play.viewX && ballPass.viewY == play.viewY;
+}
+
+// ---- what a strike does ----
+
+void SetAngle(int slot, double degrees) { play.ballAngle[slot] = float(degrees); }
+
+// Asked only when a band held and the heading changed.
+void ContactSound(const BlockTypeRow& row, int blockSlot) {
+    if (row.pulses) play.blockAnim[blockSlot] = 0.3f;
+    if (row.sound == kContactBounce) play.bounceSoundRequest = 1;
+}
+
+void Reflect(int slot, int blockSlot, const BlockTypeRow& row, int zone, float sx, float sy) {
+    const ZoneRow& z = kZones[zone];
+    double a = play.ballAngle[slot];
+    if (z.band1Lo <= a && a <= z.band1Hi) {
+        SetAngle(slot, z.base1 + Random(50));
+        ContactSound(row, blockSlot);
+    }
+    a = play.ballAngle[slot];
+    if (z.band2Lo <= a && a <= z.band2Hi) {
+        SetAngle(slot, z.base2 + Random(50));
+        ContactSound(row, blockSlot);
+    }
+    if (z.placeAxis == kAxisX)
+        play.ballX[slot] = float(double(sx) + z.placeOffset);
+    else
+        play.ballY[slot] = float(double(sy) + z.placeOffset);
+}
+
+void ExtraBall(float x, float y) {
+    int slot = FreeBallSlot();
+    if (slot < 0) return;
+    play.ballX[slot] = x;
+    play.ballY[slot] = y;
+    SetAngle(slot, Random(360));
+    play.ballActive[slot] = 1;
+    play.ballsInPlay += 1;
+    PlaySound(SoundEffect[4], kPlayOnce);
+}
+
+void SpecialAction(BlockAction action, int slot, float sx, float sy) {
+    switch (action) {
+        case A::None: break;
+        case A::StartClear:
+            if (play.playPhase == 0) play.playPhase = 1;
+            break;
+        case A::OneBall: ExtraBall(sx, sy); break;
+        case A::TenBalls:
+            for (int k = 0; k < 10; ++k) ExtraBall(sx, sy);
+            break;
+        case A::TurnUp:
+            play.ballX[slot] = sx;
+            SetAngle(slot, 270);
+            break;
+        case A::TurnDown:
+            play.ballX[slot] = sx;
+            SetAngle(slot, 90);
+            break;
+        case A::TurnLeft:
+            play.ballY[slot] = sy;
+            SetAngle(slot, 180);
+            break;
+        case A::TurnRight:
+            play.ballY[slot] = sy;
+            SetAngle(slot, 0);
+            break;
+        case A::LivesToOne: stage.lives = 1; break;
+        case A::LifeUp:
+            if (stage.lives < 99) stage.lives += 1;
+            break;
+        case A::Damage: play.damageState = 1; break;
+    }
+}
+
+void Strike(int slot, int c, int zone) {
+    float sx = stage.blockX[c] + play.viewX;
+    float sy = stage.blockY[c] + play.viewY;
+    int32_t t = stage.blockType[c];
+    const BlockTypeRow& row = BlockRow(t);
+    if (row.reflects) Reflect(slot, c, row, zone, sx, sy);
+    FirePattern(t, sx, sy);
+    if (row.breaks) {
+        play.blocksDestroyed += 1;
+        play.blockAnim[c] = 1;
+        stage.blockUsed[c] = 0;
+    }
+    SpecialAction(row.action, slot, sx, sy);
+}
+
+// ---- the steps of one ball's frame ----
+
+void Move(int slot) {
+    float r = float(double(play.ballAngle[slot]) * double(kPi) / 180.0);
+    play.ballX[slot] = float(play.ballX[slot] + std::cos(double(r)) * kBallSpeed);
+    play.ballY[slot] = float(play.ballY[slot] + std::sin(double(r)) * kBallSpeed);
+}
+
+void Paddle(int slot) {
+    double px = play.paddleX, py = play.paddleY;
+    double x = play.ballX[slot];
+    if (!(px - 50 <= x && x <= px + 50)) return;
+    double y = play.ballY[slot];
+    double a = play.ballAngle[slot];
+    if (py - 15 <= y && y <= py - 3) {  // top face, struck from above
+        if (0 <= a && a <= 180) SetAngle(slot, 270 + (x - px));
+        play.ballY[slot] = float(py - 17);
+    }
+    y = play.ballY[slot];
+    a = play.ballAngle[slot];
+    if (py + 3 <= y && y <= py + 15) {  // bottom face, struck from below
+        if (180 <= a && a <= 360) SetAngle(slot, 90 - (x - px));
+        play.ballY[slot] = float(py + 17);
+    }
+}
+
+// A ball found in a live trigger's zone; true when the look at further triggers stops.
+bool TouchTrigger(int j) {
+    switch (stage.triggerKind[j]) {
+        case 2: FireTrigger(j); return true;
+        case 3:
+            if (stage.triggerValue[j] != play.lastTrigger) return false;
+            FireTrigger(j);
+            return true;
+        case 4:
+            if (stage.triggerHits[j] < stage.triggerValue[j]) {
+                stage.triggerHits[j] += 1;
+            } else {
+                stage.triggerHits[j] = 0;
+                FireTrigger(j);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+bool TestTrigger(int j, double x, double y) {
+    float wx = stage.triggerX[j] + play.viewX;
+    float wy = stage.triggerY[j] + play.viewY;
+    if (!(-16 < wx && wx < 800 && -16 < wy && wy < 784)) return false;
+    if (stage.triggerKind[j] <= 1 || !InAnyZone(x, y, wx, wy)) return false;
+    return TouchTrigger(j);
+}
+
+void Triggers(int slot) {
+    double x = play.ballX[slot], y = play.ballY[slot];
+    if (IndexUsable()) {
+        for (int k = 0; k < ballPass.triggerCount; ++k)
+            if (TestTrigger(ballPass.triggerSlot[k], x, y)) return;
+        return;
+    }
+    for (int j = 0; j < kTriggerSlots; ++j)
+        if (TestTrigger(j, x, y)) return;
+}
+
+void Blocks(int slot) {
+    int zone = -1;
+    int c = FindStrike(play.ballX[slot], play.ballY[slot], &zone, IndexUsable());
+    if (c >= 0) Strike(slot, c, zone);
+}
+
+void Walls(int slot) {
+    double a = play.ballAngle[slot];
+    if (play.ballX[slot] <= 9) {
+        if (90 <= a && a <= 180) SetAngle(slot, 20 + Random(50));
+        a = play.ballAngle[slot];
+        if (180 <= a && a <= 270) SetAngle(slot, 290 + Random(50));
+        play.bounceSoundRequest = 1;
+    }
+    a = play.ballAngle[slot];
+    if (play.ballX[slot] >= 791) {
+        if (0 <= a && a <= 90) SetAngle(slot, 110 + Random(50));
+        a = play.ballAngle[slot];
+        if (270 <= a && a <= 360) SetAngle(slot, 200 + Random(50));
+        play.bounceSoundRequest = 1;
+    }
+    a = play.ballAngle[slot];
+    if (play.ballY[slot] <= 9) {
+        if (270 <= a && a <= 360) SetAngle(slot, 20 + Random(50));
+        a = play.ballAngle[slot];
+        if (180 <= a && a <= 270) SetAngle(slot, 110 + Random(50));
+        play.bounceSoundRequest = 1;
+    }
+    if (play.ballY[slot] >= 780) {  // the open bottom
+        play.ballsInPlay -= 1;
+        play.ballActive[slot] = 0;
+    }
+}
+
+}  // namespace
+
+bool BlockBreaks(int32_t type) { return BlockRow(type).breaks; }
+bool BlockReflects(int32_t type) { return BlockRow(type).reflects; }
+
+int FreeBallSlot() {
+    for (int s = 0; s < kBallLaunchSlots; ++s)
+        if (play.ballActive[s] <= 0) return s;
+    return -1;
+}
+
+void BeginBallPass() {
+    BallPassIndex& ix = ballPass;
+    ix.viewX = play.viewX;
+    ix.viewY = play.viewY;
+    constexpr int kCells = kGridCols * kGridRows;
+    for (int& s : ix.cellStart) s = 0;
+    for (int c = 0; c < kBlockSlots; ++c) {
+        ix.cellOf[c] = -1;
+        if (stage.blockUsed[c] != 1) continue;
+        float sx = stage.blockX[c] + play.viewX;
+        float sy = stage.blockY[c] + play.viewY;
+        if (!BlockInView(sx, sy)) continue;
+        int cell = CellRow(sy) * kGridCols + CellCol(sx);
+        ix.cellOf[c] = cell;
+        ix.cellStart[cell + 1] += 1;
+    }
+    for (int cell = 0; cell < kCells; ++cell) ix.cellStart[cell + 1] += ix.cellStart[cell];
+    int fill[kCells];
+    for (int cell = 0; cell < kCells; ++cell) fill[cell] = ix.cellStart[cell];
+    for (int c = 0; c < kBlockSlots; ++c) {
+        int cell = ix.cellOf[c];
+        if (cell < 0) continue;
+        int k = fill[cell]++;
+        ix.cellSlot[k] = int16_t(c);
+        ix.cellX[k] = stage.blockX[c] + play.viewX;
+        ix.cellY[k] = stage.blockY[c] + play.viewY;
+    }
+    ix.triggerCount = 0;
+    for (int j = 0; j < kTriggerSlots; ++j) {
+        float wx = stage.triggerX[j] + play.viewX;
+        float wy = stage.triggerY[j] + play.viewY;
+        if (-16 < wx && wx < 800 && -16 < wy && wy < 784) ix.triggerSlot[ix.triggerCount++] = int16_t(j);
+    }
+    ix.ready = true;
+}
+
+void EndBallPass() { ballPass.ready = false; }
+
+int FindStrike(double x, double y, int* zone, bool useIndex) {
+    int z = -1;
+    int c = (useIndex && IndexUsable()) ? FindStrikeByIndex(x, y, &z) : FindStrikeByWalk(x, y, &z);
+    if (zone) *zone = z;
+    return c;
+}
+
+void StepBall(int slot) {
+    if (slot < 0 || slot >= kBallSlots) return;
+    Move(slot);
+    Paddle(slot);
+    Triggers(slot);
+    Blocks(slot);
+    Walls(slot);
+}

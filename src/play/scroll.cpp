@@ -1,0 +1,145 @@
+// Scroll triggers and the view glide: firing, the kind-1 in-view test, the two-axis glide and
+// the balls it carries.
+#include "play/scroll.h"
+
+#include <climits>
+#include <cmath>
+
+#include "front/assets.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+// A glide target far beyond any stage would run for days and overflow the distance counters;
+// half the integer range keeps every sum in range and is still far beyond the editor's 9999
+// cells.
+constexpr double kTargetLimit = 1 << 30;
+
+int GlideTarget(int32_t cells, float view) {
+    double t = std::trunc(32.0 * double(cells) - double(view));
+    if (!(t == t)) return 0;  // a view offset that is no number
+    if (t > kTargetLimit) t = kTargetLimit;
+    if (t < -kTargetLimit) t = -kTargetLimit;
+    return int(t);
+}
+
+void MoveAxis(int axis, int v) {
+    if (axis == kAxisX) {
+        ShiftBalls(v, 0);
+        play.viewX = float(double(play.viewX) + v);
+    } else {
+        ShiftBalls(0, v);
+        play.viewY = float(double(play.viewY) + v);
+    }
+}
+
+bool WholeCells(int distance) { return distance % 32 == 0; }
+
+void StepAxis(int axis, int m) {
+    int& step = play.scrollStep[axis];
+    int& v = play.scrollVelocity[axis];
+    int& done = play.scrollDone[axis];
+    const int target = play.scrollTarget[axis];
+    switch (step) {
+        case 0:
+            v = 0;
+            done = 0;
+            step = target > 0 ? 1 : (target < 0 ? 3 : -1);
+            break;
+        case 1:  // speeding up forwards
+            if (v < m) v += 1;
+            done += v;
+            MoveAxis(axis, v);
+            if (target - 40 <= done && done <= target) step = 2;
+            break;
+        case 2:  // slowing forwards, then creeping to the next whole cell
+            if (v >= 2) {
+                v -= 1;
+            } else if (WholeCells(done + v)) {
+                step = -1;
+            }
+            done += v;
+            MoveAxis(axis, v);
+            break;
+        case 3:  // speeding up backwards
+            if (v > -m) v -= 1;
+            done += v;
+            MoveAxis(axis, v);
+            if (target <= done && done <= target + 40) step = 4;
+            break;
+        case 4:  // slowing backwards
+            if (v < -1) {
+                v += 1;
+            } else if (WholeCells(done + v)) {
+                step = -1;
+            }
+            done += v;
+            MoveAxis(axis, v);
+            break;
+        default: break;  // -1: arrived
+    }
+}
+
+}  // namespace
+
+int GlideSpeedMax(int stored) {
+    if (stored < 1) return 1;
+    if (stored > 8) return 8;
+    return stored;
+}
+
+void FireTrigger(int j) {
+    if (j < 0 || j >= kTriggerSlots) return;
+    play.scrolling = 1;
+    play.lastTrigger = j;
+    if (stage.triggerRepeat[j] == 0) {
+        int32_t& kind = stage.triggerKind[j];
+        if (kind == 1)
+            kind = 0;
+        else if (kind >= 2 && kind <= 4)
+            kind = -kind;
+    }
+    play.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], play.viewX);
+    play.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], play.viewY);
+    PlaySound(SoundEffect[6], kPlayOnce);
+}
+
+void CheckViewTriggers(int drawnClass0) {
+    if (drawnClass0 != 0) return;
+    for (int j = 0; j < kTriggerSlots; ++j) {
+        float wx = stage.triggerX[j] + play.viewX;
+        float wy = stage.triggerY[j] + play.viewY;
+        if (-16 < wx && wx < 816 && -16 < wy && wy < 784 && stage.triggerKind[j] == 1) {
+            FireTrigger(j);
+            return;
+        }
+    }
+}
+
+void StepScroll() {
+    if (play.scrolling != 1) return;
+    const int m = GlideSpeedMax(stage.scrollSpeedMax);
+    StepAxis(kAxisX, m);
+    StepAxis(kAxisY, m);
+    if (play.scrollStep[kAxisX] == -1 && play.scrollStep[kAxisY] == -1) {
+        play.scrollStep[kAxisX] = 0;
+        play.scrollStep[kAxisY] = 0;
+        play.scrolling = 0;
+    }
+}
+
+void ShiftBalls(int dx, int dy) {
+    for (int s = 0; s < kBallSlots; ++s) {
+        if (play.ballActive[s] <= 0) continue;
+        play.ballX[s] = float(double(play.ballX[s]) + dx);
+        play.ballY[s] = float(double(play.ballY[s]) + dy);
+        const float x = play.ballX[s], y = play.ballY[s];
+        if (x < -10 || x > 810 || y < -10 || y > 778) {
+            play.ballActive[s] = 0;
+            if (stage.ballStock < INT_MAX) stage.ballStock += 1;
+            play.ballsInPlay -= 1;
+        }
+    }
+}
