@@ -5,18 +5,23 @@
 
 constexpr int kBulletSlots = 4096;
 constexpr float BaseBulletSpeed = 5.0f;
+// Motion kinds run 1..kBulletKinds; a slot holding any other kind is left alone.
+constexpr int kBulletKinds = 17;
+// Bullets live while their centre stays within this many pixels of the 800 x 768 field.
+constexpr float kBulletCullMargin = 30.0f;
 
 struct Bullet {
-    uint8_t active;
-    int32_t kind;
-    int32_t image;
-    float x, y;
-    float angle;
-    float speed;
-    float spin;
-    int32_t counter;
+    uint8_t active;   // exactly 1 = live
+    int32_t kind;     // motion rule 1..17
+    int32_t image;    // BulletImage slot 1..20
+    float x, y;       // centre, screen pixels
+    float angle;      // heading in radians, 0 = right, pi/2 = down
+    float speed;      // pixels per frame
+    float spin;       // drawing rotation in degrees (kinds 1..13)
+    int32_t counter;  // frames or phase, by kind
 };
 
+// Lives for the whole run: nextBulletSlot carries over from stage to stage.
 struct BulletPoolState {
     Bullet pool[kBulletSlots] = {};
     int32_t nextBulletSlot = 0;
@@ -24,9 +29,18 @@ struct BulletPoolState {
 
 extern BulletPoolState bullets;
 
+// Once per unpaused play frame, after UpdateDamage and before the balls: moves, hit-tests,
+// draws and culls every live bullet in slot order.
 void UpdateBullets();
+// Writes the next ring slot, live or not, and advances the ring.
 void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
                  int counter);
+// 1 when a circle of radius r1 + r2 around (x, y) strictly overlaps the paddle centre.
 int BulletHitsPaddle(float x, float y, float r1, float r2);
+// Frees the bullet once its centre is more than the margins outside the field.
+void CullBullet(Bullet& bullet, float marginX, float marginY);
+// Frees every slot; the ring position stays where it is.
 void ClearBullets();
+// Called by the ball on every block strike with the block's type code and on-screen centre;
+// codes that carry no pattern do nothing.
 void FirePattern(int32_t code, float x0, float y0);

@@ -1,0 +1,302 @@
+// The bullet pool: a ring of 4096 slots that moves, hit-tests, draws and culls every live bullet.
+#include <cmath>
+#include <cstring>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+
+BulletPoolState bullets;
+
+namespace {
+
+// Angles turn through the single-precision pi so that stored headings come out the same on
+// every machine; the arithmetic itself runs in double.
+constexpr double kPiD = kPi;
+constexpr double kFieldWidth = 800;
+constexpr double kFieldHeight = 768;
+constexpr double kSpinStep = 33;  // degrees per frame
+constexpr int kHomingFrames = 80;
+constexpr int kBrakeFrames = 60;
+constexpr int kGraceFrames = 80;   // an aimed shot lives this long wherever it is
+constexpr int kTurnFrames = 100;   // curving kinds turn while counter <= this
+
+enum class Motion : uint8_t {
+    kStraight,
+    kCurve,        // turn while young, then move
+    kWeave,        // side step along x on an 80-frame period
+    kHoming,       // move, then re-aim at the paddle for 80 frames
+    kBrake,        // slow to rest, then become an aimed shot
+    kAccelerate,   // move, gain speed
+    kAccelCurve,   // move, gain speed, turn while young
+    kSwirl,        // move, turn by a speed-dependent rate while young, gain speed up to 7
+    kGlowAccel,    // move, gain speed up to 8
+    kGlowCurve,    // move, turn while young, gain slowly below base speed and fast above it
+};
+
+enum class Cull : uint8_t {
+    kAlways,
+    kNever,       // a braking bullet leaves only by turning into an aimed shot
+    kAfterGrace,  // counter runs after drawing, also while frozen
+    kAfterSwirl,
+};
+
+struct KindInfo {
+    Motion motion;
+    double turn;  // degrees per frame
+    double gain;  // speed per frame
+    float hitRadius;
+    bool glows;   // drawn additively and unrotated
+    Cull cull;
+};
+
+// Indexed by kind; row 0 is never used (the update skips kinds outside 1..17).
+const KindInfo kKinds[kBulletKinds + 1] = {
+    //  motion               turn   gain   radius glows  cull
+    {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // (unused)
+    {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // 1
+    {Motion::kCurve,        1.0,   0.0,   11, false, Cull::kAlways},      // 2
+    {Motion::kCurve,       -1.0,   0.0,   11, false, Cull::kAlways},      // 3
+    {Motion::kWeave,        0.0,   0.0,   11, false, Cull::kAlways},      // 4
+    {Motion::kCurve,        1.0,   0.0,   11, false, Cull::kAlways},      // 5
+    {Motion::kCurve,        1.2,   0.0,   11, false, Cull::kAlways},      // 6
+    {Motion::kCurve,        1.4,   0.0,   11, false, Cull::kAlways},      // 7
+    {Motion::kHoming,       0.0,   0.0,   11, false, Cull::kAlways},      // 8
+    {Motion::kBrake,        0.0,   0.1,   11, false, Cull::kNever},       // 9
+    {Motion::kAccelerate,   0.0,   0.1,   11, false, Cull::kAfterGrace},  // 10
+    {Motion::kAccelCurve,  -2.0,   0.05,  11, false, Cull::kAlways},      // 11
+    {Motion::kAccelCurve,  -2.0,   0.06,  11, false, Cull::kAlways},      // 12
+    {Motion::kAccelCurve,  -2.0,   0.07,  11, false, Cull::kAlways},      // 13
+    {Motion::kSwirl,        1.0,   0.05,   9, true,  Cull::kAfterSwirl},  // 14
+    {Motion::kSwirl,       -1.0,   0.05,   9, true,  Cull::kAfterSwirl},  // 15
+    {Motion::kGlowAccel,    0.0,   0.07,   9, true,  Cull::kAlways},      // 16
+    {Motion::kGlowCurve,   -2.0,   0.07,   9, true,  Cull::kAlways},      // 17
+};
+constexpr float kHitCore = 1.0f;  // the bullet's own share of the hit distance
+
+// Most bullets fly straight for most of their life, so each slot remembers the cosine and sine
+// of the heading it last moved along. The memo is keyed by the heading's exact bits, so a hit
+// gives the very values cos() and sin() would.
+struct HeadingMemo {
+    uint32_t bits[kBulletSlots];
+    double cosine[kBulletSlots];
+    double sine[kBulletSlots];
+    HeadingMemo() {
+        for (int i = 0; i < kBulletSlots; ++i) {
+            bits[i] = 0;  // +0.0f
+            cosine[i] = 1.0;
+            sine[i] = 0.0;
+        }
+    }
+};
+HeadingMemo headingMemo;
+
+// The weave's side step for the counters a weaving bullet lives through, computed with the
+// very expression the motion rule uses.
+constexpr int kWeaveTableSize = 1024;
+struct WeaveTable {
+    double side[kWeaveTableSize];
+    WeaveTable() {
+        for (int c = 0; c < kWeaveTableSize; ++c) side[c] = std::sin(kPiD * c / 40.0);
+    }
+};
+const WeaveTable weaveTable;
+
+double WeaveSide(int32_t counter) {
+    if (counter >= 0 && counter < kWeaveTableSize) return weaveTable.side[counter];
+    return std::sin(kPiD * counter / 40.0);
+}
+
+// Counters without a limit wrap rather than overflow.
+int32_t Tick(int32_t counter) { return int32_t(uint32_t(counter) + 1u); }
+
+void Heading(int slot, float angle, double* c, double* s) {
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    if (bits != headingMemo.bits[slot]) {
+        headingMemo.bits[slot] = bits;
+        headingMemo.cosine[slot] = std::cos(double(angle));
+        headingMemo.sine[slot] = std::sin(double(angle));
+    }
+    *c = headingMemo.cosine[slot];
+    *s = headingMemo.sine[slot];
+}
+
+void Move(int slot, Bullet& b) {
+    double c, s;
+    Heading(slot, b.angle, &c, &s);
+    b.x = float(b.x + c * b.speed);
+    b.y = float(b.y + s * b.speed);
+}
+
+void Turn(Bullet& b, double degrees) {
+    b.angle = float((b.angle * 180.0 / kPiD + degrees) * kPiD / 180.0);
+}
+
+float AimAtPaddle(const Bullet& b) {
+    return float(std::atan2(double(play.paddleY) - b.y, double(play.paddleX) - b.x));
+}
+
+// Turns during the first 101 frames (counter 0..100 before the step).
+void TurnWhileYoung(Bullet& b, double degrees) {
+    if (b.counter <= kTurnFrames) {
+        b.counter += 1;
+        Turn(b, degrees);
+    }
+}
+
+void StepMotion(int slot, Bullet& b, const KindInfo& k) {
+    switch (k.motion) {
+        case Motion::kStraight:
+            Move(slot, b);
+            break;
+        case Motion::kCurve:
+            TurnWhileYoung(b, k.turn);
+            Move(slot, b);
+            break;
+        case Motion::kWeave: {
+            double c, s;
+            Heading(slot, b.angle, &c, &s);
+            b.x = float(b.x + c * b.speed + WeaveSide(b.counter) * b.speed);
+            b.y = float(b.y + s * b.speed);
+            b.counter = Tick(b.counter);
+            break;
+        }
+        case Motion::kHoming:
+            Move(slot, b);
+            if (b.counter < kHomingFrames) {
+                b.angle = AimAtPaddle(b);
+                b.counter += 1;
+            }
+            break;
+        case Motion::kBrake:
+            Move(slot, b);
+            if (b.speed > 0) {
+                b.speed = float(b.speed - k.gain);
+            } else {
+                b.speed = 0;
+            }
+            b.counter += 1;
+            if (b.counter >= kBrakeFrames) {
+                b.speed = 0;
+                b.counter = 0;
+                b.kind = 10;
+                b.angle = AimAtPaddle(b);
+            }
+            break;
+        case Motion::kAccelerate:
+            Move(slot, b);
+            b.speed = float(b.speed + k.gain);
+            break;
+        case Motion::kAccelCurve:
+            Move(slot, b);
+            b.speed = float(b.speed + k.gain);
+            TurnWhileYoung(b, k.turn);
+            break;
+        case Motion::kSwirl:
+            Move(slot, b);
+            b.counter = Tick(b.counter);
+            if (b.counter <= kTurnFrames) Turn(b, k.turn * (0.2 * b.speed + 1.5));
+            if (b.speed <= 7) b.speed = float(b.speed + k.gain);
+            break;
+        case Motion::kGlowAccel:
+            Move(slot, b);
+            if (b.speed < 8) {
+                b.speed = float(b.speed + k.gain);
+            } else {
+                b.speed = 8;
+            }
+            break;
+        case Motion::kGlowCurve:
+            Move(slot, b);
+            TurnWhileYoung(b, k.turn);
+            b.speed = float(b.speed + (b.speed < BaseBulletSpeed ? k.gain : 0.2));
+            break;
+    }
+}
+
+void Draw(const Bullet& b, const KindInfo& k) {
+    // The image number comes from the pattern table, but a slot is plain memory: never let it
+    // index past the picture table.
+    if (b.image < 1 || b.image > 20) return;
+    const int picture = BulletImage[b.image];
+    if (k.glows) {
+        SetBlend(2, 255);
+        DrawImageRotatedF(b.x, b.y, 1.0, 0.0, picture, 1, 0);
+        SetBlend(0, 0);
+    } else {
+        DrawImageRotatedF(b.x, b.y, 1.0, b.spin * kPiD / 180.0, picture, 1, 0);
+    }
+}
+
+}  // namespace
+
+void UpdateBullets() {
+    const bool frozen = play.scrolling != 0;
+    for (int slot = 0; slot < kBulletSlots; ++slot) {
+        Bullet& b = bullets.pool[slot];
+        if (b.active != 1 || b.kind < 1 || b.kind > kBulletKinds) continue;
+        if (!kKinds[b.kind].glows) b.spin = float(b.spin + kSpinStep);
+        if (!frozen) {
+            StepMotion(slot, b, kKinds[b.kind]);
+            // A braking bullet may have just become an aimed shot: from here on it is one.
+            const KindInfo& k = kKinds[b.kind];
+            if (BulletHitsPaddle(b.x, b.y, kHitCore, k.hitRadius) && play.damageState == 0) {
+                play.damageState = 1;
+            }
+        }
+        const KindInfo& k = kKinds[b.kind];
+        Draw(b, k);
+        switch (k.cull) {
+            case Cull::kAlways:
+                CullBullet(b, kBulletCullMargin, kBulletCullMargin);
+                break;
+            case Cull::kNever:
+                break;
+            case Cull::kAfterGrace:
+                b.counter = Tick(b.counter);
+                if (b.counter >= kGraceFrames) CullBullet(b, kBulletCullMargin, kBulletCullMargin);
+                break;
+            case Cull::kAfterSwirl:
+                if (b.counter > kTurnFrames) CullBullet(b, kBulletCullMargin, kBulletCullMargin);
+                break;
+        }
+    }
+}
+
+void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
+                 int counter) {
+    int slot = bullets.nextBulletSlot;
+    if (slot < 0 || slot >= kBulletSlots) slot = 0;
+    Bullet& b = bullets.pool[slot];
+    b.active = 1;
+    b.kind = kind;
+    b.image = image;
+    b.x = x;
+    b.y = y;
+    b.angle = angle;
+    b.speed = speed;
+    b.spin = spin;
+    b.counter = counter;
+    bullets.nextBulletSlot = slot + 1 < kBulletSlots ? slot + 1 : 0;
+}
+
+int BulletHitsPaddle(float x, float y, float r1, float r2) {
+    const float reach = float(double(r1) + r2);
+    const float dx = float(double(play.paddleX) - x);
+    const float dy = float(double(play.paddleY) - y);
+    return double(reach) * reach > double(dx) * dx + double(dy) * dy ? 1 : 0;
+}
+
+void CullBullet(Bullet& bullet, float marginX, float marginY) {
+    if (bullet.x < -marginX || bullet.x > kFieldWidth + marginX || bullet.y < -marginY ||
+        bullet.y > kFieldHeight + marginY) {
+        bullet.active = 0;
+    }
+}
+
+void ClearBullets() {
+    for (Bullet& b : bullets.pool) b.active = 0;
+}
