@@ -14,7 +14,9 @@
 #include "front/front_state.h"
 #include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
+#include "play/damage.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 
 void ResetGame() {
@@ -30,6 +32,8 @@ void ResetGame() {
     play = PlayState();
     bullets = BulletPoolState();
     editor = EditorState();
+    stageEnd = StageEndState();
+    damageBomb = DamageBombState();
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;

@@ -1,8 +1,340 @@
-// The stage end (placeholder until the stage end lands).
+// The stage end: clear banners, the clear and game-over pictures, fade-out, leaving the scene and
+// turning a clear into unlocked stages.
 #include "play/stage_end.h"
+
+#include <cstdint>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/kit.h"
+#include "play/damage.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
 
 StageEndState stageEnd;
 
-void RunClearSequence() {}
-void RunGameOverSequence() {}
-void RecordClear(int) {}
+namespace {
+
+constexpr int kBannerX = 512;
+constexpr int kBannerTop = -40;  // banners slide between here and their rest line
+constexpr int kBannerRest = 320;
+constexpr int kBannerSlide = 20;     // pixels a frame
+constexpr int kBannerRestEnd = 400;  // the rest timer counts from 320 past this
+constexpr int kPictureX = 512, kPictureY = 360;
+constexpr int kMusicDucked = 25;
+
+void DrawBanner(int image, int y) {
+    DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[image], 1);
+}
+
+double PictureScale() { return 1.5 + 0.016025 * double(stageEnd.resultAngle); }
+double PictureRadians() { return double(stageEnd.resultAngle) * double(kPi) / 180.0; }
+
+void DrawClearPicture() {
+    SetBlend(1, stageEnd.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[19], 1);
+    SetBlend(2, 255 - stageEnd.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[20], 1);
+    SetBlend(0, 0);
+}
+
+void DrawGameOverPicture() {
+    SetBlend(1, stageEnd.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[21], 1);
+    SetBlend(0, 0);
+}
+
+// One frame of the picture's fade-in; true once it has finished.
+bool PictureFadedIn() {
+    if (stageEnd.resultAlpha < 255) {
+        stageEnd.resultAlpha += 10;
+        stageEnd.resultAngle = float(double(stageEnd.resultAngle) - 1.2);
+        return false;
+    }
+    return true;
+}
+
+// True while the jingle holds the result picture. A jingle that cannot play (no audio device,
+// missing file) reports not playing, so the wait ends at once.
+bool JingleHolds(int effect) {
+    if (!IsSoundPlaying(SoundEffect[effect])) return false;
+    if (stageEnd.jingleWaitFrames >= kJingleWaitLimit) return false;
+    stageEnd.jingleWaitFrames += 1;
+    return true;
+}
+
+int32_t AddScore(int32_t total, int32_t add) {
+    int64_t sum = int64_t(total) + int64_t(add);
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return int32_t(sum);
+}
+
+// Fades the veil in and, once it is full, hands the scene back with the play state ready for
+// the next stage.
+void FadeOutAndLeave(bool cleared) {
+    DrawFadeVeil(TransitionAlpha);
+    if (TransitionAlpha < 255) {
+        TransitionAlpha += 10;
+        return;
+    }
+    DrawFadeVeil(TransitionAlpha);
+    DrawImage(5, 705, EffectImage[3], 1);
+    for (int& active : play.ballActive) active = 0;
+    PresentFrame();
+
+    if (cleared) save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
+
+    SceneId = kSceneStageSelect;
+    play.viewX = 0;
+    play.viewY = 0;
+    play.stageReady = 0;
+    play.playPhase = 0;
+    play.scrolling = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        play.scrollStep[axis] = 0;
+        play.scrollTarget[axis] = 0;
+    }
+    play.damageState = 0;
+    damageBomb.bombState = 0;
+    stageEnd.resultAlpha = 0;
+    stageEnd.jingleWaitFrames = 0;
+
+    SetWindowTitle("ミルトヴァン Ver1.0.1");
+    SwapImageSet(0);
+
+    if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
+
+    ClearBullets();
+
+    if (PlayingStageFile == 0) {
+        SwapImageSet(11);
+        PlayMusic(0);
+        PlayMusic(3);
+    } else {
+        EntryVeilAlpha = 255;
+        SceneId = kSceneTitle;
+    }
+}
+
+}  // namespace
+
+void EnterClearPicture() {
+    PlaySound(SoundEffect[9], kPlayOnce);
+    PlayMusic(0);
+    ResetEndPicture();
+    play.playPhase = 10;
+}
+
+void EnterGameOverPicture() {
+    PlaySound(SoundEffect[10], kPlayOnce);
+    PlayMusic(0);
+    ResetEndPicture();
+    play.playPhase = 100;
+}
+
+void RunClearSequence() {
+    int& y = stageEnd.bannerY;
+    switch (play.playPhase) {
+        case 1:
+            PlaySound(SoundEffect[8], kPlayOnce);
+            SetSoundVolume(kMusicDucked, MusicHandle);
+            y = kBannerTop;
+            play.playPhase = 2;
+            break;
+        case 2:
+        case 5:
+            DrawBanner(play.playPhase == 2 ? 22 : 23, y);
+            if (y < kBannerRest) {
+                y += kBannerSlide;
+            } else {
+                play.playPhase += 1;
+            }
+            break;
+        case 3:
+        case 6:
+            DrawBanner(play.playPhase == 3 ? 22 : 23, kBannerRest);
+            y += 1;
+            if (y > kBannerRestEnd) {
+                y = kBannerRest;
+                play.playPhase += 1;
+            }
+            break;
+        case 4:
+            DrawBanner(22, y);
+            if (y > kBannerTop) {
+                y -= kBannerSlide;
+            } else {
+                play.playPhase = 5;
+            }
+            break;
+        case 7:
+            DrawBanner(23, y);
+            if (y > kBannerTop) {
+                y -= kBannerSlide;
+            } else {
+                play.playPhase = -1;
+                SetSoundVolume(255, MusicHandle);
+            }
+            break;
+        case -1:
+            if (KeyHold[kKeyEnter] == 1 || play.classLeft[0] + play.classLeft[2] == 0) {
+                EnterClearPicture();
+            }
+            break;
+        case 10:
+            DrawClearPicture();
+            if (PictureFadedIn()) play.playPhase = 11;
+            break;
+        case 11:
+            DrawClearPicture();
+            if (JingleHolds(9)) break;
+            FadeOutAndLeave(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void RunGameOverSequence() {
+    switch (play.playPhase) {
+        case 100:
+            DrawGameOverPicture();
+            if (PictureFadedIn()) play.playPhase = 101;
+            break;
+        case 101:
+            DrawGameOverPicture();
+            if (JingleHolds(10)) break;
+            FadeOutAndLeave(false);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- progress ----
+
+namespace {
+
+enum class Opens : uint8_t {
+    Nothing,     // no regular stage
+    Stage,       // the regular stage (openArea, openStage)
+    NextStage,   // regular stage s + 1 of the same area
+    NewArea,     // the regular stage (openArea, openStage), the first of a new area
+    Everything,  // every stage slot of areas 0 to 3, all kinds
+};
+
+enum class Condition : uint8_t { None, NoDamage, AllBulletBlocks };
+
+struct ClearRow {
+    int8_t area, firstStage, lastStage;  // the cleared stages this row covers
+    Opens opens;
+    int8_t openArea, openStage;
+    Condition hiddenIf;  // None: no hidden stage opens
+    int8_t hiddenArea, hiddenStage;
+    int8_t needsArea, needsStage;  // hidden stage that must be open already; -1 none
+};
+
+// clang-format off
+constexpr ClearRow kClearRows[] = {
+//   area  stages  opens               open    hidden if                    hidden  needs
+    {0,    0, 0,   Opens::Nothing,     0, 0,   Condition::None,             0, 0,   -1, -1},
+    {0,    1, 1,   Opens::Stage,       0, 2,   Condition::AllBulletBlocks,  0, 0,   -1, -1},
+    {0,    2, 2,   Opens::Stage,       0, 3,   Condition::None,             0, 0,   -1, -1},
+    {0,    3, 3,   Opens::Stage,       0, 4,   Condition::NoDamage,         0, 1,    0,  0},
+    {0,    4, 4,   Opens::Stage,       0, 5,   Condition::None,             0, 0,   -1, -1},
+    {0,    5, 5,   Opens::NewArea,     1, 0,   Condition::NoDamage,         0, 2,    0,  1},
+    {1,    0, 0,   Opens::Stage,       1, 1,   Condition::None,             0, 0,   -1, -1},
+    {1,    1, 1,   Opens::Stage,       1, 2,   Condition::NoDamage,         1, 0,   -1, -1},
+    {1,    2, 5,   Opens::NextStage,   0, 0,   Condition::None,             0, 0,   -1, -1},
+    {1,    6, 6,   Opens::Stage,       1, 7,   Condition::AllBulletBlocks,  1, 1,    1,  0},
+    {1,    7, 7,   Opens::NewArea,     2, 0,   Condition::AllBulletBlocks,  1, 2,    1,  1},
+    {2,    0, 0,   Opens::Stage,       2, 1,   Condition::NoDamage,         2, 0,   -1, -1},
+    {2,    1, 1,   Opens::Stage,       2, 2,   Condition::AllBulletBlocks,  2, 1,    2,  0},
+    {2,    2, 2,   Opens::Stage,       2, 3,   Condition::None,             0, 0,   -1, -1},
+    {2,    3, 3,   Opens::Stage,       2, 4,   Condition::AllBulletBlocks,  2, 2,    2,  1},
+    {2,    4, 6,   Opens::NextStage,   0, 0,   Condition::None,             0, 0,   -1, -1},
+    {2,    7, 7,   Opens::NewArea,     3, 0,   Condition::None,             0, 0,   -1, -1},
+    {3,    0, 7,   Opens::NextStage,   0, 0,   Condition::None,             0, 0,   -1, -1},
+    {3,    8, 8,   Opens::Everything,  0, 0,   Condition::None,             0, 0,   -1, -1},
+};
+// clang-format on
+
+constexpr int kRegular = 0;
+constexpr int kHidden = 2;
+constexpr int kEverythingAreas = 4;  // areas 0..3
+constexpr int kStageKinds = 3;
+
+uint8_t* UnlockFlag(int kind, int area, int stageNo) {
+    int flat = StageFlatIndex(kind, area, stageNo);
+    return ValidFlatIndex(flat) ? &save.unlocked[flat] : nullptr;
+}
+
+void OpenRegular(int area, int stageNo, bool newArea) {
+    uint8_t* flag = UnlockFlag(kRegular, area, stageNo);
+    if (!flag || *flag != 0) return;
+    *flag = 1;
+    PendingNotice[newArea ? 1 : 0] = 1;
+}
+
+bool ConditionHolds(Condition c) {
+    switch (c) {
+        case Condition::NoDamage:
+            return play.damageCount == 0;
+        case Condition::AllBulletBlocks:
+            return play.classLeft[0] == 0;
+        case Condition::None:
+            break;
+    }
+    return false;
+}
+
+void OpenHidden(const ClearRow& row) {
+    if (!ConditionHolds(row.hiddenIf)) return;
+    if (row.needsArea >= 0) {
+        const uint8_t* needed = UnlockFlag(kHidden, row.needsArea, row.needsStage);
+        if (!needed || *needed == 0) return;
+    }
+    uint8_t* flag = UnlockFlag(kHidden, row.hiddenArea, row.hiddenStage);
+    if (!flag || *flag != 0) return;
+    *flag = 1;
+    PendingNotice[2] = 1;
+}
+
+void OpenEverything() {
+    for (int kind = 0; kind < kStageKinds; ++kind)
+        for (int area = 0; area < kEverythingAreas; ++area)
+            for (int s = 0; s < 10; ++s)
+                if (uint8_t* flag = UnlockFlag(kind, area, s)) *flag = 1;
+    PendingNotice[3] = 1;
+}
+
+}  // namespace
+
+void RecordClear(int s) {
+    const int a = ShownArea();
+    for (const ClearRow& row : kClearRows) {
+        if (row.area != a || s < row.firstStage || s > row.lastStage) continue;
+        switch (row.opens) {
+            case Opens::Nothing:
+                break;
+            case Opens::Stage:
+                OpenRegular(row.openArea, row.openStage, false);
+                break;
+            case Opens::NextStage:
+                OpenRegular(a, s + 1, false);
+                break;
+            case Opens::NewArea:
+                OpenRegular(row.openArea, row.openStage, true);
+                break;
+            case Opens::Everything:
+                OpenEverything();
+                break;
+        }
+        OpenHidden(row);
+        return;
+    }
+}

@@ -2,18 +2,31 @@
 #pragma once
 
 struct StageEndState {
-    float pictureAngle = 0;  // clear / game-over picture angle
-    int pictureAlpha = 0;    // clear / game-over picture alpha
+    int bannerY = 0;           // centre y of the sliding banner; also its rest timer
+    int resultAlpha = 0;       // fade-in level of the clear / game-over picture, 0..260
+    float resultAngle = 0;     // degrees, 0 down to -31.2
+    int jingleWaitFrames = 0;  // frames spent waiting for the clear / game-over jingle
 };
 
 extern StageEndState stageEnd;
 
+// Called by the play frame once the stage is set up, in this order; both switch on playPhase.
 void RunClearSequence();
 void RunGameOverSequence();
-// Records a clear of regular stage s of the shown area and raises the matching notices.
+// Records a clear of regular stage s of the shown area: unlock flags and PendingNotice.
 void RecordClear(int s);
+
 // Resets the clear / game-over picture (angle and alpha 0) when a sequence is entered.
 inline void ResetEndPicture() {
-    stageEnd.pictureAngle = 0;
-    stageEnd.pictureAlpha = 0;
+    stageEnd.resultAngle = 0;
+    stageEnd.resultAlpha = 0;
+    stageEnd.jingleWaitFrames = 0;
 }
+// Enters the clear picture (playPhase 10): clear jingle, music stopped, picture reset.
+void EnterClearPicture();
+// Enters the game-over picture (playPhase 100): game-over jingle, music stopped, picture reset.
+void EnterGameOverPicture();
+
+// A jingle reported as playing for longer than this no longer holds the scene (a stuck
+// audio backend must not trap the player on the result picture).
+constexpr int kJingleWaitLimit = 40 * 20;

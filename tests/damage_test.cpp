@@ -1,0 +1,394 @@
+// Tests of paddle damage (lives, rings, grace time) and of the bomb.
+#include "play/damage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "play/stage_end.h"
+#include "stage/stage_record.h"
+#include "tests/support.h"
+
+namespace {
+
+class Damage : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ResetGame();
+        fake::K().pretendAssets = true;
+        for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+        for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
+        SceneId = kScenePlay;
+        play.stageReady = 1;
+        play.paddleX = 400.7f;
+        play.paddleY = 761.9f;
+        stage.lives = 3;
+        stage.bombs = 2;
+    }
+    // One frame's share of this module: damage first, the bomb later in the frame.
+    static void Frame() {
+        UpdateDamage();
+        UpdateBomb();
+    }
+};
+
+// ---- damage ----
+
+TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
+    play.damageState = 1;
+    std::vector<int> ringDraws(4, 0);
+    std::vector<int> firstDrawFrame(4, -1);
+    int frames = 0;
+    while (frames < 200) {
+        fake::K().draws.clear();
+        UpdateDamage();
+        ++frames;
+        for (int k = 0; k < 4; ++k) {
+            auto draws = fake::DrawsOf(EffectImage[24 + k]);
+            for (const auto& d : draws) {
+                EXPECT_EQ(d.x, 400);
+                EXPECT_EQ(d.y, 761);
+                EXPECT_NEAR(d.angle, k * (5 * k + 38) * 3.1415927 / 180, 1e-6);
+                EXPECT_EQ(d.blendMode, 1);
+                if (firstDrawFrame[k] < 0) firstDrawFrame[k] = frames;
+            }
+            ringDraws[k] += int(draws.size());
+        }
+        if (play.damageState != 2) break;
+    }
+    // One frame takes the hit, the rings run 40 frames.
+    EXPECT_EQ(frames, 41);
+    EXPECT_EQ(play.damageState, 3);
+    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(play.damageCount, 1);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 1);
+    // The rings start one after another.
+    EXPECT_EQ(firstDrawFrame, (std::vector<int>{2, 5, 10, 11}));
+    EXPECT_EQ(ringDraws, (std::vector<int>{40, 37, 32, 31}));
+    EXPECT_EQ(fake::K().blendMode, 0);
+
+    int grace = 0;
+    while (play.damageState == 3 && grace < 200) {
+        UpdateDamage();
+        ++grace;
+    }
+    EXPECT_EQ(grace, 40);
+    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stage.lives, 2);
+}
+
+TEST_F(Damage, AStrikeDuringTheRingsOrTheGraceTimeCostsAnotherLifeAndRestartsTheRings) {
+    // A type-142 strike requests damage whatever the state; bullets and type-12 blocks do not.
+    for (int after : {1, 20, 41, 60, 80}) {
+        SCOPED_TRACE(after);
+        ResetGame();
+        SetUp();
+        play.damageState = 1;
+        for (int n = 0; n < after; ++n) UpdateDamage();
+        ASSERT_NE(play.damageState, 0);
+        play.paddleX = 100;
+        play.paddleY = 200;
+        play.damageState = 1;  // the strike
+        fake::K().draws.clear();
+        UpdateDamage();
+        EXPECT_EQ(stage.lives, 1);
+        EXPECT_EQ(play.damageCount, 2);
+        EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 2);
+        EXPECT_EQ(play.damageState, 2);
+        EXPECT_EQ(damageBomb.ringAlpha[3], 400);
+        EXPECT_FLOAT_EQ(damageBomb.ringScale[1], -0.1f);
+        EXPECT_EQ(damageBomb.damageX, 100);
+        EXPECT_EQ(damageBomb.damageY, 200);
+        // The whole ring and grace time runs again from the start.
+        int frames = 0;
+        while (play.damageState != 0 && frames < 200) {
+            UpdateDamage();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 80);
+    }
+}
+
+TEST_F(Damage, BulletsCannotHurtDuringTheRingsAndGraceTime) {
+    // A bullet sitting on the paddle the whole time: only the first touch costs a life until
+    // the grace time is over.
+    SpawnBullet(play.paddleX, play.paddleY, 1, 1, 0.0f, 0.0f, 0.0f, 0);
+    ASSERT_EQ(bullets.pool[0].active, 1) << "SpawnBullet is not in place yet";
+    int livesLost = 0;
+    for (int n = 0; n < 200; ++n) {
+        int livesBefore = stage.lives;
+        UpdateDamage();
+        if (stage.lives != livesBefore) ++livesLost;
+        if (n > 0 && play.damageState == 0) break;
+        UpdateBullets();
+    }
+    // Requested in the first frame, taken in the second, then the rings and the grace time.
+    EXPECT_EQ(livesLost, 1);
+    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(play.damageState, 0);
+    // Once the grace time is over the same bullet hurts again.
+    UpdateBullets();
+    EXPECT_EQ(play.damageState, 1);
+}
+
+TEST_F(Damage, HitsDuringTheStageEndAreDropped) {
+    for (int phase : {1, 4, 7, 10, 11, 100, 101}) {
+        SCOPED_TRACE(phase);
+        play.playPhase = phase;
+        play.damageState = 1;
+        UpdateDamage();
+        EXPECT_EQ(play.damageState, 0);
+        EXPECT_EQ(stage.lives, 3);
+        EXPECT_EQ(play.damageCount, 0);
+        EXPECT_EQ(play.playPhase, phase);
+        EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 0);
+    }
+}
+
+TEST_F(Damage, TheLastLifeEndsTheStageByPhase) {
+    struct Case {
+        const char* name;
+        int phase, lives;
+        int nextPhase, jingle;
+    } cases[] = {
+        {"running", 0, 1, 100, 10},
+        {"cleared and waiting", -1, 1, 10, 9},
+        {"lives already zero in the file", 0, 0, 100, 10},
+        {"lives left", 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        SetUp();
+        stage.lives = c.lives;
+        play.playPhase = c.phase;
+        stageEnd.resultAlpha = 77;
+        stageEnd.resultAngle = -3;
+        play.damageState = 1;
+        UpdateDamage();
+        EXPECT_EQ(play.playPhase, c.nextPhase == 0 ? c.phase : c.nextPhase);
+        if (c.jingle) {
+            EXPECT_EQ(fake::PlaysOf(SoundEffect[c.jingle]), 1);
+            EXPECT_EQ(stageEnd.resultAlpha, 0);
+            EXPECT_EQ(stageEnd.resultAngle, 0);
+        } else {
+            EXPECT_EQ(fake::PlaysOf(SoundEffect[9]) + fake::PlaysOf(SoundEffect[10]), 0);
+        }
+    }
+}
+
+TEST_F(Damage, AnUnknownStateGoesIdle) {
+    play.damageState = 7;
+    UpdateDamage();
+    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stage.lives, 3);
+}
+
+// ---- bomb ----
+
+TEST_F(Damage, BombStartsOnlyOnAPressWithBombsLeft) {
+    struct Case {
+        const char* name;
+        int bombs, hold;
+        bool starts;
+    } cases[] = {
+        {"pressed", 2, 1, true},
+        {"held", 2, 3, false},
+        {"no bombs", 0, 1, false},
+        {"negative bombs", -4, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        SetUp();
+        stage.bombs = c.bombs;
+        KeyHold[kKeyC] = c.hold;
+        UpdateBomb();
+        EXPECT_EQ(damageBomb.bombState, c.starts ? 1 : 0);
+        EXPECT_EQ(stage.bombs, c.starts ? c.bombs - 1 : c.bombs);
+    }
+}
+
+TEST_F(Damage, BombRuns205FramesAndCannotBeRestartedMeanwhile) {
+    KeyHold[kKeyC] = 1;
+    UpdateBomb();
+    ASSERT_EQ(damageBomb.bombState, 1);
+    fake::K().draws.clear();
+    UpdateBomb();  // the start frame: the sound, nothing drawn
+    EXPECT_EQ(damageBomb.bombState, 2);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[12]), 1);
+    EXPECT_TRUE(fake::K().draws.empty());
+
+    int running = 0;
+    while (damageBomb.bombState == 2 && running < 1000) {
+        KeyHold[kKeyC] = 1;  // pressing again changes nothing while it runs
+        UpdateBomb();
+        ++running;
+    }
+    EXPECT_EQ(running, 205);
+    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(damageBomb.bombAlpha, 0);
+    // Three flashes, each with its sound.
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 3);
+    int blackRects = 0;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Rect && d.colour == GetColour(0, 0, 0)) ++blackRects;
+    EXPECT_EQ(blackRects, 3);
+    EXPECT_EQ(fake::K().blendMode, 0);
+}
+
+TEST_F(Damage, BombClearsBulletsFiredDuringItsFirst131RunningFrames) {
+    for (int i = 0; i < 50; ++i) SpawnBullet(100.0f + i, 100, 1, 1, 1.0f, 0.0f, 0.0f, 0);
+    ASSERT_EQ(bullets.pool[49].active, 1) << "SpawnBullet is not in place yet";
+    KeyHold[kKeyC] = 1;
+    UpdateBomb();
+    KeyHold[kKeyC] = 0;
+    UpdateBomb();
+    // Not yet: the start frame clears nothing.
+    EXPECT_EQ(bullets.pool[0].active, 1);
+
+    // In each running frame a ball strike fires a bullet before the bomb's turn.
+    for (int frame = 1; frame <= 131; ++frame) {
+        int slot = bullets.nextBulletSlot;
+        SpawnBullet(300, 300, 1, 1, 1.0f, 0.0f, 0.0f, 0);
+        UpdateBomb();
+        ASSERT_EQ(bullets.pool[slot].active, 0) << "running frame " << frame;
+        if (frame == 1) {
+            for (int i = 0; i < 50; ++i) ASSERT_EQ(bullets.pool[i].active, 0);
+        }
+    }
+    int slot = bullets.nextBulletSlot;
+    SpawnBullet(300, 300, 1, 1, 1.0f, 0.0f, 0.0f, 0);
+    UpdateBomb();
+    EXPECT_EQ(damageBomb.bombState, 2);
+    EXPECT_EQ(bullets.pool[slot].active, 1);
+}
+
+TEST_F(Damage, BombLeavesSlotsThatAreNotLiveAlone) {
+    bullets.pool[3].active = 2;  // not exactly 1: not a live bullet, left as it is
+    bullets.pool[4].active = 1;
+    damageBomb.bombState = 1;
+    UpdateBomb();
+    UpdateBomb();
+    EXPECT_EQ(bullets.pool[3].active, 2);
+    EXPECT_EQ(bullets.pool[4].active, 0);
+}
+
+TEST_F(Damage, BombPicturesFollowTheCharacter) {
+    struct Case {
+        int character, cutIn, orbit;
+    } cases[] = {{0, 32, 35}, {1, 33, 36}, {2, 34, 37}, {3, 32, 35}, {-1, 32, 35}, {99999, 32, 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        ResetGame();
+        SetUp();
+        save.character = c.character;
+        damageBomb.bombState = 1;
+        UpdateBomb();
+        fake::K().draws.clear();
+        UpdateBomb();
+        EXPECT_EQ(fake::DrawsOf(EffectImage[c.cutIn]).size(), 1u);
+        EXPECT_EQ(fake::DrawsOf(EffectImage[c.orbit]).size(), 4u);
+        for (int k = 32; k <= 37; ++k) {
+            if (k != c.cutIn && k != c.orbit) {
+                EXPECT_TRUE(fake::DrawsOf(EffectImage[k]).empty());
+            }
+        }
+    }
+}
+
+TEST_F(Damage, BombFirstFrameDrawsWashOrbitsAndCutIn) {
+    damageBomb.bombState = 1;
+    UpdateBomb();
+    fake::K().draws.clear();
+    UpdateBomb();
+    const auto& draws = fake::K().draws;
+    ASSERT_EQ(draws.size(), 6u);
+    // The white wash at the brightness before this frame's rise.
+    EXPECT_EQ(draws[0].kind, fake::DrawKind::Rect);
+    EXPECT_EQ(draws[0].colour, GetColour(255, 255, 255));
+    EXPECT_EQ(draws[0].x2, 800);
+    EXPECT_EQ(draws[0].y2, 768);
+    EXPECT_EQ(draws[0].blendMode, 1);
+    EXPECT_EQ(draws[0].blendLevel, 0);
+    // The first bomb of the run draws its orbiting pictures at (0, 0), at the start angles.
+    const float startAngles[4] = {100, 200, 300, 350};
+    for (int k = 0; k < 4; ++k) {
+        const auto& d = draws[1 + k];
+        EXPECT_EQ(d.kind, fake::DrawKind::RotatedF);
+        EXPECT_EQ(d.x, 0);
+        EXPECT_EQ(d.y, 0);
+        EXPECT_EQ(d.blendMode, 2);
+        double a = startAngles[k] * 3.1415927 / 180;
+        EXPECT_NEAR(d.angle, a, 1e-6);
+        EXPECT_NEAR(d.scale, std::sin(a) * 0.5 + (2 - 0.1 * k), 1e-6);
+    }
+    // Then they move for the next frame.
+    EXPECT_NEAR(damageBomb.orbitX[0], std::cos(100 * 3.1415927 / 180) * 80 + 300, 1e-3);
+    EXPECT_NEAR(damageBomb.orbitY[3], std::sin(350 * 3.1415927 / 180) * 180 + 140, 1e-3);
+    EXPECT_NEAR(damageBomb.orbitAngle[1], 207.2, 1e-4);
+    // The cut-in: brightness 2 after the rise, slid up by one.
+    const auto& cut = draws[5];
+    EXPECT_EQ(cut.kind, fake::DrawKind::ImageF);
+    EXPECT_EQ(cut.blendMode, 1);
+    EXPECT_EQ(cut.blendLevel, int(2.0 / 150 * 255));
+    EXPECT_NEAR(cut.x, std::sin(2.0 / 150 * 90 * 3.1415927 / 180) * 550 - 185, 1e-3);
+    EXPECT_FLOAT_EQ(cut.y, 169);
+}
+
+TEST_F(Damage, OrbitAnglesWrapAndCarryOverToTheNextBomb) {
+    damageBomb.orbitAngle[2] = 359;
+    damageBomb.orbitAngle[0] = 361;
+    damageBomb.bombState = 1;
+    UpdateBomb();
+    UpdateBomb();
+    EXPECT_NEAR(damageBomb.orbitAngle[0], 1 + 4.1, 1e-4);
+    EXPECT_NEAR(damageBomb.orbitAngle[2], 359 + 3.2, 1e-4);
+    UpdateBomb();
+    EXPECT_NEAR(damageBomb.orbitAngle[2], 2.2 + 3.2, 1e-4);
+}
+
+TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
+    damageBomb.bombState = 2;
+    damageBomb.bombTimer = 79;  // becomes 80 before the cut-in is drawn
+    damageBomb.bombAlpha = 150;
+    damageBomb.bombSlide = 90;
+    SeedRandom(4242);
+    int first = Random(10);
+    int second = Random(10);
+    SeedRandom(4242);
+    fake::K().draws.clear();
+    UpdateBomb();
+    auto cut = fake::DrawsOf(EffectImage[32]);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_NEAR(cut[0].x, 550 - 185 + second - 5, 1e-3);
+    EXPECT_NEAR(cut[0].y, 89 + first - 5, 1e-3);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 0);
+}
+
+TEST_F(Damage, BombWorksThroughTheStageEnd) {
+    // The stage end resets the bomb with the rest of the play state.
+    play.playPhase = 11;
+    KeyHold[kKeyC] = 1;
+    UpdateBomb();
+    EXPECT_EQ(damageBomb.bombState, 1);
+    KeyHold[kKeyC] = 2;
+    UpdateBomb();
+    UpdateBomb();
+    EXPECT_EQ(damageBomb.bombState, 2);
+    TransitionAlpha = 255;
+    RunClearSequence();
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(damageBomb.bombState, 0);
+    EXPECT_EQ(stage.bombs, 1);
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// Tests of the stage end: banners, result pictures, the fade-out and leave, and clear records.
+#include "play/stage_end.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/damage.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+#include "tests/support.h"
+
+namespace {
+
+// Distinct loaded handles for every effect picture and sound the stage end uses.
+void LoadEndAssets() {
+    fake::K().pretendAssets = true;
+    for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+    for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
+    MusicHandle = LoadSound("image\\music.mp3", 1);
+}
+
+void EndFrame() {
+    RunClearSequence();
+    RunGameOverSequence();
+}
+
+// Runs frames until the scene is handed over; returns how many it took (or -1 after `limit`).
+int RunUntilLeft(int limit = 2000) {
+    for (int n = 1; n <= limit; ++n) {
+        EndFrame();
+        if (SceneId != kScenePlay) return n;
+    }
+    return -1;
+}
+
+int Flat(int kind, int area, int stageNo) { return StageFlatIndex(kind, area, stageNo); }
+
+class StageEnd : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ResetGame();
+        LoadEndAssets();
+        SceneId = kScenePlay;
+        play.stageReady = 1;
+        stage.lives = 3;
+        stage.bombs = 2;
+    }
+};
+
+// ---- RecordClear ----
+
+struct Unlock {
+    int kind, area, stageNo;
+};
+
+struct RecordCase {
+    const char* name;
+    int area, stageNo;
+    int damageCount, class0Left;
+    std::vector<Unlock> before;  // flags already set
+    std::vector<Unlock> opens;   // flags the clear must set, and no others
+    int notices[4];
+};
+
+const RecordCase kRecordCases[] = {
+    {"area0 stage0 opens nothing", 0, 0, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"area0 stage1 all bullets", 0, 1, 0, 0, {}, {{0, 0, 2}, {2, 0, 0}}, {1, 0, 1, 0}},
+    {"area0 stage1 again", 0, 1, 0, 0, {{0, 0, 2}, {2, 0, 0}}, {}, {0, 0, 0, 0}},
+    {"area0 stage1 bullets left", 0, 1, 0, 4, {}, {{0, 0, 2}}, {1, 0, 0, 0}},
+    {"area0 stage1 only hidden new", 0, 1, 0, 0, {{0, 0, 2}}, {{2, 0, 0}}, {0, 0, 1, 0}},
+    {"area0 stage2", 0, 2, 3, 9, {}, {{0, 0, 3}}, {1, 0, 0, 0}},
+    {"area0 stage3 hit taken", 0, 3, 1, 0, {{2, 0, 0}}, {{0, 0, 4}}, {1, 0, 0, 0}},
+    {"area0 stage3 needs hidden0", 0, 3, 0, 0, {}, {{0, 0, 4}}, {1, 0, 0, 0}},
+    {"area0 stage3 no damage", 0, 3, 0, 5, {{2, 0, 0}}, {{0, 0, 4}, {2, 0, 1}}, {1, 0, 1, 0}},
+    {"area0 stage4", 0, 4, 0, 0, {}, {{0, 0, 5}}, {1, 0, 0, 0}},
+    {"area0 stage5 new area", 0, 5, 0, 0, {{2, 0, 1}}, {{0, 1, 0}, {2, 0, 2}}, {0, 1, 1, 0}},
+    {"area0 stage5 hit taken", 0, 5, 2, 0, {{2, 0, 1}}, {{0, 1, 0}}, {0, 1, 0, 0}},
+    {"area0 stage6 not in table", 0, 6, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"area1 stage0", 1, 0, 0, 0, {}, {{0, 1, 1}}, {1, 0, 0, 0}},
+    {"area1 stage1 no damage", 1, 1, 0, 0, {}, {{0, 1, 2}, {2, 1, 0}}, {1, 0, 1, 0}},
+    {"area1 stage1 hit taken", 1, 1, 1, 0, {}, {{0, 1, 2}}, {1, 0, 0, 0}},
+    {"area1 stage2", 1, 2, 0, 0, {}, {{0, 1, 3}}, {1, 0, 0, 0}},
+    {"area1 stage5", 1, 5, 0, 0, {}, {{0, 1, 6}}, {1, 0, 0, 0}},
+    {"area1 stage6 all bullets", 1, 6, 0, 0, {{2, 1, 0}}, {{0, 1, 7}, {2, 1, 1}}, {1, 0, 1, 0}},
+    {"area1 stage6 needs hidden0", 1, 6, 0, 0, {}, {{0, 1, 7}}, {1, 0, 0, 0}},
+    {"area1 stage7 new area", 1, 7, 0, 0, {{2, 1, 1}}, {{0, 2, 0}, {2, 1, 2}}, {0, 1, 1, 0}},
+    {"area1 stage7 bullets left", 1, 7, 0, 1, {{2, 1, 1}}, {{0, 2, 0}}, {0, 1, 0, 0}},
+    {"area2 stage0 no damage", 2, 0, 0, 3, {}, {{0, 2, 1}, {2, 2, 0}}, {1, 0, 1, 0}},
+    {"area2 stage1 all bullets", 2, 1, 1, 0, {{2, 2, 0}}, {{0, 2, 2}, {2, 2, 1}}, {1, 0, 1, 0}},
+    {"area2 stage2", 2, 2, 0, 0, {}, {{0, 2, 3}}, {1, 0, 0, 0}},
+    {"area2 stage3 all bullets", 2, 3, 0, 0, {{2, 2, 1}}, {{0, 2, 4}, {2, 2, 2}}, {1, 0, 1, 0}},
+    {"area2 stage4", 2, 4, 0, 0, {}, {{0, 2, 5}}, {1, 0, 0, 0}},
+    {"area2 stage6", 2, 6, 0, 0, {}, {{0, 2, 7}}, {1, 0, 0, 0}},
+    {"area2 stage7 new area", 2, 7, 0, 0, {}, {{0, 3, 0}}, {0, 1, 0, 0}},
+    {"area3 stage0", 3, 0, 0, 0, {}, {{0, 3, 1}}, {1, 0, 0, 0}},
+    {"area3 stage7", 3, 7, 0, 0, {}, {{0, 3, 8}}, {1, 0, 0, 0}},
+    {"area3 stage9 not in table", 3, 9, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"area4 not in table", 4, 0, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"negative area", -1, 1, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"negative stage", 0, -1, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"stage past ten", 0, 11, 0, 0, {}, {}, {0, 0, 0, 0}},
+    {"huge area", INT_MAX, INT_MAX, 0, 0, {}, {}, {0, 0, 0, 0}},
+};
+
+TEST_F(StageEnd, RecordClearFollowsTheTable) {
+    for (const RecordCase& c : kRecordCases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        for (const Unlock& u : c.before) save.unlocked[Flat(u.kind, u.area, u.stageNo)] = 1;
+        save.totalScore = 77;
+        rowSelection[0] = c.area;
+        play.damageCount = c.damageCount;
+        play.classLeft[0] = c.class0Left;
+        SaveRecord before = save;
+
+        RecordClear(c.stageNo);
+
+        std::set<int> expected;
+        for (const Unlock& u : c.opens) expected.insert(Flat(u.kind, u.area, u.stageNo));
+        for (int i = 0; i < kStageFlatCount; ++i) {
+            if (expected.count(i)) {
+                EXPECT_EQ(save.unlocked[i], 1) << "flag " << i << " not opened";
+            } else {
+                EXPECT_EQ(save.unlocked[i], before.unlocked[i]) << "flag " << i << " touched";
+            }
+        }
+        EXPECT_EQ(save.totalScore, 77);
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(PendingNotice[n], c.notices[n]) << "notice " << n;
+    }
+}
+
+TEST_F(StageEnd, LastStageOfArea3OpensEverySlotOfAreas0To3) {
+    rowSelection[0] = 3;
+    save.unlocked[Flat(0, 0, 0)] = 1;
+    save.unlocked[Flat(0, 4, 0)] = 0;
+    RecordClear(8);
+    for (int i = 0; i < kStageFlatCount; ++i) {
+        bool inside = (i % 1000) < 40;
+        EXPECT_EQ(save.unlocked[i], inside ? 1 : 0) << "flag " << i;
+    }
+    EXPECT_EQ(PendingNotice[0], 0);
+    EXPECT_EQ(PendingNotice[1], 0);
+    EXPECT_EQ(PendingNotice[2], 0);
+    EXPECT_EQ(PendingNotice[3], 1);
+}
+
+// ---- banners and the wait ----
+
+TEST_F(StageEnd, BannersRun239FramesThenWait) {
+    play.playPhase = 1;
+    play.classLeft[0] = 5;
+    int frames = 0;
+    int drawn22 = 0, drawn23 = 0;
+    std::vector<float> firstYs;
+    while (play.playPhase != -1 && frames < 1000) {
+        fake::K().draws.clear();
+        EndFrame();
+        ++frames;
+        for (const auto& d : fake::DrawsOf(EffectImage[22])) {
+            ++drawn22;
+            if (firstYs.size() < 3) firstYs.push_back(d.y);
+            EXPECT_EQ(d.x, 512);
+        }
+        drawn23 += int(fake::DrawsOf(EffectImage[23]).size());
+    }
+    EXPECT_EQ(frames, 239);
+    EXPECT_EQ(drawn22, 119);
+    EXPECT_EQ(drawn23, 119);
+    EXPECT_EQ(firstYs, (std::vector<float>{-40, -20, 0}));
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[8]), 1);
+    // The music is lowered during the banners and back to full once they are gone.
+    std::vector<int> volumes;
+    for (const auto& s : fake::K().sounds)
+        if (s.op == fake::SoundCall::Volume && s.handle == MusicHandle) volumes.push_back(s.mode);
+    EXPECT_EQ(volumes, (std::vector<int>{25, 255}));
+
+    // The wait holds while breakable blocks are left and Enter is held from before.
+    KeyHold[kKeyEnter] = 2;
+    for (int n = 0; n < 50; ++n) EndFrame();
+    EXPECT_EQ(play.playPhase, -1);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 0);
+}
+
+TEST_F(StageEnd, WaitEndsOnEnterOrWhenTheBreakableBlocksAreGone) {
+    struct Case {
+        const char* name;
+        int enterHold, class0, class2;
+        bool ends;
+    } cases[] = {
+        {"enter pressed", 1, 3, 3, true},         {"enter held", 5, 3, 3, false},
+        {"only unbreakable left", 0, 0, 0, true}, {"special left", 0, 0, 1, false},
+        {"bullet blocks left", 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        LoadEndAssets();
+        SceneId = kScenePlay;
+        play.playPhase = -1;
+        stageEnd.resultAlpha = 99;
+        stageEnd.resultAngle = -5;
+        KeyHold[kKeyEnter] = c.enterHold;
+        play.classLeft[0] = c.class0;
+        play.classLeft[1] = 40;
+        play.classLeft[2] = c.class2;
+        EndFrame();
+        if (c.ends) {
+            EXPECT_EQ(play.playPhase, 10);
+            EXPECT_EQ(stageEnd.resultAlpha, 0);
+            EXPECT_EQ(stageEnd.resultAngle, 0);
+            EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 1);
+        } else {
+            EXPECT_EQ(play.playPhase, -1);
+            EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 0);
+        }
+    }
+}
+
+// ---- the result pictures ----
+
+TEST_F(StageEnd, ClearPictureTurnsShrinksAndFadesIn27Frames) {
+    EnterClearPicture();
+    ASSERT_EQ(play.playPhase, 10);
+    int frames = 0;
+    while (play.playPhase == 10 && frames < 100) {
+        fake::K().draws.clear();
+        EndFrame();
+        ++frames;
+        if (frames == 1) {
+            auto fill = fake::DrawsOf(EffectImage[19]);
+            auto glow = fake::DrawsOf(EffectImage[20]);
+            ASSERT_EQ(fill.size(), 1u);
+            ASSERT_EQ(glow.size(), 1u);
+            EXPECT_EQ(fill[0].blendMode, 1);
+            EXPECT_EQ(fill[0].blendLevel, 0);
+            EXPECT_EQ(glow[0].blendMode, 2);
+            EXPECT_EQ(glow[0].blendLevel, 255);
+            EXPECT_DOUBLE_EQ(fill[0].scale, 1.5);
+            EXPECT_EQ(fill[0].x, 512);
+            EXPECT_EQ(fill[0].y, 360);
+        }
+    }
+    EXPECT_EQ(frames, 27);
+    EXPECT_EQ(play.playPhase, 11);
+    EXPECT_EQ(stageEnd.resultAlpha, 260);
+    EXPECT_NEAR(stageEnd.resultAngle, -31.2, 1e-4);
+    EXPECT_EQ(fake::K().blendMode, 0);
+
+    // The last drawn picture is at full alpha, turned -31.2 degrees and nearly at scale 1.
+    fake::K().draws.clear();
+    EndFrame();
+    auto fill = fake::DrawsOf(EffectImage[19]);
+    ASSERT_EQ(fill.size(), 1u);
+    EXPECT_EQ(fill[0].blendLevel, 255);
+    EXPECT_NEAR(fill[0].scale, 1.0, 0.001);
+    EXPECT_NEAR(fill[0].angle, -31.2 * 3.1415927 / 180, 1e-5);
+}
+
+TEST_F(StageEnd, GameOverPictureFadesInThenWaitsForItsJingle) {
+    EnterGameOverPicture();
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 1);
+    fake::K().soundPlaying[SoundEffect[10]] = true;
+    for (int n = 0; n < 27; ++n) EndFrame();
+    EXPECT_EQ(play.playPhase, 101);
+    for (int n = 0; n < 300; ++n) EndFrame();
+    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(TransitionAlpha, 0);
+    auto pics = fake::DrawsOf(EffectImage[21]);
+    ASSERT_FALSE(pics.empty());
+    EXPECT_EQ(pics.back().blendMode, 1);
+    EXPECT_EQ(pics.back().blendLevel, 255);
+
+    fake::K().soundPlaying[SoundEffect[10]] = false;
+    EXPECT_EQ(RunUntilLeft(), 27);
+}
+
+TEST_F(StageEnd, AJingleThatCannotPlayDoesNotHoldTheScene) {
+    struct Case {
+        const char* name;
+        int handle;
+    } cases[] = {{"missing file", -1}, {"never loaded", 0}, {"freed", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        LoadEndAssets();
+        SceneId = kScenePlay;
+        if (std::strcmp(c.name, "freed") == 0) {
+            fake::K().soundPlaying[SoundEffect[9]] = true;
+            FreeSound(SoundEffect[9]);
+        } else {
+            SoundEffect[9] = c.handle;
+        }
+        EnterClearPicture();
+        EXPECT_EQ(RunUntilLeft(), 27 + 27);
+    }
+}
+
+TEST_F(StageEnd, AJingleReportedPlayingForeverStillEnds) {
+    EnterClearPicture();
+    fake::K().soundPlaying[SoundEffect[9]] = true;
+    int frames = RunUntilLeft(5000);
+    ASSERT_GT(frames, 0);
+    EXPECT_EQ(frames, 27 + kJingleWaitLimit + 27);
+}
+
+// ---- fade out and leave ----
+
+struct LeaveCase {
+    const char* name;
+    bool cleared;
+    int stageFile;
+    int scene;
+    int scoreAdded;
+    bool recorded;
+};
+
+TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
+    const LeaveCase cases[] = {
+        {"clear from the stage select", true, 0, kSceneStageSelect, 123, true},
+        {"game over from the stage select", false, 0, kSceneStageSelect, 0, false},
+        {"clear of a stage file", true, 1, kSceneTitle, 123, false},
+        {"game over of a stage file", false, 1, kSceneTitle, 0, false},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        LoadEndAssets();
+        SceneId = kScenePlay;
+        PlayingStageFile = c.stageFile;
+        rowSelection[0] = 0;
+        rowSelection[1] = 2;
+        save.totalScore = 1000;
+        play.blocksDestroyed = 123;
+        play.stageReady = 1;
+        play.viewX = -300;
+        play.viewY = 200;
+        play.scrolling = 1;
+        play.scrollStep[0] = 2;
+        play.scrollStep[1] = -1;
+        play.scrollTarget[0] = 320;
+        play.scrollTarget[1] = -100;
+        play.damageState = 3;
+        damageBomb.bombState = 2;
+        for (int i = 0; i < kBallSlots; i += 7) play.ballActive[i] = 1;
+        for (int i = 0; i < 20; ++i) bullets.pool[i * 100].active = 1;
+        if (c.cleared) {
+            play.playPhase = 11;
+            stageEnd.resultAlpha = 260;
+        } else {
+            play.playPhase = 101;
+            stageEnd.resultAlpha = 260;
+        }
+
+        // The veil rises by 10 a frame from 0; nothing is handed over before it is full.
+        for (int n = 0; n < 26; ++n) {
+            EndFrame();
+            ASSERT_EQ(SceneId, kScenePlay) << "frame " << n;
+            EXPECT_EQ(TransitionAlpha, (n + 1) * 10);
+        }
+        EXPECT_EQ(fake::K().presents, 0);
+        EXPECT_EQ(save.totalScore, 1000);
+        fake::K().draws.clear();
+        EndFrame();
+
+        EXPECT_EQ(SceneId, c.scene);
+        EXPECT_EQ(fake::K().presents, 1);
+        auto loading = fake::DrawsOf(EffectImage[3]);
+        ASSERT_EQ(loading.size(), 1u);
+        EXPECT_EQ(loading[0].x, 5);
+        EXPECT_EQ(loading[0].y, 705);
+        EXPECT_EQ(save.totalScore, 1000 + c.scoreAdded);
+        EXPECT_EQ(save.unlocked[Flat(0, 0, 3)], c.recorded ? 1 : 0);
+        EXPECT_EQ(PendingNotice[0], c.recorded ? 1 : 0);
+        EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1");
+        EXPECT_EQ(EntryVeilAlpha, c.stageFile ? 255 : 0);
+
+        // Ready for the next stage.
+        EXPECT_EQ(play.stageReady, 0);
+        EXPECT_EQ(play.playPhase, 0);
+        EXPECT_EQ(play.viewX, 0);
+        EXPECT_EQ(play.viewY, 0);
+        EXPECT_EQ(play.scrolling, 0);
+        for (int axis = 0; axis < 2; ++axis) {
+            EXPECT_EQ(play.scrollStep[axis], 0);
+            EXPECT_EQ(play.scrollTarget[axis], 0);
+        }
+        EXPECT_EQ(play.damageState, 0);
+        EXPECT_EQ(damageBomb.bombState, 0);
+        EXPECT_EQ(stageEnd.resultAlpha, 0);
+        for (int i = 0; i < kBallSlots; ++i) EXPECT_EQ(play.ballActive[i], 0) << "ball " << i;
+        for (int i = 0; i < kBulletSlots; ++i)
+            EXPECT_NE(bullets.pool[i].active, 1) << "bullet " << i;
+    }
+}
+
+TEST_F(StageEnd, ScoreIsAddedWithoutWrappingAround) {
+    save.totalScore = INT_MAX - 5;
+    play.blocksDestroyed = 100;
+    play.playPhase = 11;
+    TransitionAlpha = 255;
+    EndFrame();
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.totalScore, INT_MAX);
+}
+
+TEST_F(StageEnd, EnterWhilePausedLeavesWithoutRecordOrScore) {
+    // The play scene turns Enter during a pause into phase 101 without resetting the picture:
+    // here the stage had been cleared and was waiting.
+    rowSelection[0] = 0;
+    rowSelection[1] = 1;
+    play.classLeft[0] = 0;
+    play.blocksDestroyed = 50;
+    save.totalScore = 10;
+    play.playPhase = 101;
+    int frames = RunUntilLeft();
+    EXPECT_EQ(frames, 27);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.totalScore, 10);
+    EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 0);
+    EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);
+    for (uint8_t n : PendingNotice) EXPECT_EQ(n, 0);
+    // The picture stays invisible: it fades out at the alpha it had.
+    for (const auto& d : fake::DrawsOf(EffectImage[21])) EXPECT_EQ(d.blendLevel, 0);
+}
+
+TEST_F(StageEnd, OtherPhasesDoNothing) {
+    for (int phase : {0, 8, 9, 12, 50, 99, 102, -2}) {
+        SCOPED_TRACE(phase);
+        fake::K().draws.clear();
+        play.playPhase = phase;
+        KeyHold[kKeyEnter] = 1;
+        EndFrame();
+        EXPECT_EQ(play.playPhase, phase);
+        EXPECT_TRUE(fake::K().draws.empty());
+        EXPECT_EQ(SceneId, kScenePlay);
+    }
+}
+
+// ---- whole endings ----
+
+TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
+    rowSelection[0] = 0;
+    rowSelection[1] = 1;
+    play.classLeft[0] = 0;
+    play.classLeft[2] = 2;
+    play.blocksDestroyed = 40;
+    save.totalScore = 500;
+    stage.lives = 1;
+    play.playPhase = -1;
+    play.damageState = 1;
+
+    UpdateDamage();
+    EXPECT_EQ(stage.lives, 0);
+    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 1);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 0);
+
+    EXPECT_EQ(RunUntilLeft(), 27 + 27);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.totalScore, 540);
+    EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
+    EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 1);
+    EXPECT_EQ(PendingNotice[0], 1);
+    EXPECT_EQ(PendingNotice[2], 1);
+}
+
+TEST_F(StageEnd, LastLifeLostWhileRunningEndsInAGameOverThatRecordsNothing) {
+    rowSelection[0] = 0;
+    rowSelection[1] = 1;
+    play.blocksDestroyed = 40;
+    save.totalScore = 500;
+    stage.lives = 1;
+    play.damageState = 1;
+
+    UpdateDamage();
+    EXPECT_EQ(play.playPhase, 100);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 1);
+    EXPECT_EQ(RunUntilLeft(), 27 + 27);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.totalScore, 500);
+    for (int i = 0; i < kStageFlatCount; ++i) ASSERT_EQ(save.unlocked[i], 0);
+}
+
+}  // namespace
