@@ -1,0 +1,358 @@
+// SDL backend: configuration, the window and renderer, messages, keyboard and mouse, time, chance.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/sdl/sdl_kit.h"
+
+namespace sdlkit {
+
+Core& C() {
+    static Core core;
+    return core;
+}
+
+namespace {
+
+// Scancodes of the kit's key codes (PC keyboard set 1 numbering).
+struct KeyPair {
+    SDL_Scancode sdl;
+    int kit;
+};
+const KeyPair kKeyTable[] = {
+    {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},          {SDL_SCANCODE_4, 5},          {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},          {SDL_SCANCODE_7, 8},          {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},         {SDL_SCANCODE_0, 11},         {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},    {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},         {SDL_SCANCODE_W, 17},         {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},         {SDL_SCANCODE_T, 20},         {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},         {SDL_SCANCODE_I, 23},         {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},         {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},    {SDL_SCANCODE_LCTRL, 29},     {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},         {SDL_SCANCODE_D, 32},         {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},         {SDL_SCANCODE_H, 35},         {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},         {SDL_SCANCODE_L, 38},         {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},    {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43}, {SDL_SCANCODE_Z, 44},         {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},         {SDL_SCANCODE_V, 47},         {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},         {SDL_SCANCODE_M, 50},         {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},    {SDL_SCANCODE_SLASH, 53},     {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},    {SDL_SCANCODE_SPACE, 57},
+    {SDL_SCANCODE_CAPSLOCK, 58},  {SDL_SCANCODE_F1, 59},        {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},        {SDL_SCANCODE_F4, 62},        {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},        {SDL_SCANCODE_F7, 65},        {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},        {SDL_SCANCODE_F10, 68},       {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+    {SDL_SCANCODE_SCROLLLOCK, 70}, {SDL_SCANCODE_KP_7, 71},     {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_KP_9, 73},      {SDL_SCANCODE_KP_MINUS, 74},  {SDL_SCANCODE_KP_4, 75},
+    {SDL_SCANCODE_KP_5, 76},      {SDL_SCANCODE_KP_6, 77},      {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79},      {SDL_SCANCODE_KP_2, 80},      {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82},      {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_F11, 87},
+    {SDL_SCANCODE_F12, 88},       {SDL_SCANCODE_KP_ENTER, 28},  {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_RALT, 184},    {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},     {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_END, 207},
+    {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_PAGEDOWN, 209}, {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219},     {SDL_SCANCODE_RGUI, 220},
+};
+
+// A small picture for the window: a ball over a paddle among blocks, drawn in code.
+SDL_Surface* MakeIcon() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    auto put = [&](int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+        px[y * pitch + x] = SDL_MapRGBA(s->format, r, g, b, a);
+    };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool corner = (x < 2 || x > 29) && (y < 2 || y > 29);
+            put(x, y, Uint8(20 + y * 2), Uint8(24 + y), Uint8(70 + y * 3), corner ? 0 : 255);
+        }
+    const Uint8 blockColours[4][3] = {{230, 80, 90}, {240, 190, 60}, {90, 200, 120}, {90, 150, 240}};
+    for (int i = 0; i < 4; ++i)
+        for (int y = 4; y < 10; ++y)
+            for (int x = 3 + i * 7; x < 9 + i * 7; ++x)
+                put(x, y, blockColours[i][0], blockColours[i][1], blockColours[i][2], 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int dx = x - 16, dy = y - 18;
+            if (dx * dx + dy * dy <= 12) put(x, y, 255, 255, 255, 255);
+        }
+    for (int y = 25; y < 28; ++y)
+        for (int x = 9; x < 23; ++x) put(x, y, 250, 150, 60, 255);
+    return s;
+}
+
+int MouseToLogical(int* x, int* y, Uint32* buttons) {
+    int wx = 0, wy = 0;
+    Uint32 b = SDL_GetMouseState(&wx, &wy);
+    if (buttons) *buttons = b;
+    float lx = float(wx), ly = float(wy);
+    if (C().renderer) SDL_RenderWindowToLogical(C().renderer, wx, wy, &lx, &ly);
+    *x = int(SDL_floorf(lx));
+    *y = int(SDL_floorf(ly));
+    return 0;
+}
+
+int KitButtons(Uint32 b) {
+    int out = 0;
+    if (b & SDL_BUTTON_LMASK) out |= kMouseLeft;
+    if (b & SDL_BUTTON_RMASK) out |= kMouseRight;
+    if (b & SDL_BUTTON_MMASK) out |= kMouseMiddle;
+    return out;
+}
+
+}  // namespace
+
+int KitKeyOf(SDL_Scancode code) {
+    for (const KeyPair& p : kKeyTable)
+        if (p.sdl == code) return p.kit;
+    return 0;
+}
+
+void RawKeyStates(unsigned char* states256) {
+    std::memset(states256, 0, 256);
+    int count = 0;
+    const Uint8* sdl = SDL_GetKeyboardState(&count);
+    if (!sdl) return;
+    for (const KeyPair& p : kKeyTable)
+        if (p.sdl < count && sdl[p.sdl]) states256[p.kit] = 1;
+}
+
+void LatchHeldInput() {
+    unsigned char states[256];
+    RawKeyStates(states);
+    for (int k = 0; k < 256; ++k) C().keyLatched[k] = states[k] != 0;
+    for (bool& t : C().keyTapped) t = false;
+    C().buttonsTapped = 0;
+    int x, y;
+    Uint32 b = 0;
+    MouseToLogical(&x, &y, &b);
+    C().buttonsLatched = KitButtons(b);
+}
+
+bool HandleCommonEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        C().closed = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace sdlkit
+
+using sdlkit::C;
+
+// ---- configuration ----
+
+int SetScreenMode(int, int, int, int) {
+    // The logical screen is always 1024 x 768; colour depth and refresh are the display's.
+    return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+    C().config.windowed = windowed;
+    if (C().window)
+        SDL_SetWindowFullscreen(C().window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return 0;
+}
+
+int SetRunInBackground(int) {
+    // The loop never waits for focus; a full-screen window must not shrink to the task bar either.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    return 0;
+}
+
+int SetWindowTitle(const char* title) {
+    C().config.title = title ? title : "";
+    if (C().window) SDL_SetWindowTitle(C().window, C().config.title.c_str());
+    return 0;
+}
+
+int SetLogOutput(int) { return 0; }
+
+int SetWindowResizable(int resizable, int) {
+    C().config.resizable = resizable;
+    if (C().window) SDL_SetWindowResizable(C().window, resizable ? SDL_TRUE : SDL_FALSE);
+    return 0;
+}
+
+int SetWindowIcon(int) {
+    // There are no resources on this platform: the icon is drawn in code when the window opens.
+    return 0;
+}
+
+int KitInit() {
+    auto& c = C();
+    if (c.started) return 0;
+    // Titles are UTF-8: the window system's plain title property is written in the character
+    // set of the C library's locale, so make that UTF-8 (numbers keep the "C" format).
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (c.config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (!c.config.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    c.window = SDL_CreateWindow(c.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, sdlkit::kScreenW, sdlkit::kScreenH, flags);
+    if (!c.window) {
+        SDL_Quit();
+        return -1;
+    }
+    c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!c.renderer) c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!c.renderer) {
+        SDL_DestroyWindow(c.window);
+        c.window = nullptr;
+        SDL_Quit();
+        return -1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    SDL_RenderSetLogicalSize(c.renderer, sdlkit::kScreenW, sdlkit::kScreenH);
+    if (SDL_Surface* icon = sdlkit::MakeIcon()) {
+        SDL_SetWindowIcon(c.window, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_ShowWindow(c.window);
+    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(c.renderer);
+    SDL_RenderPresent(c.renderer);
+    c.random.seed(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    c.closed = false;
+    c.started = true;
+    sdlkit::StartSound();
+    return 0;
+}
+
+int SetDrawTarget(int target) {
+    if (!C().renderer) return -1;
+    return target == kBackBuffer ? 0 : -1;
+}
+
+int SetTransparentColour(int red, int green, int blue) {
+    C().config.keyR = red;
+    C().config.keyG = green;
+    C().config.keyB = blue;
+    return 0;
+}
+
+int SetFontSize(int size) {
+    if (size > 0 && size <= 200) C().config.fontSize = size;
+    return 0;
+}
+
+int KitEnd() {
+    auto& c = C();
+    sdlkit::EndSound();
+    sdlkit::FreeTextCache();
+    sdlkit::FreeAllImages();
+    sdlkit::FreeAllModels();
+    if (c.renderer) SDL_DestroyRenderer(c.renderer);
+    if (c.window) SDL_DestroyWindow(c.window);
+    c.renderer = nullptr;
+    c.window = nullptr;
+    c.started = false;
+    IMG_Quit();
+    SDL_Quit();
+    return 0;
+}
+
+// ---- frame loop ----
+
+int ProcessMessages() {
+    auto& c = C();
+    for (bool& t : c.keyTapped) t = false;
+    c.buttonsTapped = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (sdlkit::HandleCommonEvent(e)) continue;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (int k = sdlkit::KitKeyOf(e.key.keysym.scancode)) c.keyTapped[k] = true;
+        } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+            if (e.button.button == SDL_BUTTON_LEFT) c.buttonsTapped |= kMouseLeft;
+            if (e.button.button == SDL_BUTTON_RIGHT) c.buttonsTapped |= kMouseRight;
+            if (e.button.button == SDL_BUTTON_MIDDLE) c.buttonsTapped |= kMouseMiddle;
+        }
+    }
+    return C().closed ? 1 : 0;
+}
+
+int ClearScreen() {
+    if (!C().renderer) return -1;
+    SDL_SetRenderDrawBlendMode(C().renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(C().renderer, 0, 0, 0, 255);
+    return SDL_RenderClear(C().renderer) == 0 ? 0 : -1;
+}
+
+int PresentFrame() {
+    if (!C().renderer) return -1;
+    SDL_RenderPresent(C().renderer);
+    return 0;
+}
+
+int NowMs() { return int(SDL_GetTicks()); }
+
+void SleepMs(int ms) {
+    if (ms > 0) SDL_Delay(Uint32(ms));
+}
+
+// ---- input ----
+
+int GetKeyStates(unsigned char* states256) {
+    if (!states256) return -1;
+    sdlkit::RawKeyStates(states256);
+    for (int k = 0; k < 256; ++k) {
+        if (C().keyTapped[k]) states256[k] = 1;
+        if (!states256[k]) C().keyLatched[k] = false;
+        else if (C().keyLatched[k]) states256[k] = 0;
+    }
+    return 0;
+}
+
+int IsKeyDown(int key) {
+    if (key < 0 || key > 255) return 0;
+    unsigned char states[256];
+    GetKeyStates(states);
+    return states[key];
+}
+
+int GetMousePos(int* x, int* y) {
+    int lx = 0, ly = 0;
+    sdlkit::MouseToLogical(&lx, &ly, nullptr);
+    if (x) *x = lx;
+    if (y) *y = ly;
+    return 0;
+}
+
+int GetMouseButtons() {
+    Uint32 b = 0;
+    int x, y;
+    sdlkit::MouseToLogical(&x, &y, &b);
+    int kit = sdlkit::KitButtons(b) | C().buttonsTapped;
+    C().buttonsLatched &= kit;  // a released button is the game's again
+    return kit & ~C().buttonsLatched;
+}
+
+// ---- message box, randomness ----
+
+int ShowErrorBox(const char* title, const char* text) {
+    // Works with or without a window; with none, SDL opens the box on its own.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "",
+                                    C().window);
+}
+
+int Random(int n) {
+    if (n <= 0) return 0;
+    std::uniform_int_distribution<int> pick(0, n);
+    return pick(C().random);
+}
+
+void SeedRandom(uint32_t seed) { C().random.seed(seed); }
