@@ -8,11 +8,11 @@
 struct EditorState {
     // a stage point (x, y) is shown at screen (x + editorViewX, y + editorViewY)
     float editorViewX = 0, editorViewY = 0;
-    int gridSize = 32;     // snap spacing in pixels, 1..800
-    int palettePage = 0;   // 0..3
-    int selectedType = 0;  // block type code the field places
-    int editorPage = 0;    // 0 stage page, 1 settings page
-    uint8_t placeMode = 0; // 0 blocks, 1 scroll triggers
+    int gridSize = 32;      // snap spacing in pixels, 1..800
+    int palettePage = 0;    // 0..3
+    int selectedType = 0;   // block type code the field places
+    int editorPage = 0;     // 0 stage page, 1 settings page
+    uint8_t placeMode = 0;  // 0 blocks, 1 scroll triggers
 
     // settings that new triggers get
     int entryKind = 0;  // a new trigger gets kind entryKind + 1

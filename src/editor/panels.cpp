@@ -119,12 +119,24 @@ void LoadStage() {
 
 void Act(PanelAction action) {
     switch (action) {
-        case PanelAction::PalettePick: PickFromPalette(); break;
-        case PanelAction::RepeatOff: editor.entryRepeat = 0; break;
-        case PanelAction::RepeatOn: editor.entryRepeat = 1; break;
-        case PanelAction::PlaceBlocks: editor.placeMode = 0; break;
-        case PanelAction::PlaceTriggers: editor.placeMode = 1; break;
-        case PanelAction::PageBack: editor.palettePage--; break;
+        case PanelAction::PalettePick:
+            PickFromPalette();
+            break;
+        case PanelAction::RepeatOff:
+            editor.entryRepeat = 0;
+            break;
+        case PanelAction::RepeatOn:
+            editor.entryRepeat = 1;
+            break;
+        case PanelAction::PlaceBlocks:
+            editor.placeMode = 0;
+            break;
+        case PanelAction::PlaceTriggers:
+            editor.placeMode = 1;
+            break;
+        case PanelAction::PageBack:
+            editor.palettePage--;
+            break;
         case PanelAction::PageForward:
             if (editor.palettePage < 3) editor.palettePage++;
             break;
@@ -143,20 +155,40 @@ void Act(PanelAction action) {
             editor.entryScrollY = StageEntry(9999, -9999);
             if (editor.entryScrollY < -9999) editor.entryScrollY = 0;
             break;
-        case PanelAction::GridEntry: editor.gridSize = StageEntry(800, 1); break;
-        case PanelAction::Clear: ResetStageRecord(); break;
-        case PanelAction::Save: SaveStage(); break;
-        case PanelAction::Load: LoadStage(); break;
-        case PanelAction::RuleNone: stage.clearRule = 0; break;
-        case PanelAction::RuleSpecial: stage.clearRule = 1; break;
+        case PanelAction::GridEntry:
+            editor.gridSize = StageEntry(800, 1);
+            break;
+        case PanelAction::Clear:
+            ResetStageRecord();
+            break;
+        case PanelAction::Save:
+            SaveStage();
+            break;
+        case PanelAction::Load:
+            LoadStage();
+            break;
+        case PanelAction::RuleNone:
+            stage.clearRule = 0;
+            break;
+        case PanelAction::RuleSpecial:
+            stage.clearRule = 1;
+            break;
         case PanelAction::RuleCount:
             stage.clearTarget = SettingsEntry(4096, 1);
             stage.clearRule = 2;
             break;
-        case PanelAction::SpeedEntry: stage.scrollSpeedMax = SettingsEntry(8, 1); break;
-        case PanelAction::LivesEntry: stage.lives = SettingsEntry(99, 1); break;
-        case PanelAction::BombsEntry: stage.bombs = SettingsEntry(10, 0); break;
-        case PanelAction::BallsEntry: stage.ballStock = SettingsEntry(9999, 1); break;
+        case PanelAction::SpeedEntry:
+            stage.scrollSpeedMax = SettingsEntry(8, 1);
+            break;
+        case PanelAction::LivesEntry:
+            stage.lives = SettingsEntry(99, 1);
+            break;
+        case PanelAction::BombsEntry:
+            stage.bombs = SettingsEntry(10, 0);
+            break;
+        case PanelAction::BallsEntry:
+            stage.ballStock = SettingsEntry(9999, 1);
+            break;
     }
 }
 

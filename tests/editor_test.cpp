@@ -1,0 +1,1008 @@
+// The stage editor driven through the frame loop on the fake kit: panel buttons, number entry,
+// field tools, scroll keys, save and load, and what a hostile stage file may hold.
+#include "editor/editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell.h"
+#include "front/assets.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+#include "tests/support.h"
+
+namespace {
+
+class EditorTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ResetGame();
+        fake::K().pretendAssets = true;
+        LoadAssets();
+        SwapImageSet(10);
+        ResetStageRecord();
+        SceneId = kSceneEditor;
+    }
+
+    // One pass of the real loop; fails the test when the loop would have ended.
+    void Pass() {
+        ASSERT_EQ(ProcessMessages(), 0) << "the window was closed";
+        bool endNow = false;
+        ASSERT_TRUE(LoopPass(&endNow));
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i) Pass();
+    }
+
+    // A left click: one pass with the button down, one with it up again.
+    void Click(int x, int y, bool shift = false) {
+        fake::MoveMouse(x, y);
+        if (shift) fake::Press(kKeyLShift);
+        fake::SetButtons(kMouseLeft);
+        Pass();
+        fake::SetButtons(0);
+        Pass();
+        if (shift) fake::Release(kKeyLShift);
+    }
+    void RightClick(int x, int y) {
+        fake::MoveMouse(x, y);
+        fake::SetButtons(kMouseRight);
+        Pass();
+        fake::SetButtons(0);
+        Pass();
+    }
+    void Tap(int key) {
+        fake::Press(key);
+        Pass();
+        fake::Release(key);
+        Pass();
+    }
+    int Clicks() { return fake::PlaysOf(SoundEffect[3]); }
+
+    // The digit pictures drawn in the last frame on row y between x1 and x2, left to right:
+    // "0".."9" for the digits and "-" for the minus sign.
+    std::string DigitsAt(int y, int x1 = 800, int x2 = 1023) {
+        std::vector<std::pair<float, char>> found;
+        for (const auto& d : fake::K().draws) {
+            if (d.kind != fake::DrawKind::Image || d.y != float(y) || d.x < x1 || d.x > x2)
+                continue;
+            for (int slot = 0; slot <= 10; ++slot)
+                if (DigitImage[slot] == d.handle)
+                    found.push_back({d.x, slot == 10 ? '-' : char('0' + slot)});
+        }
+        std::sort(found.begin(), found.end());
+        std::string s;
+        for (auto& f : found) s += f.second;
+        return s;
+    }
+
+    int UsedBlocks() {
+        int n = 0;
+        for (int i = 0; i < kBlockSlots; ++i) n += stage.blockUsed[i] == 1;
+        return n;
+    }
+    int LiveTriggers() {
+        int n = 0;
+        for (int t = 0; t < kTriggerSlots; ++t) n += stage.triggerKind[t] > 0;
+        return n;
+    }
+};
+
+// ---- frame drawing ----
+
+TEST_F(EditorTest, GridIsDrawnEveryEightPixelsWhenFinerAndBothEndsOtherwise) {
+    struct Case {
+        int gridSize;
+        int vertical, horizontal, step;
+    } cases[] = {
+        {5, 101, 97, 8},  {1, 101, 97, 8},  {8, 101, 97, 8},
+        {32, 26, 25, 32}, {48, 17, 17, 48}, {800, 2, 1, 800},
+    };
+    for (const Case& c : cases) {
+        editor.gridSize = c.gridSize;
+        Pass();
+        auto v = fake::DrawsOf(EffectImage[13]);
+        auto h = fake::DrawsOf(EffectImage[12]);
+        EXPECT_EQ(int(v.size()), c.vertical) << "grid " << c.gridSize;
+        EXPECT_EQ(int(h.size()), c.horizontal) << "grid " << c.gridSize;
+        for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].x, float(c.step * int(i)));
+        for (size_t i = 0; i < h.size(); ++i) EXPECT_EQ(h[i].y, float(c.step * int(i)));
+    }
+}
+
+TEST_F(EditorTest, BlocksAreDrawnWithTheViewOffsetInsideTheFieldOnly) {
+    struct Case {
+        float x, y;
+        bool drawn;
+    } cases[] = {
+        {-16, 100, true}, {-16.5f, 100, false}, {799.5f, 100, true}, {800, 100, false},
+        {100, -16, true}, {100, -17, false},    {100, 784, true},    {100, 785, false},
+    };
+    editor.editorViewX = 64;
+    editor.editorViewY = -32;
+    for (int i = 0; i < 8; ++i) {
+        stage.blockUsed[i] = 1;
+        stage.blockType[i] = 150 + i;
+        stage.blockX[i] = cases[i].x - 64;
+        stage.blockY[i] = cases[i].y + 32;
+    }
+    Pass();
+    for (int i = 0; i < 8; ++i) {
+        auto d = fake::DrawsOf(BlockImage[150 + i]);
+        EXPECT_EQ(d.size(), cases[i].drawn ? 1u : 0u)
+            << "block at " << cases[i].x << ", " << cases[i].y;
+        if (!d.empty()) {
+            EXPECT_EQ(d[0].kind, fake::DrawKind::RotatedF);
+            EXPECT_EQ(d[0].x, cases[i].x);
+            EXPECT_EQ(d[0].y, cases[i].y);
+        }
+    }
+}
+
+TEST_F(EditorTest, CountsLineCountsUsedSlotsByClassAndSkipsCodesOutsideTheTable) {
+    const int32_t types[] = {0, 20, 30, 11, 250, -1, INT_MAX, 199};
+    for (int i = 0; i < 8; ++i) {
+        stage.blockUsed[i] = 1;
+        stage.blockType[i] = types[i];
+        stage.blockX[i] = 100 + 40 * i;
+        stage.blockY[i] = 100;
+    }
+    stage.blockUsed[9] = 0;  // free slots count for nothing whatever they hold
+    stage.blockType[9] = 20;
+    stage.blockUsed[10] = 2;  // only 1 means used
+    stage.blockType[10] = 20;
+    Pass();
+    std::string line;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Text && d.x == 0 && d.y == 0) {
+            line = d.text;
+            EXPECT_EQ(d.colour, GetColour(0, 0, 255));
+        }
+    EXPECT_EQ(line, "破壊不可:1 弾幕:3 特殊:1");
+    // Only handles of the 200 block pictures were drawn for the blocks.
+    std::set<int> blockHandles(BlockImage, BlockImage + kBlockTypes);
+    int drawnBlocks = 0;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::RotatedF) {
+            EXPECT_TRUE(blockHandles.count(d.handle));
+            ++drawnBlocks;
+        }
+    EXPECT_EQ(drawnBlocks, 5);
+}
+
+TEST_F(EditorTest, TriggersShowABlackMarkAndTheirSlotNumber) {
+    stage.triggerKind[137] = 2;
+    stage.triggerX[137] = 200.7f;
+    stage.triggerY[137] = 300.2f;
+    stage.triggerKind[3] = -2;  // spent: not shown
+    stage.triggerX[3] = 100;
+    stage.triggerY[3] = 100;
+    stage.triggerKind[4] = 1;  // off the field
+    stage.triggerX[4] = 800;
+    stage.triggerY[4] = 100;
+    stage.triggerKind[5] = 1;  // a file may hold anything
+    stage.triggerX[5] = 1e30f;
+    stage.triggerY[5] = -1e30f;
+    Pass();
+    int marks = 0;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Rect && d.filled) {
+            ++marks;
+            EXPECT_EQ(d.x, 195);
+            EXPECT_EQ(d.y, 295);
+            EXPECT_EQ(d.x2, 205);
+            EXPECT_EQ(d.y2, 305);
+            EXPECT_EQ(d.colour, GetColour(0, 0, 0));
+        }
+    EXPECT_EQ(marks, 1);
+    std::string digits;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Rotated && d.y == 284 && d.scale == 0.5)
+            for (int s = 0; s < 10; ++s)
+                if (DigitImage[s] == d.handle) digits += char('0' + s);
+    EXPECT_EQ(digits, "137");
+}
+
+// ---- panel: palette, pages, displays, buttons ----
+
+TEST_F(EditorTest, PaletteShowsTheOfferedCodesOfEachPage) {
+    for (int page = 0; page < 4; ++page) {
+        editor.palettePage = page;
+        Pass();
+        std::vector<int> shown;
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Image && d.x >= 832 && d.y >= 64 && d.y < 320)
+                for (int code = 0; code < kBlockTypes; ++code)
+                    if (BlockImage[code] == d.handle) shown.push_back(code);
+        std::vector<int> expected;
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 5; ++c)
+                if (40 * page + 10 * k + c <= 142) expected.push_back(40 * page + 10 * k + c);
+        EXPECT_EQ(shown, expected) << "page " << page;
+    }
+}
+
+TEST_F(EditorTest, PalettePickChangesOnlyOnOfferedCodesButAlwaysClicks) {
+    struct Case {
+        int page, x, y, selected;  // -1: stays as it was
+    } cases[] = {
+        {0, 833, 65, 0},    {0, 960, 90, 4},    {1, 840, 70, 40},  {0, 840, 110, -1},
+        {2, 900, 200, 102}, {3, 900, 200, 142}, {3, 930, 200, -1}, {3, 900, 270, -1},
+        {3, 840, 319, -1},  {0, 992, 70, -1},   {0, 992, 140, -1}, {1, 870, 220, 61},
+    };
+    for (const Case& c : cases) {
+        editor.palettePage = c.page;
+        editor.selectedType = 77;
+        int before = Clicks();
+        Click(c.x, c.y);
+        EXPECT_EQ(editor.selectedType, c.selected < 0 ? 77 : c.selected)
+            << "page " << c.page << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(Clicks(), before + 1);
+        EXPECT_EQ(editor.palettePage, c.page);
+    }
+    EXPECT_EQ(UsedBlocks(), 0);
+}
+
+TEST_F(EditorTest, PageButtonsStopAtBothEndsAndPageBackOnPageZeroIsSilent) {
+    Click(850, 10);  // back on page 0: nothing at all
+    EXPECT_EQ(editor.palettePage, 0);
+    EXPECT_EQ(Clicks(), 0);
+    for (int i = 0; i < 5; ++i) Click(950, 10);
+    EXPECT_EQ(editor.palettePage, 3);
+    EXPECT_EQ(Clicks(), 5);  // forward on page 3 clicks and stays
+    Click(850, 10);
+    EXPECT_EQ(editor.palettePage, 2);
+    EXPECT_EQ(Clicks(), 6);
+}
+
+TEST_F(EditorTest, WhereRectanglesTouchTheEarlierButtonWins) {
+    editor.entryRepeat = 1;
+    Click(832, 576);  // both repeat choices: off comes first
+    EXPECT_EQ(editor.entryRepeat, 0);
+
+    editor.palettePage = 2;
+    Click(832, 32);  // page back and grid entry: page back comes first
+    EXPECT_EQ(editor.palettePage, 1);
+    EXPECT_TRUE(fake::K().numberCalls.empty());
+
+    editor.palettePage = 0;  // page back cannot fire, so the grid entry does
+    fake::K().numberAnswers.push_back(16);
+    Click(832, 32);
+    EXPECT_EQ(editor.gridSize, 16);
+    EXPECT_EQ(fake::K().numberCalls.size(), 1u);
+}
+
+TEST_F(EditorTest, ModeAndRepeatButtonsAndTheirOutlines) {
+    const unsigned outline = GetColour(210, 105, 31);
+    auto outlined = [&](int x1, int y1, int x2, int y2) {
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Rect && !d.filled && d.colour == outline && d.x == x1 &&
+                d.y == y1 && d.x2 == x2 && d.y2 == y2)
+                return true;
+        return false;
+    };
+    Pass();
+    EXPECT_TRUE(outlined(880, 352, 944, 384));
+    EXPECT_TRUE(outlined(800, 576, 832, 608));
+    EXPECT_TRUE(outlined(832, 608, 1024, 640));
+    Click(1024, 384);
+    EXPECT_EQ(editor.placeMode, 1);
+    Click(864, 608);
+    EXPECT_EQ(editor.entryRepeat, 1);
+    Click(810, 650);
+    EXPECT_EQ(editor.entryKind, 1);
+    Pass();
+    EXPECT_TRUE(outlined(960, 352, 1024, 384));
+    EXPECT_TRUE(outlined(832, 576, 864, 608));
+    EXPECT_TRUE(outlined(832, 640, 1024, 672));
+    Click(880, 352);
+    EXPECT_EQ(editor.placeMode, 0);
+    EXPECT_EQ(Clicks(), 4);
+}
+
+TEST_F(EditorTest, StagePageEntriesOpenAtTheirPlaceWithTheirBounds) {
+    struct Case {
+        int x, y;
+        int answer;
+        int max, min;
+        int* field;
+        int expected;
+    } cases[] = {
+        {810, 672, 200, 255, 0, &editor.entryValue, 200},
+        {810, 703, 9999, 255, 0, &editor.entryValue, 9999},
+        {810, 704, 42, 9999, 1, &editor.entryValue, 42},
+        {810, 735, 7, 9999, 1, &editor.entryValue, 7},
+        {810, 512, -9999, 9999, -9999, &editor.entryScrollX, -9999},
+        {810, 530, -10000, 9999, -9999, &editor.entryScrollX, 0},
+        {810, 544, 9999, 9999, -9999, &editor.entryScrollX, 9999},  // touching: X first
+        {810, 560, -10000, 9999, -9999, &editor.entryScrollY, 0},
+        {810, 576 - 1, 31, 9999, -9999, &editor.entryScrollY, 31},
+        {800, 40, 800, 800, 1, &editor.gridSize, 800},
+        {832, 64, 1, 800, 1, &editor.gridSize, 1},
+    };
+    for (const Case& c : cases) {
+        fake::K().numberAnswers.push_back(c.answer);
+        size_t calls = fake::K().numberCalls.size();
+        Click(c.x, c.y);
+        ASSERT_EQ(fake::K().numberCalls.size(), calls + 1) << c.x << ", " << c.y;
+        const auto& call = fake::K().numberCalls.back();
+        EXPECT_EQ(call.x, 850);
+        EXPECT_EQ(call.y, 455);
+        EXPECT_EQ(call.max, c.max) << c.x << ", " << c.y;
+        EXPECT_EQ(call.min, c.min) << c.x << ", " << c.y;
+        EXPECT_EQ(*c.field, c.expected) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(editor.entryScrollY, 31);
+}
+
+TEST_F(EditorTest, KindRowsWithoutAValueAskForNothing) {
+    editor.entryValue = 5;
+    editor.entryKind = 1;
+    Click(810, 609);
+    EXPECT_EQ(editor.entryKind, 0);
+    Click(810, 671);
+    EXPECT_EQ(editor.entryKind, 1);
+    EXPECT_TRUE(fake::K().numberCalls.empty());
+    EXPECT_EQ(editor.entryValue, 5);
+    // The rectangle's last pixel row belongs to the fourth kind; there is no fifth.
+    fake::K().numberAnswers.push_back(3);
+    Click(810, 736);
+    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryValue, 3);
+}
+
+TEST_F(EditorTest, ValueOfKindsThreeAndFourIsShownBesideTheirRow) {
+    auto valueText = [&]() {
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Text && d.colour == GetColour(217, 135, 25))
+                return std::to_string(int(d.x)) + "," + std::to_string(int(d.y)) + ":" + d.text;
+        return std::string();
+    };
+    editor.entryValue = 12;
+    editor.entryKind = 2;
+    Pass();
+    EXPECT_EQ(valueText(), "838,675:12");
+    editor.entryKind = 3;
+    Pass();
+    EXPECT_EQ(valueText(), "838,707:12");
+    editor.entryKind = 1;
+    Pass();
+    EXPECT_EQ(valueText(), "");
+}
+
+TEST_F(EditorTest, SignedDisplaysShowTheMinusSignAndTheMagnitude) {
+    struct Case {
+        float viewX;
+        int scrollX;
+        const char* view;
+        const char* scroll;
+    } cases[] = {
+        {-64, -1, "-0002", "-0001"},          {96, 0, "0003", "0000"},
+        {-16, 9999, "0000", "9999"},          {-31.9f, -9999, "0000", "-9999"},
+        {-320000, INT_MIN, "-9999", "-9999"}, {3e38f, INT_MAX, "9999", "9999"},
+        {-3e38f, 12345, "-9999", "9999"},
+    };
+    for (const Case& c : cases) {
+        editor.editorViewX = c.viewX;
+        editor.entryScrollX = c.scrollX;
+        Pass();
+        EXPECT_EQ(DigitsAt(384), c.view) << c.viewX;
+        EXPECT_EQ(DigitsAt(512), c.scroll) << c.scrollX;
+    }
+    editor.editorViewX = -64;
+    Pass();
+    std::vector<float> xs;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Image && d.y == 384 && d.x >= 800) xs.push_back(d.x);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{900, 930, 954, 978, 1002}));
+    editor.editorViewX = 96;
+    editor.editorViewY = -320;
+    editor.gridSize = 48;
+    Pass();
+    EXPECT_EQ(DigitsAt(416), "-0010");
+    EXPECT_EQ(DigitsAt(32, 930, 978), "048");
+}
+
+TEST_F(EditorTest, ClearButtonEmptiesTheStage) {
+    Click(100, 100);
+    stage.lives = 50;
+    ASSERT_EQ(UsedBlocks(), 1);
+    Click(830, 370);
+    EXPECT_EQ(UsedBlocks(), 0);
+    EXPECT_EQ(stage.lives, 5);
+}
+
+TEST_F(EditorTest, AnEntryEndedByClosingTheWindowEndsTheProgram) {
+    fake::MoveMouse(810, 40);
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    EXPECT_EQ(ProcessMessages(), 1);
+}
+
+// ---- settings page ----
+
+TEST_F(EditorTest, F1SwitchesPagesOnTheFrameTheKeyGoesDown) {
+    fake::Press(kKeyF1);
+    Pass();
+    EXPECT_EQ(editor.editorPage, 1);
+    Passes(3);  // held: no switching back
+    EXPECT_EQ(editor.editorPage, 1);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[18]).size(), 1u);
+    fake::Release(kKeyF1);
+    Pass();
+    Tap(kKeyF1);
+    EXPECT_EQ(editor.editorPage, 0);
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[18]).empty());
+}
+
+TEST_F(EditorTest, SettingsPageReplacesMissingStartValuesButKeepsZeroBombs) {
+    editor.editorPage = 1;
+    stage.scrollSpeedMax = 0;
+    stage.lives = -3;
+    stage.bombs = 0;
+    stage.ballStock = 0;
+    Pass();
+    EXPECT_EQ(stage.scrollSpeedMax, 8);
+    EXPECT_EQ(stage.lives, 5);
+    EXPECT_EQ(stage.bombs, 0);
+    EXPECT_EQ(stage.ballStock, 10);
+    EXPECT_EQ(DigitsAt(416), "8");
+    EXPECT_EQ(DigitsAt(512), "05");
+    EXPECT_EQ(DigitsAt(576), "00");
+    EXPECT_EQ(DigitsAt(640), "0010");
+}
+
+TEST_F(EditorTest, SettingsPageShowsOversizedValuesWithinItsDigits) {
+    struct Case {
+        int32_t speed, lives, bombs, balls, target;
+        const char *speedShown, *livesShown, *bombsShown, *ballsShown, *targetShown;
+    } cases[] = {
+        {3, 7, 10, 9999, 4096, "3", "07", "10", "9999", "4096"},
+        {12, 150, 100, 123456, 99999, "2", "99", "99", "9999", "9999"},
+        {INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MIN, "7", "99", "00", "9999", "0000"},
+    };
+    editor.editorPage = 1;
+    stage.clearRule = 2;
+    for (const Case& c : cases) {
+        stage.scrollSpeedMax = c.speed;
+        stage.lives = c.lives;
+        stage.bombs = c.bombs;
+        stage.ballStock = c.balls;
+        stage.clearTarget = c.target;
+        Pass();
+        EXPECT_EQ(DigitsAt(416), c.speedShown);
+        EXPECT_EQ(DigitsAt(512), c.livesShown);
+        EXPECT_EQ(DigitsAt(576), c.bombsShown);
+        EXPECT_EQ(DigitsAt(640), c.ballsShown);
+        EXPECT_EQ(DigitsAt(224, 832, 904), c.targetShown);
+    }
+}
+
+TEST_F(EditorTest, ClearRuleOutlineFollowsTheRuleAndAFileRuleOffTheScreenDrawsNothing) {
+    const unsigned red = GetColour(255, 0, 0);
+    auto ruleOutlines = [&]() {
+        std::vector<int> tops;
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Rect && d.colour == red) tops.push_back(int(d.y));
+        return tops;
+    };
+    editor.editorPage = 1;
+    const std::pair<int32_t, std::vector<int>> cases[] = {
+        {0, {64}}, {1, {128}}, {2, {192}}, {INT_MAX, {}}, {INT_MIN, {}}, {-1, {0}},
+    };
+    for (const auto& c : cases) {
+        stage.clearRule = c.first;
+        stage.clearTarget = 12;
+        Pass();
+        EXPECT_EQ(ruleOutlines(), c.second) << "rule " << c.first;
+        EXPECT_EQ(DigitsAt(224, 832, 904), c.first == 2 ? "0012" : "");
+    }
+}
+
+TEST_F(EditorTest, SettingsButtonsOpenTheirEntriesWithTheirBounds) {
+    struct Case {
+        int x, y;
+        int answer;
+        int max, min;
+        int32_t* field;
+    } cases[] = {
+        {832, 192, 4096, 4096, 1, &stage.clearTarget},
+        {800, 416, 1, 8, 1, &stage.scrollSpeedMax},
+        {832, 448, 8, 8, 1, &stage.scrollSpeedMax},
+        {810, 512, 99, 99, 1, &stage.lives},
+        {810, 600, 0, 10, 0, &stage.bombs},
+        {810, 672, 9999, 9999, 1, &stage.ballStock},
+    };
+    editor.editorPage = 1;
+    for (const Case& c : cases) {
+        fake::K().numberAnswers.push_back(c.answer);
+        Click(c.x, c.y);
+        ASSERT_FALSE(fake::K().numberCalls.empty());
+        const auto& call = fake::K().numberCalls.back();
+        EXPECT_EQ(call.x, 850);
+        EXPECT_EQ(call.y, 680);
+        EXPECT_EQ(call.max, c.max) << c.x << ", " << c.y;
+        EXPECT_EQ(call.min, c.min) << c.x << ", " << c.y;
+        EXPECT_EQ(*c.field, c.answer) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(stage.clearRule, 2);
+    Click(900, 140);
+    EXPECT_EQ(stage.clearRule, 1);
+    Click(992, 64);
+    EXPECT_EQ(stage.clearRule, 0);
+    EXPECT_EQ(Clicks(), 8);
+    EXPECT_EQ(fake::K().numberCalls.size(), 6u);
+}
+
+TEST_F(EditorTest, SettingsPageHasNoFieldToolsScrollKeysOrLeaving) {
+    editor.editorPage = 1;
+    Click(100, 100);
+    fake::Press(kKeyLShift);
+    fake::Press(kKeyDown);
+    Pass();
+    fake::ReleaseAll();
+    Tap(kKeyX);
+    EXPECT_EQ(UsedBlocks(), 0);
+    EXPECT_EQ(editor.editorViewY, 0);
+    EXPECT_EQ(editor.leavingEditor, 0);
+    EXPECT_EQ(SceneId, kSceneEditor);
+}
+
+// ---- field tools ----
+
+TEST_F(EditorTest, DraggingPaintsOneBlockPerGridCell) {
+    editor.selectedType = 22;
+    fake::SetButtons(kMouseLeft);
+    std::set<std::pair<int, int>> cells;
+    for (int step = 0; step < 120; ++step) {
+        int x = 5 + 3 * step, y = 40 + step;
+        fake::MoveMouse(x, y);
+        cells.insert({x / 32, y / 32});
+        Pass();
+    }
+    fake::SetButtons(0);
+    Pass();
+    std::set<std::pair<float, float>> places;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        if (stage.blockUsed[i] != 1) continue;
+        EXPECT_EQ(stage.blockType[i], 22);
+        EXPECT_TRUE(places.insert({stage.blockX[i], stage.blockY[i]}).second)
+            << "two blocks at " << stage.blockX[i] << ", " << stage.blockY[i];
+    }
+    EXPECT_EQ(int(places.size()), int(cells.size()));
+    for (auto& c : cells) EXPECT_TRUE(places.count({32.f * c.first + 16, 32.f * c.second + 16}));
+    EXPECT_EQ(Clicks(), 0);  // placing is silent
+}
+
+TEST_F(EditorTest, ShiftClickPlacesExactlyAndStacks) {
+    Click(101, 203, true);
+    Click(101, 203, true);
+    Click(101, 203);  // the grid cell's block at (112, 208)
+    Click(101, 203);  // not twice
+    ASSERT_EQ(UsedBlocks(), 3);
+    EXPECT_EQ(stage.blockX[0], 117);
+    EXPECT_EQ(stage.blockY[0], 219);
+    EXPECT_EQ(stage.blockX[1], 117);
+    EXPECT_EQ(stage.blockY[1], 219);
+    EXPECT_EQ(stage.blockX[2], 112);
+    EXPECT_EQ(stage.blockY[2], 208);
+}
+
+TEST_F(EditorTest, HoldingShiftWithTheButtonDownPlacesOneBlock) {
+    fake::Press(kKeyRShift);
+    fake::MoveMouse(300, 300);
+    fake::SetButtons(kMouseLeft);
+    for (int i = 0; i < 10; ++i) {
+        fake::MoveMouse(300 + 10 * i, 300);
+        Pass();
+    }
+    EXPECT_EQ(UsedBlocks(), 1);
+}
+
+TEST_F(EditorTest, NewBlocksTakeTheLowestFreeSlotAndAFullStageTakesNoMore) {
+    stage.blockUsed[0] = 1;
+    stage.blockX[0] = 5000;
+    Click(40, 40);
+    EXPECT_EQ(stage.blockUsed[1], 1);
+    for (int i = 0; i < kBlockSlots; ++i) stage.blockUsed[i] = 1;
+    StageRecord before = stage;
+    Click(400, 400, true);
+    Click(500, 500);
+    EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
+}
+
+TEST_F(EditorTest, GridSnapsTheClickAndStoresTheStagePosition) {
+    struct Case {
+        int grid;
+        float viewX, viewY;
+        int mx, my;
+        float bx, by;
+    } cases[] = {
+        {48, 0, 0, 100, 50, 112, 64},   {48, 64, -32, 100, 50, 48, 96},
+        {32, 0, 0, 799, 767, 784, 752}, {1, 0, 0, 333, 444, 349, 460},
+        {800, 0, 0, 799, 700, 16, 16},  {7, 0, 0, 20, 20, 30, 30},
+    };
+    for (const Case& c : cases) {
+        ResetStageRecord();
+        editor.gridSize = c.grid;
+        editor.editorViewX = c.viewX;
+        editor.editorViewY = c.viewY;
+        Click(c.mx, c.my);
+        ASSERT_EQ(UsedBlocks(), 1) << "grid " << c.grid;
+        EXPECT_EQ(stage.blockX[0], c.bx) << "grid " << c.grid;
+        EXPECT_EQ(stage.blockY[0], c.by) << "grid " << c.grid;
+    }
+}
+
+TEST_F(EditorTest, NothingIsPlacedOutsideTheField) {
+    const std::pair<int, int> outside[] = {
+        {100, 0}, {800, 100}, {-1, 100}, {100, 768}, {1023, 767}};
+    for (auto p : outside) {
+        Click(p.first, p.second);
+        Click(p.first, p.second, true);
+        EXPECT_EQ(UsedBlocks(), 0) << p.first << ", " << p.second;
+    }
+    Click(0, 1);
+    Click(799, 767);
+    EXPECT_EQ(UsedBlocks(), 2);
+}
+
+TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
+    editor.placeMode = 1;
+    editor.entryKind = 1;
+    editor.entryValue = 9;
+    editor.entryScrollX = -3;
+    editor.entryScrollY = 4;
+    editor.entryRepeat = 1;
+    for (int i = 0; i < 5; ++i) Click(40 + 64 * i, 100);
+    EXPECT_EQ(LiveTriggers(), 5);
+    for (int t = 0; t < 5; ++t) {
+        EXPECT_EQ(stage.triggerKind[t], 2);
+        EXPECT_EQ(stage.triggerX[t], 32 + 64 * t + 16);
+        EXPECT_EQ(stage.triggerY[t], 112);
+        EXPECT_EQ(stage.triggerValue[t], 9);
+        EXPECT_EQ(stage.triggerScrollX[t], -3);
+        EXPECT_EQ(stage.triggerScrollY[t], 4);
+        EXPECT_EQ(stage.triggerRepeat[t], 1);
+    }
+    Click(600, 600);  // a sixth on the grid: refused, although 251 slots are free
+    EXPECT_EQ(LiveTriggers(), 5);
+    EXPECT_EQ(stage.triggerKind[5], 0);
+    Click(600, 600, true);
+    EXPECT_EQ(stage.triggerKind[5], 2);
+    EXPECT_EQ(stage.triggerX[5], 616);
+    EXPECT_EQ(stage.triggerY[5], 616);
+    EXPECT_EQ(Clicks(), 0);
+    // A spent trigger's slot is not reused.
+    stage.triggerKind[6] = -3;
+    Click(700, 700, true);
+    EXPECT_EQ(stage.triggerKind[6], -3);
+    EXPECT_EQ(stage.triggerKind[7], 2);
+}
+
+TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
+    stage.triggerKind[1] = 4;
+    stage.triggerX[1] = 208;
+    stage.triggerY[1] = 144;
+    stage.triggerValue[1] = 321;
+    stage.triggerScrollX[1] = -12;
+    stage.triggerScrollY[1] = 34;
+    stage.triggerRepeat[1] = 1;
+    editor.placeMode = 1;
+    Click(200, 140);
+    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryValue, 321);
+    EXPECT_EQ(editor.entryScrollX, -12);
+    EXPECT_EQ(editor.entryScrollY, 34);
+    EXPECT_EQ(editor.entryRepeat, 1);
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_EQ(LiveTriggers(), 1);
+    // A kind no panel row shows is taken as the nearest row.
+    stage.triggerKind[1] = INT_MAX;
+    Click(200, 140);
+    EXPECT_EQ(editor.entryKind, 3);
+    Pass();
+}
+
+TEST_F(EditorTest, TriggerInSlotSevenIsCoveredOnlyWhenAGridSlotIsFree) {
+    editor.placeMode = 1;
+    for (int i = 0; i < 5; ++i) Click(40 + 64 * i, 40);
+    Click(500, 500, true);  // slot 5
+    Click(550, 500, true);  // slot 6
+    editor.entryValue = 77;
+    Click(320, 320, true);  // slot 7 at (336, 336)
+    ASSERT_EQ(stage.triggerKind[7], 1);
+    ASSERT_EQ(stage.triggerX[7], 336);
+    editor.entryValue = 5;
+
+    Click(330, 330);  // slots 0..4 full: nothing placed, nothing picked up
+    EXPECT_EQ(LiveTriggers(), 8);
+    EXPECT_EQ(editor.entryValue, 5);
+    EXPECT_EQ(Clicks(), 0);
+
+    RightClick(168, 40);  // frees slot 2
+    ASSERT_EQ(stage.triggerKind[2], 0);
+    Click(330, 330);  // a new trigger on top of slot 7's
+    EXPECT_EQ(stage.triggerKind[2], 1);
+    EXPECT_EQ(stage.triggerX[2], 336);
+    EXPECT_EQ(stage.triggerY[2], 336);
+    EXPECT_EQ(stage.triggerValue[2], 5);
+    EXPECT_EQ(editor.entryValue, 5);
+    EXPECT_EQ(Clicks(), 0);
+}
+
+TEST_F(EditorTest, EraserTakesEverythingWithin16PixelsOfTheMouse) {
+    const float xs[] = {100, 120, 137, 84};
+    for (int i = 0; i < 4; ++i) {
+        stage.blockUsed[i] = 1;
+        stage.blockType[i] = 30;
+        stage.blockX[i] = xs[i] - 32;  // the view is moved 32 to the right
+        stage.blockY[i] = 200;
+    }
+    stage.triggerKind[9] = 3;
+    stage.triggerX[9] = 126 - 32;
+    stage.triggerY[9] = 216;
+    stage.triggerValue[9] = 4;
+    stage.triggerRepeat[9] = 1;
+    stage.triggerKind[10] = 3;
+    stage.triggerX[10] = 110 - 32;
+    stage.triggerY[10] = 217;
+    editor.editorViewX = 32;
+    RightClick(110, 200);
+    EXPECT_EQ(stage.blockUsed[0], 0);
+    EXPECT_EQ(stage.blockUsed[1], 0);
+    EXPECT_EQ(stage.blockType[1], 0);
+    EXPECT_EQ(stage.blockX[1], 0);
+    EXPECT_EQ(stage.blockY[1], 0);
+    EXPECT_EQ(stage.blockUsed[2], 1);  // 27 pixels right of the mouse
+    EXPECT_EQ(stage.blockUsed[3], 1);  // 26 pixels left of it
+    EXPECT_EQ(stage.triggerKind[9], 0);
+    EXPECT_EQ(stage.triggerValue[9], 0);
+    EXPECT_EQ(stage.triggerRepeat[9], 0);
+    EXPECT_EQ(stage.triggerKind[10], 3);  // 17 pixels down
+}
+
+TEST_F(EditorTest, HoldingTheRightButtonErasesAlongThePathButNotWithTheLeftDown) {
+    for (int i = 0; i < 6; ++i) Click(20 + 32 * i, 20);
+    ASSERT_EQ(UsedBlocks(), 6);
+    fake::SetButtons(kMouseRight | kMouseLeft);
+    fake::MoveMouse(20, 20);
+    Pass();
+    EXPECT_EQ(UsedBlocks(), 6);
+    fake::SetButtons(0);
+    Pass();
+    fake::SetButtons(kMouseRight);
+    for (int x = 20; x <= 120; x += 10) {
+        fake::MoveMouse(x, 20);
+        Pass();
+    }
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(UsedBlocks(), 2);
+}
+
+// ---- scroll keys ----
+
+TEST_F(EditorTest, ArrowsStepOncePerPressAndRunWithShift) {
+    fake::Press(kKeyRight);
+    Passes(3);
+    fake::Release(kKeyRight);
+    Pass();
+    EXPECT_EQ(editor.editorViewX, -32);
+    fake::Press(kKeyLShift);
+    fake::Press(kKeyUp);
+    fake::Press(kKeyLeft);
+    Passes(3);
+    fake::ReleaseAll();
+    Pass();
+    EXPECT_EQ(editor.editorViewX, 64);
+    EXPECT_EQ(editor.editorViewY, 96);
+    Tap(kKeyDown);
+    EXPECT_EQ(editor.editorViewY, 64);
+    // A held left click stops every key.
+    fake::MoveMouse(810, 590);
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    fake::Press(kKeyRShift);
+    fake::Press(kKeyDown);
+    Passes(2);
+    EXPECT_EQ(editor.editorViewY, 64);
+}
+
+TEST_F(EditorTest, VerticalScrollStopsAt9999Cells) {
+    for (int i = 0; i < 10005; ++i) Tap(kKeyDown);
+    EXPECT_EQ(editor.editorViewY, -319968);
+    // Nothing moves the view any more, not even sideways or with Shift.
+    fake::Press(kKeyLShift);
+    fake::Press(kKeyUp);
+    fake::Press(kKeyRight);
+    Passes(3);
+    EXPECT_EQ(editor.editorViewY, -319968);
+    EXPECT_EQ(editor.editorViewX, 0);
+    fake::ReleaseAll();
+    Pass();
+    EXPECT_EQ(DigitsAt(416), "-9999");
+}
+
+// ---- leaving ----
+
+TEST_F(EditorTest, XFadesOutToTheTitleMenuAndResetsTheView) {
+    editor.editorViewX = 64;
+    editor.editorViewY = -96;
+    editor.selectedType = 33;
+    editor.gridSize = 16;
+    TransitionAlpha = 0;
+    fake::MoveMouse(100, 100);
+    fake::SetButtons(kMouseLeft);
+    fake::Press(kKeyX);
+    Pass();  // the X frame skips the field tools
+    EXPECT_EQ(UsedBlocks(), 0);
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[2]), 1);
+    EXPECT_EQ(editor.leavingEditor, 1);
+    fake::SetButtons(0);
+    fake::Release(kKeyX);
+    int frames = 1;
+    while (SceneId == kSceneEditor && frames < 100) {
+        Pass();
+        ++frames;
+    }
+    EXPECT_EQ(SceneId, kSceneTitle);
+    EXPECT_EQ(frames, 27);
+    EXPECT_EQ(EntryVeilAlpha, 255);
+    EXPECT_EQ(editor.editorViewX, 0);
+    EXPECT_EQ(editor.editorViewY, 0);
+    EXPECT_EQ(editor.leavingEditor, 0);
+    EXPECT_EQ(editor.selectedType, 33);  // the rest is kept for the next visit
+    EXPECT_EQ(editor.gridSize, 16);
+    EXPECT_EQ(EffectImage[11], 0);  // the editor's pictures are freed
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[2]), 1);
+}
+
+TEST_F(EditorTest, FadesInAfterTheTitleMenuHandsOver) {
+    TransitionAlpha = 260;
+    std::vector<int> levels;
+    for (int i = 0; i < 30; ++i) {
+        Pass();
+        auto veil = fake::DrawsOf(EffectImage[10]);
+        levels.push_back(veil.empty() ? -1 : veil[0].blendLevel);
+    }
+    EXPECT_EQ(levels[0], 255);
+    EXPECT_EQ(levels[1], 250);
+    EXPECT_EQ(levels[25], 10);
+    EXPECT_EQ(levels[26], -1);
+    EXPECT_EQ(TransitionAlpha, 0);
+}
+
+// ---- save and load ----
+
+class EditorFileTest : public EditorTest {
+   protected:
+    TempDir dir;
+    void SetUp() override {
+        EditorTest::SetUp();
+        dir.Enter();
+        mkdir("System", 0755);
+    }
+    void TearDown() override { dir.Leave(); }
+    std::string File(const char* name) { return dir.path() + "/" + name; }
+    void Save(const std::string& path) {
+        fake::K().chooserAnswers.push_back(path);
+        Click(1000, 300);
+    }
+    // Only the pass with the button down: a failed load ends the loop at the next pass.
+    void Load(std::optional<std::string> path) {
+        fake::K().chooserAnswers.push_back(std::move(path));
+        fake::MoveMouse(810, 300);
+        fake::SetButtons(kMouseLeft);
+        Pass();
+        fake::SetButtons(0);
+    }
+};
+
+long FileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? long(in.tellg()) : -1;
+}
+
+TEST_F(EditorFileTest, SaveThenLoadPassesTheCheckAndKeepsTheNeighbourFlags) {
+    editor.gridSize = 16;
+    editor.selectedType = 21;
+    Click(100, 100);  // (112, 112)
+    Click(116, 100);  // (128, 112): 16 to the right
+    Click(100, 116);  // (112, 128): 16 below
+    editor.placeMode = 1;
+    Click(300, 300);
+    stage.lives = 42;
+    Save(File("mine.mtvn"));
+    ASSERT_EQ(FileSize(File("mine.mtvn")), kStageFileSize);
+    EXPECT_EQ(stage.checkSum, ComputeCheckSum());
+    EXPECT_EQ(stage.blockNeighbours[0][0], 1);  // right
+    EXPECT_EQ(stage.blockNeighbours[0][2], 1);  // below
+    EXPECT_EQ(stage.blockNeighbours[1][1], 1);  // left
+    EXPECT_EQ(stage.blockNeighbours[2][3], 1);  // above
+    const StageRecord saved = stage;
+
+    Click(830, 370);  // clear
+    ASSERT_EQ(UsedBlocks(), 0);
+    stage.blockNeighbours[0][0] = 0;
+    Load(File("mine.mtvn"));
+    EXPECT_EQ(SceneId, kSceneEditor);
+    EXPECT_EQ(std::memcmp(&saved, &stage, sizeof stage), 0);
+    EXPECT_EQ(stage.lives, 42);
+    EXPECT_EQ(LiveTriggers(), 1);
+    Pass();  // and the editor goes on
+    EXPECT_EQ(SceneId, kSceneEditor);
+}
+
+TEST_F(EditorFileTest, LoadCancelledKeepsTheStageBeingEdited) {
+    Click(100, 100);
+    Click(200, 100);
+    stage.checkSum = 1234;  // not the sum of what is in memory
+    const StageRecord before = stage;
+    Load(std::nullopt);
+    EXPECT_EQ(fake::K().chooserCalls.size(), 1u);
+    EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
+    EXPECT_EQ(SceneId, kSceneEditor);
+    EXPECT_EQ(ProcessMessages(), 0);
+    Pass();
+    Click(300, 100);  // still editing
+    EXPECT_EQ(UsedBlocks(), 3);
+    EXPECT_TRUE(fake::K().errorBoxes.empty());
+}
+
+TEST_F(EditorFileTest, LoadOfATamperedFileEndsThroughTheLoadFailure) {
+    Click(100, 100);
+    Save(File("stage.mtvn"));
+    {
+        std::fstream f(File("stage.mtvn"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096);  // blockType of slot 0
+        f.put(char(5));
+    }
+    Load(File("stage.mtvn"));
+    EXPECT_EQ(SceneId, kSceneLoadFailure);
+    bool endNow = false;
+    EXPECT_FALSE(LoopPass(&endNow));
+    EXPECT_TRUE(endNow);
+    EXPECT_EQ(fake::K().errorBoxes.size(), 1u);
+    EXPECT_EQ(FileSize("System/Systems.mtvn"), 3560);
+}
+
+TEST_F(EditorFileTest, LoadOfAShortFileFailsTheCheckEvenIfTheStageInMemoryPassed) {
+    Click(100, 100);
+    Save(File("good.mtvn"));
+    {
+        std::ofstream f(File("short.mtvn"), std::ios::binary);
+        f << "0123456789";
+    }
+    Load(File("short.mtvn"));
+    EXPECT_EQ(SceneId, kSceneLoadFailure);
+}
+
+TEST_F(EditorFileTest, SaveCancelledWritesNothingAndSaveProposesTheLastPath) {
+    fake::K().chooserAnswers.push_back(std::nullopt);
+    Click(1000, 300);
+    EXPECT_EQ(CountFiles(dir.path()), 1);  // only System/
+    Save(File("a.mtvn"));
+    Save(File("b.mtvn"));
+    ASSERT_EQ(fake::K().chooserCalls.size(), 3u);
+    EXPECT_EQ(fake::K().chooserCalls[2].save, 1);
+    EXPECT_EQ(fake::K().chooserCalls[2].proposed, File("a.mtvn"));
+    EXPECT_EQ(FileSize(File("b.mtvn")), kStageFileSize);
+    EXPECT_EQ(Clicks(), 3);
+}
+
+}  // namespace
