@@ -3,7 +3,7 @@
 // The layout is line-based text: a "Metasequoia Document" header line, then chunks such as
 // `Scene { ... }`, `Material N { "name" col(r g b a) ... }` and
 // `Object "name" { ... visible 15 ... vertex N { x y z ... } face N { 3 V(a b c) M(m) ... } }`,
-// and an optional `Eof`. Chunks this reader does not need are skipped by matching braces.
+// and the closing `Eof` line, which tells a whole file from a truncated one. Chunks this reader does not need are skipped by matching braces.
 // Everything is checked: a count that disagrees with the lines, an index out of range, a
 // truncated chunk or an absurd size refuses the whole file.
 #include "kit/model.h"
@@ -270,11 +270,12 @@ bool ParseModel(const std::vector<unsigned char>& bytes, Model* model) {
         return false;
     if (!in.SkipLineOrChunk()) return false;
     bool sawMaterials = false;
-    bool ok = true;
+    bool ok = true, sawEnd = false;
     while (ok && !in.AtEnd()) {
         if (!in.Word(&word)) {
             ok = false;
         } else if (word == "Eof") {
+            sawEnd = true;
             break;
         } else if (word == "Material") {
             ok = !sawMaterials && ParseMaterials(in, model);
@@ -285,6 +286,7 @@ bool ParseModel(const std::vector<unsigned char>& bytes, Model* model) {
             ok = in.SkipLineOrChunk();
         }
     }
+    ok = ok && sawEnd;
     if (ok) {
         const long materialCount = long(model->materials.size());
         for (const ModelObject& obj : model->objects)

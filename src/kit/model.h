@@ -24,6 +24,11 @@ struct Model {
     std::vector<ModelObject> objects;
 };
 
+// The layout: a "Metasequoia Document" header line, optional chunks the reader skips (Scene,
+// Thumbnail, ...), one `Material N { "name" col(r g b a) ... }` chunk, `Object "name" { visible 15
+// vertex N { x y z ... } face N { 3 V(a b c) M(m) ... 4 V(a b c d) M(m) ... } }` chunks, and a
+// last line `Eof` (required: it tells a whole file from a truncated one). Faces list their
+// corners clockwise as seen from the side that faces the viewer; M(-1) or no M() means no material.
 // Parses the whole file; false for anything malformed (bad counts, indexes out of range,
 // truncated chunks). Never reads outside `bytes`.
 bool ParseModel(const std::vector<unsigned char>& bytes, Model* model);
