@@ -1,0 +1,935 @@
+// The play scene: paddle, balls and block strikes, triggers and the view glide, launching, pause,
+// the panel and the end tests, told as stories on the fake kit.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/ball.h"
+#include "play/play_state.h"
+#include "play/scroll.h"
+#include "stage/stage_record.h"
+#include "tests/play_harness.h"
+#include "tests/support.h"
+
+namespace {
+
+using playtest::Story;
+
+class PlayTest : public ::testing::Test {
+   protected:
+    std::optional<Story> story;
+    void SetUp() override {
+        ResetGame();
+        story.emplace();
+    }
+    Story& S() { return *story; }
+
+    // Puts a ball where one step at `angle` brings it to (x, y).
+    int BallArriving(double x, double y, float angle) {
+        double r = double(float(angle * double(kPi) / 180.0));
+        return S().Ball(float(x - std::cos(r) * 5), float(y - std::sin(r) * 5), angle);
+    }
+    // Keeps the paddle out of the way, up in the top-left corner, from the next frame on.
+    void PaddleAside() { S().Mouse(60, 40); }
+
+    static int DigitAt(int x, int y) {
+        for (const auto& d : fake::K().draws) {
+            if (d.kind != fake::DrawKind::Image || int(d.x) != x || int(d.y) != y) continue;
+            for (int k = 0; k < 13; ++k)
+                if (DigitImage[k] == d.handle) return k;
+        }
+        return -1;
+    }
+    static int Figure(int x0, int y, int digits) {
+        int n = 0;
+        for (int k = 0; k < digits; ++k) {
+            int d = DigitAt(x0 + 24 * k, y);
+            if (d < 0 || d > 9) return -1;
+            n = n * 10 + d;
+        }
+        return n;
+    }
+};
+
+// ---- the paddle ----
+
+TEST_F(PlayTest, PaddleSteersTheBallByWhereItIsStruck) {
+    struct Case {
+        int offset;    // ball x minus paddle x
+        bool fromTop;  // falling onto the top face, or rising into the bottom face
+        float angle;   // heading afterwards
+        float y;       // ball y afterwards, relative to the paddle
+    };
+    const Case cases[] = {
+        {0, true, 270, -17},   {30, true, 300, -17},  {-50, true, 220, -17},
+        {51, true, 90, -15},   {-51, true, 90, -15},  {0, false, 90, 17},
+        {20, false, 70, 17},   {-50, false, 140, 17}, {51, false, 270, 15},
+    };
+    S().EnterReady();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << (c.fromTop ? " top" : " bottom"));
+        const int py = c.fromTop ? 760 : 500;
+        S().Mouse(400, py);
+        for (int& a : play.ballActive) a = 0;
+        play.ballsInPlay = 0;
+        int s = S().Ball(400.0f + c.offset, c.fromTop ? py - 20.0f : py + 20.0f, c.fromTop ? 90 : 270);
+        S().Frames(1);
+        EXPECT_FLOAT_EQ(play.ballAngle[s], c.angle);
+        EXPECT_NEAR(play.ballY[s], py + c.y, 1e-3);
+    }
+}
+
+TEST_F(PlayTest, LaunchedBallRisesToSeventeenAboveThePaddleKeepingItsAngle) {
+    S().EnterReady();
+    S().PaddleAt(400, 762);
+    S().Tap(kKeyZ);
+    ASSERT_EQ(play.ballActive[0], 1);
+    EXPECT_FLOAT_EQ(play.ballY[0], 762);
+    S().Frames(1);
+    EXPECT_FLOAT_EQ(play.ballAngle[0], 220);
+    EXPECT_FLOAT_EQ(play.ballY[0], 745);
+    EXPECT_NEAR(play.ballX[0], 400 + 5 * std::cos(220 * M_PI / 180), 1e-3);
+}
+
+TEST_F(PlayTest, KeyboardTakesOverFromAStillMouseAndMouseMovementTakesItBack) {
+    S().EnterReady();
+    S().PaddleAt(400, 700);
+    S().Press(kKeyRight);
+    S().Frames(1);
+    EXPECT_EQ(play.keyboardSteering, 1);
+    EXPECT_FLOAT_EQ(play.paddleX, 410);
+    S().Frames(1);
+    EXPECT_FLOAT_EQ(play.paddleX, 420);
+    S().Press(kKeyLShift);
+    S().Press(kKeyUp);
+    S().Frames(1);
+    EXPECT_FLOAT_EQ(play.paddleX, 424);
+    EXPECT_FLOAT_EQ(play.paddleY, 696);
+    S().Release(kKeyLShift);
+    S().Release(kKeyUp);
+    // Moving the mouse hands the paddle back, but the keys still count in that frame.
+    S().Mouse(100, 100);
+    S().Frames(1);
+    EXPECT_EQ(play.keyboardSteering, 0);
+    EXPECT_FLOAT_EQ(play.paddleX, 434);
+    S().Release(kKeyRight);
+    S().Frames(1);
+    EXPECT_FLOAT_EQ(play.paddleX, 100);
+    EXPECT_FLOAT_EQ(play.paddleY, 100);
+    // The field's edges hold the paddle.
+    S().PaddleAt(-50, 900);
+    EXPECT_FLOAT_EQ(play.paddleX, 0);
+    EXPECT_FLOAT_EQ(play.paddleY, 762);
+    S().PaddleAt(2000, -5);
+    EXPECT_FLOAT_EQ(play.paddleX, 800);
+    EXPECT_FLOAT_EQ(play.paddleY, 6);
+}
+
+// ---- block strikes ----
+
+TEST_F(PlayTest, ReflectionBandsByZone) {
+    struct Case {
+        const char* name;
+        float dx, dy;  // where the ball arrives, relative to the block centre
+        float angle;   // heading before
+        float lo, hi;  // heading afterwards lies in lo..hi
+        float placeX, placeY;  // where the ball is put, relative to the block (NAN: unchanged)
+    };
+    const float keep = NAN;
+    const Case cases[] = {
+        {"left, up-right", -20, 0, 300, 200, 250, -30, keep},
+        {"left, down-right", -20, 0, 30, 110, 160, -30, keep},
+        {"left, moving away", -20, 0, 180, 180, 180, -30, keep},
+        {"right, down-left", 20, 0, 150, 20, 70, 30, keep},
+        {"right, up-left", 20, 0, 200, 290, 340, 30, keep},
+        {"top, down-right", 0, -20, 45, 290, 340, keep, -30},
+        {"top, down-left", 0, -20, 135, 200, 250, keep, -30},
+        {"bottom, up-right", 0, 20, 300, 20, 70, keep, 30},
+        {"bottom, up-left", 0, 20, 200, 110, 160, keep, 30},
+        {"bottom, moving away", 0, 20, 90, 90, 90, keep, 30},
+    };
+    S().Block(0, 1, 400, 300);
+    S().EnterReady();
+    PaddleAside();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int& a : play.ballActive) a = 0;
+        play.ballsInPlay = 0;
+        int s = BallArriving(400 + c.dx, 300 + c.dy, c.angle);
+        const float before = c.angle;
+        S().MarkSounds();
+        S().Frames(1);
+        // The next frame's step moves the ball on; look at the heading it left with.
+        EXPECT_GE(play.ballAngle[s], c.lo);
+        EXPECT_LE(play.ballAngle[s], c.hi);
+        const bool turned = play.ballAngle[s] != before;
+        EXPECT_EQ(S().EffectPlays(4), turned ? 1 : 0) << "type 1 bounces with a sound";
+        if (!std::isnan(c.placeX)) {
+            EXPECT_FLOAT_EQ(play.ballX[s], 400 + c.placeX);
+        }
+        if (!std::isnan(c.placeY)) {
+            EXPECT_FLOAT_EQ(play.ballY[s], 300 + c.placeY);
+        }
+        EXPECT_EQ(stage.blockUsed[0], 1);
+    }
+}
+
+TEST_F(PlayTest, BlockCatalogueOnAStrike) {
+    struct Case {
+        int type;
+        bool breaks;
+        bool bounceSound;
+        float pulse;  // blockAnim right after the strike
+    };
+    const Case cases[] = {
+        {0, false, true, 0},   {9, false, true, 0},    {10, false, false, 0.3f},
+        {11, true, false, 1},  {12, false, false, 0},  {20, true, false, 1},
+        {79, true, false, 1},  {80, false, true, 0},   {89, false, true, 0},
+        {90, true, false, 1},  {143, true, false, 1},  {199, true, false, 1},
+        {200, true, false, 1}, {-7, true, false, 1},   {123456, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        ResetGame();
+        story.emplace();
+        S().Block(0, c.type, 400, 300);
+        S().EnterReady();
+        PaddleAside();
+        BallArriving(380, 300, 20);  // into the left face, moving right and down
+        S().MarkSounds();
+        S().Frames(1);
+        EXPECT_EQ(stage.blockUsed[0], c.breaks ? 0 : 1);
+        EXPECT_EQ(play.blocksDestroyed, c.breaks ? 1 : 0);
+        EXPECT_NEAR(play.blockAnim[0], c.pulse, 1e-6);
+        EXPECT_EQ(S().EffectPlays(4), c.bounceSound ? 1 : 0);
+        EXPECT_FLOAT_EQ(play.ballX[0], 370);
+    }
+}
+
+TEST_F(PlayTest, DirectionBlocksTurnTheBallOntoTheirCentreLine) {
+    struct Case {
+        int type;
+        float dx, dy, angle;  // arrival relative to the block, heading before
+        float x, y, after;    // ball afterwards (NAN: not checked)
+    };
+    const Case cases[] = {
+        {16, -20, 5, 300, 400, NAN, 270},
+        {17, 20, -5, 200, 400, NAN, 90},
+        {18, 3, -20, 80, NAN, 300, 180},
+        {19, -3, 20, 260, NAN, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        ResetGame();
+        story.emplace();
+        S().Block(0, c.type, 400, 300);
+        S().EnterReady();
+        PaddleAside();
+        BallArriving(400 + c.dx, 300 + c.dy, c.angle);
+        S().Frames(1);
+        EXPECT_FLOAT_EQ(play.ballAngle[0], c.after);
+        if (!std::isnan(c.x)) {
+            EXPECT_FLOAT_EQ(play.ballX[0], c.x);
+        }
+        if (!std::isnan(c.y)) {
+            EXPECT_FLOAT_EQ(play.ballY[0], c.y);
+        }
+        EXPECT_EQ(stage.blockUsed[0], 1);
+        EXPECT_EQ(play.blocksDestroyed, 0);
+        int live = 0;
+        for (const Bullet& b : bullets.pool) live += b.active == 1;
+        EXPECT_EQ(live, 0) << "a direction block fires nothing";
+    }
+}
+
+TEST_F(PlayTest, SpecialBlocksChangeLivesDamageAndTheClear) {
+    struct Case {
+        int type;
+        int livesBefore, livesAfter;
+        int damageBefore, damageAfter;
+        int phaseAfter;
+    };
+    const Case cases[] = {
+        {140, 7, 1, 0, 0, 0},  {141, 3, 4, 0, 0, 0},  {141, 99, 99, 0, 0, 0},
+        {142, 3, 3, 0, 1, 0},  {142, 3, 3, 3, 1, 0},  {13, 3, 3, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " lives " << c.livesBefore);
+        ResetGame();
+        story.emplace();
+        S().Block(0, c.type, 400, 300).Block(1, 1, 40, 40).Rule(7);
+        S().EnterReady();
+        PaddleAside();
+        stage.lives = c.livesBefore;
+        BallArriving(380, 300, 20);
+        play.damageState = c.damageBefore;
+        // Step the ball alone, so the damage and clear sequences do not move on in this frame.
+        StepBall(0);
+        EXPECT_EQ(stage.lives, c.livesAfter);
+        EXPECT_EQ(play.damageState, c.damageAfter);
+        EXPECT_EQ(play.playPhase, c.phaseAfter);
+        EXPECT_EQ(stage.blockUsed[0], 0);
+    }
+}
+
+TEST_F(PlayTest, ExtraBallBlocksFillOnlyTheFreeSlotsAmongTheFirst250) {
+    struct Case {
+        int type, ballsBefore, added;
+    };
+    const Case cases[] = {{14, 1, 1}, {15, 1, 10}, {15, 245, 5}, {14, 250, 0}, {15, 250, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " with " << c.ballsBefore);
+        ResetGame();
+        story.emplace();
+        S().Block(0, c.type, 400, 300).Start(5, 3, 7);
+        S().EnterReady();
+        PaddleAside();
+        BallArriving(380, 300, 20);
+        for (int k = 1; k < c.ballsBefore; ++k) S().Ball(600, 500, 180);
+        S().MarkSounds();
+        S().Frames(1);
+        EXPECT_EQ(play.ballsInPlay, c.ballsBefore + c.added);
+        EXPECT_EQ(stage.ballStock, 7) << "extra balls never touch the stock";
+        EXPECT_EQ(S().EffectPlays(4), c.added);
+        int active = 0;
+        for (int s = 0; s < kBallSlots; ++s) active += play.ballActive[s] > 0;
+        EXPECT_EQ(active, c.ballsBefore + c.added);
+        for (int s = kBallLaunchSlots; s < kBallSlots; ++s) EXPECT_EQ(play.ballActive[s], 0);
+    }
+}
+
+TEST_F(PlayTest, CoveredFacesNeverCountEvenAfterTheNeighbourIsGone) {
+    // Two blocks side by side, as the editor saves them: the faces towards each other covered.
+    S().Block(0, 20, 400, 300).Block(1, 20, 432, 300);
+    stage.blockNeighbours[0][0] = 1;  // slot 0 has a right neighbour
+    stage.blockNeighbours[1][1] = 1;  // slot 1 has a left neighbour
+    S().EnterReady();
+    PaddleAside();
+    // A ball running down the seam between them strikes neither.
+    S().Ball(416, 280, 90);
+    S().Frames(4);
+    EXPECT_EQ(play.blocksDestroyed, 0);
+    EXPECT_FLOAT_EQ(play.ballAngle[0], 90);
+    // With the first block gone the flags stay as saved, so the second's left face still never
+    // counts.
+    stage.blockUsed[0] = 0;
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    S().Ball(410, 270, 90);
+    S().Frames(4);
+    EXPECT_EQ(stage.blockUsed[1], 1);
+    // The uncovered top face still counts.
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    BallArriving(432, 280, 80);
+    S().Frames(1);
+    EXPECT_EQ(stage.blockUsed[1], 0);
+}
+
+TEST_F(PlayTest, OneStrikePerFrameAndTheLowestSlotWins) {
+    S().Block(5, 20, 400, 300).Block(2, 20, 400, 340);
+    S().EnterReady();
+    PaddleAside();
+    // (400, 320) lies in slot 5's bottom zone and slot 2's top zone: slot 2 comes first.
+    BallArriving(400, 320, 90);
+    S().Frames(1);
+    EXPECT_EQ(stage.blockUsed[2], 0);
+    EXPECT_EQ(stage.blockUsed[5], 1);
+    EXPECT_EQ(play.blocksDestroyed, 1);
+}
+
+TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-100, 900);
+    std::uniform_int_distribution<int> flag(0, 3);
+    for (int round = 0; round < 20; ++round) {
+        stage = StageRecord{};
+        for (int c = 0; c < kBlockSlots; ++c) {
+            stage.blockUsed[c] = (rng() % 3) ? 1 : (rng() % 2 ? 0 : 2);
+            stage.blockType[c] = int(rng() % 200);
+            // Many on the 32-pixel grid, some anywhere.
+            if (rng() % 2) {
+                stage.blockX[c] = 32.0f * int(rng() % 30) - 16;
+                stage.blockY[c] = 32.0f * int(rng() % 28) - 16;
+            } else {
+                stage.blockX[c] = pos(rng);
+                stage.blockY[c] = pos(rng);
+            }
+            for (int k = 0; k < 4; ++k) stage.blockNeighbours[c][k] = flag(rng) == 0;
+        }
+        play.viewX = float(int(rng() % 64)) - 32.5f;
+        play.viewY = float(int(rng() % 64)) - 32.25f;
+        BeginBallPass();
+        for (int k = 0; k < 2000; ++k) {
+            double x = pos(rng), y = pos(rng);
+            int zoneWalk = -9, zoneIndex = -9;
+            int walk = FindStrike(x, y, &zoneWalk, false);
+            int index = FindStrike(x, y, &zoneIndex, true);
+            ASSERT_EQ(walk, index) << "at " << x << ", " << y;
+            ASSERT_EQ(zoneWalk, zoneIndex);
+        }
+        EndBallPass();
+    }
+}
+
+// ---- walls and the open bottom ----
+
+TEST_F(PlayTest, WallsTurnOnlyBallsMovingIntoThemButAlwaysAskForTheSound) {
+    struct Case {
+        float x, y, angle;
+        float lo, hi;
+    };
+    const Case cases[] = {
+        {8 + 5, 400, 0, 0, 0},      // at x 8 already moving right: kept
+        {12, 400, 150, 20, 70},     // into the left wall, downwards
+        {12, 400, 200, 290, 340},   // into the left wall, upwards
+        {788, 400, 30, 110, 160},   // right wall
+        {788, 400, 330, 200, 250},  // right wall, upwards
+        {400, 12, 300, 20, 70},     // top wall
+        {400, 12, 240, 110, 160},   // top wall, leftwards
+    };
+    S().EnterReady();
+    PaddleAside();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at " << c.angle);
+        for (int& a : play.ballActive) a = 0;
+        play.ballsInPlay = 0;
+        int s = S().Ball(c.x, c.y, c.angle);
+        if (c.angle == 0) play.ballX[s] = 3;  // ends at x 8 after its step
+        S().MarkSounds();
+        S().Frames(1);
+        EXPECT_GE(play.ballAngle[s], c.lo);
+        EXPECT_LE(play.ballAngle[s], c.hi);
+        EXPECT_EQ(S().EffectPlays(4), 1);
+    }
+}
+
+TEST_F(PlayTest, ABallReachingTheBottomIsLostAtOnce) {
+    S().Block(0, 20, 40, 40);
+    S().EnterReady();
+    PaddleAside();
+    S().Ball(400, 776, 90);
+    S().Frames(1);
+    EXPECT_EQ(play.ballActive[0], 0);
+    EXPECT_EQ(play.ballsInPlay, 0);
+    EXPECT_EQ(fake::DrawsOf(BallImage).size(), 1u) << "drawn once more in the frame it is lost";
+    S().Frames(1);
+    EXPECT_EQ(fake::DrawsOf(BallImage).size(), 0u);
+}
+
+// ---- launching ----
+
+TEST_F(PlayTest, LaunchingNeedsThePaddleAtTheBottomEdgeAndBallsInStock) {
+    struct Case {
+        int paddleY, stock;
+        bool launches;
+    };
+    const Case cases[] = {{759, 5, false}, {760, 5, true}, {762, 5, true}, {762, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paddle y " << c.paddleY << " stock " << c.stock);
+        ResetGame();
+        story.emplace();
+        S().Block(0, 20, 40, 40).Start(5, 3, c.stock);
+        S().EnterReady();
+        S().PaddleAt(300, c.paddleY);
+        S().MarkSounds();
+        S().Press(kKeyZ);
+        S().Press(kKeyX);
+        S().Frames(1);
+        S().Release(kKeyZ);
+        S().Release(kKeyX);
+        const int n = c.launches ? 2 : 0;
+        EXPECT_EQ(play.ballsInPlay, n);
+        EXPECT_EQ(stage.ballStock, c.stock - n);
+        EXPECT_EQ(S().EffectPlays(4), n);
+        if (c.launches) {
+            EXPECT_FLOAT_EQ(play.ballAngle[0], 220);
+            EXPECT_FLOAT_EQ(play.ballAngle[1], 320);
+        }
+        // Holding the key does not launch again.
+        S().Frames(1);
+        EXPECT_EQ(play.ballsInPlay, n);
+    }
+}
+
+TEST_F(PlayTest, NoLaunchDuringTheFadeInWhilePausedOrWithoutAFreeSlot) {
+    S().Block(0, 20, 40, 40).Start(5, 3, 300);
+    S().Enter();
+    S().Mouse(300, 762);
+    S().Tap(kKeyZ);
+    EXPECT_EQ(play.ballsInPlay, 0);
+    S().EnterReady();
+    S().Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    S().Tap(kKeyZ);
+    EXPECT_EQ(play.ballsInPlay, 0);
+    S().Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 0);
+    for (int k = 0; k < kBallLaunchSlots; ++k) S().Ball(600, 100, 0);
+    play.ballsInPlay = 250;
+    const int stock = stage.ballStock;
+    // Freeze the balls so that none is lost against the wall during the test.
+    play.scrolling = 0;
+    S().Tap(kKeyX);
+    EXPECT_EQ(stage.ballStock, stock);
+    EXPECT_EQ(play.ballActive[250], 0);
+}
+
+// ---- triggers and the view glide ----
+
+std::vector<int> GlideSteps(Story& s, int axis, int limit = 400) {
+    std::vector<int> steps;
+    float* view = axis == kAxisX ? &play.viewX : &play.viewY;
+    while (play.scrolling && int(steps.size()) < limit) {
+        float before = *view;
+        s.Frames(1);
+        steps.push_back(int(*view - before));
+    }
+    return steps;
+}
+
+TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
+    std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int k = 0; k < 31; ++k) expected.push_back(8);
+    for (int v = 7; v >= 1; --v) expected.push_back(v);
+    for (int k = 0; k < 8; ++k) expected.push_back(1);
+    struct Case {
+        int cellsX, cellsY, axis, sign;
+    };
+    const Case cases[] = {{10, 0, kAxisX, 1}, {-10, 0, kAxisX, -1}, {0, 10, kAxisY, 1},
+                          {0, -10, kAxisY, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cellsX << ", " << c.cellsY);
+        ResetGame();
+        story.emplace();
+        S().Block(0, 1, 40, 40).Trigger(3, 2, 600, 600, c.cellsX, c.cellsY);
+        S().EnterReady();
+        PaddleAside();
+        FireTrigger(3);
+        EXPECT_EQ(play.lastTrigger, 3);
+        EXPECT_EQ(stage.triggerKind[3], -2) << "a one-shot trigger is spent";
+        std::vector<int> steps = GlideSteps(S(), c.axis);
+        std::vector<int> want;
+        for (int v : expected) want.push_back(v * c.sign);
+        EXPECT_EQ(steps, want);
+        EXPECT_FLOAT_EQ(play.viewX, 32.0f * c.cellsX);
+        EXPECT_FLOAT_EQ(play.viewY, 32.0f * c.cellsY);
+        EXPECT_EQ(play.scrollStep[kAxisX], 0);
+        EXPECT_EQ(play.scrollStep[kAxisY], 0);
+    }
+}
+
+TEST_F(PlayTest, AGlideStopsAtTheLastWholeCell) {
+    S().Block(0, 1, 40, 40).Trigger(0, 2, 600, 600, 3, 0);
+    S().EnterReady();
+    PaddleAside();
+    play.viewX = -4;  // the target is then 32 x 3 + 4 = 100 pixels away
+    FireTrigger(0);
+    EXPECT_EQ(play.scrollTarget[kAxisX], 100);
+    GlideSteps(S(), kAxisX);
+    EXPECT_EQ(play.scrolling, 0);
+    EXPECT_FLOAT_EQ(play.viewX, 92);
+    EXPECT_EQ(play.scrollDone[kAxisX], 96);
+}
+
+TEST_F(PlayTest, AGlideAtTheCurrentOffsetEndsTheFrameAfterItFires) {
+    S().Block(0, 1, 40, 40).Trigger(0, 2, 600, 600, 0, 0);
+    S().EnterReady();
+    FireTrigger(0);
+    S().Frames(1);
+    EXPECT_EQ(play.scrolling, 0);
+    EXPECT_FLOAT_EQ(play.viewX, 0);
+}
+
+TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
+    // A top speed of 1 is already at the creeping speed when the stop window opens 40 pixels
+    // short, so it stops at the cell boundary inside the window.
+    struct Case {
+        int stored;
+        float endX, endY;
+    };
+    const Case cases[] = {{0, 288, -64},      {-5, 288, -64},       {1, 288, -64},
+                          {9, 320, -96},      {41, 320, -96},       {1000, 320, -96},
+                          {INT_MIN, 288, -64}, {INT_MAX, 320, -96}, {8, 320, -96}};
+    for (const Case& c : cases) {
+        const int m = c.stored;
+        SCOPED_TRACE(testing::Message() << "scrollSpeedMax " << m);
+        ResetGame();
+        story.emplace();
+        S().Block(0, 1, 40, 40).Start(5, 3, 10, m).Trigger(0, 2, 600, 600, 10, -3);
+        S().EnterReady();
+        FireTrigger(0);
+        std::vector<int> steps = GlideSteps(S(), kAxisX, 2000);
+        EXPECT_EQ(play.scrolling, 0);
+        EXPECT_FLOAT_EQ(play.viewX, c.endX);
+        EXPECT_FLOAT_EQ(play.viewY, c.endY);
+        for (int v : steps) EXPECT_LE(std::abs(v), 8);
+        EXPECT_EQ(stage.scrollSpeedMax, m) << "the record keeps what the file holds";
+    }
+}
+
+TEST_F(PlayTest, TheGlideCarriesBallsAndReturnsThoseItPushesOut) {
+    S().Block(0, 1, 40, 40).Start(5, 3, 4).Trigger(0, 2, 600, 600, 10, 0);
+    S().EnterReady();
+    PaddleAside();
+    S().Ball(790, 400, 45);
+    S().Ball(300, 400, 45);
+    FireTrigger(0);
+    S().Frames(1);  // the start frame moves nothing
+    EXPECT_FLOAT_EQ(play.ballX[0], 790);
+    S().Frames(5);  // 1 + 2 + 3 + 4 + 5: at 805, still in
+    EXPECT_FLOAT_EQ(play.ballX[0], 805);
+    EXPECT_EQ(play.ballActive[0], 1);
+    EXPECT_FLOAT_EQ(play.ballY[0], 400) << "balls hang still while the view glides";
+    S().Frames(1);  // + 6: 811, out
+    EXPECT_EQ(play.ballActive[0], 0);
+    EXPECT_EQ(stage.ballStock, 5);
+    EXPECT_EQ(play.ballsInPlay, 1);
+    EXPECT_FLOAT_EQ(play.ballX[1], 321);
+}
+
+TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
+    // Class 1 and 2 blocks in view do not hold it back; a class-0 block out of view does not.
+    S().Block(0, 20, 400, 300).Block(1, 1, 200, 200).Block(2, 11, 250, 200).Block(3, 20, 2000, 300);
+    S().Trigger(5, 1, 700, 700, 5, 0).Trigger(6, 1, 1500, 700, 9, 0);
+    S().EnterReady();
+    PaddleAside();
+    S().Frames(3);
+    EXPECT_EQ(play.scrolling, 0);
+    stage.blockUsed[0] = 0;
+    S().Frames(1);
+    EXPECT_EQ(play.scrolling, 1);
+    EXPECT_EQ(play.lastTrigger, 5) << "the trigger out of view does not fire";
+    EXPECT_EQ(stage.triggerKind[5], 0);
+    EXPECT_EQ(play.scrollTarget[kAxisX], 160);
+}
+
+TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
+    // Trigger 4 (kind 2) glides nowhere, so its glide ends at once; trigger 7 (kind 3) answers
+    // only to trigger 4; trigger 9 (kind 4, value 3) fires on the fourth frame a ball is in a
+    // zone.
+    S().Block(0, 1, 40, 40);
+    S().Trigger(7, 3, 200, 300, 0, 0, 4, 1);
+    S().Trigger(4, 2, 500, 300, 0, 0, 0, 1);
+    S().Trigger(9, 4, 650, 300, 0, 0, 3, 0);
+    S().EnterReady();
+    PaddleAside();
+
+    // Kind 3 at stage start: the last trigger is -1, so it cannot fire first.
+    S().Ball(180, 278, 90);
+    S().Frames(3);
+    EXPECT_EQ(play.scrolling, 0);
+    EXPECT_EQ(play.lastTrigger, -1);
+
+    // Kind 2, repeatable: fires, keeps its kind.
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    S().Ball(480, 278, 90);
+    S().Frames(1);
+    EXPECT_EQ(play.scrolling, 1);
+    EXPECT_EQ(play.lastTrigger, 4);
+    EXPECT_EQ(stage.triggerKind[4], 2);
+    // The glide to where the view already is ends in the next frame, and the ball, stepped
+    // again in that frame and still in the zone, fires it once more.
+    const float ballY = play.ballY[0];
+    S().Frames(1);
+    EXPECT_FLOAT_EQ(play.ballY[0], ballY + 5);
+    EXPECT_EQ(play.scrolling, 1);
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    S().Frames(1);
+    EXPECT_EQ(play.scrolling, 0);
+
+    // Now kind 3 answers.
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    S().Ball(180, 278, 90);
+    S().Frames(1);
+    EXPECT_EQ(play.lastTrigger, 7);
+    S().Frames(1);
+
+    // Kind 4 counts 1, 2, 3, then fires and returns to 0.
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    S().Ball(630, 278, 90);
+    std::vector<int> hits;
+    for (int f = 0; f < 4; ++f) {
+        S().Frames(1);
+        hits.push_back(stage.triggerHits[9]);
+    }
+    EXPECT_EQ(hits, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(play.lastTrigger, 9);
+    EXPECT_EQ(stage.triggerKind[9], -4);
+}
+
+TEST_F(PlayTest, NoSecondTriggerFiresWhileGliding) {
+    S().Block(0, 1, 40, 40).Trigger(0, 2, 300, 300, 5, 0).Trigger(1, 2, 500, 300, -5, 0);
+    S().EnterReady();
+    PaddleAside();
+    S().Ball(280, 290, 90);
+    S().Ball(480, 290, 90);
+    S().Frames(1);
+    EXPECT_EQ(play.lastTrigger, 0) << "the ball after it in slot order is not stepped";
+    EXPECT_FLOAT_EQ(play.ballY[1], 290);
+    S().Frames(10);
+    EXPECT_EQ(play.lastTrigger, 0);
+}
+
+// ---- pause, the end tests and the panel ----
+
+TEST_F(PlayTest, SpacePausesOnlyWhileTheStageRunsOrWaits) {
+    struct Case {
+        int phase;
+        bool ready;
+        int paused;
+    };
+    const Case cases[] = {{0, false, 0}, {0, true, 1}, {3, true, 0}, {-1, true, 1}, {10, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.phase << (c.ready ? "" : " fade-in"));
+        ResetGame();
+        story.emplace();
+        S().BlockRow(0, 3, 20, 100, 100).Rule(7);
+        if (c.ready) S().EnterReady(); else S().Enter();
+        play.playPhase = c.phase;
+        S().Tap(kKeySpace);
+        EXPECT_EQ(play.paused, c.paused);
+    }
+}
+
+TEST_F(PlayTest, PauseFreezesTheFieldAndEnterLeavesWithoutAResult) {
+    S().BlockRow(0, 3, 20, 100, 100);
+    S().EnterReady();
+    PaddleAside();
+    S().Ball(400, 400, 45);
+    S().Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    const float x = play.ballX[0];
+    S().Mouse(200, 300);
+    S().Frames(5);
+    EXPECT_FLOAT_EQ(play.ballX[0], x);
+    EXPECT_FLOAT_EQ(play.paddleX, 200) << "the paddle follows the input while paused";
+    EXPECT_TRUE(fake::DrawsOf(BallImage).empty());
+    EXPECT_TRUE(fake::DrawsOf(BlockImage[20]).empty());
+    EXPECT_EQ(fake::DrawsOf(EffectImage[17]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+    S().Tap(kKeyEnter);
+    EXPECT_EQ(play.paused, 0);
+    EXPECT_EQ(play.playPhase, 101);
+}
+
+TEST_F(PlayTest, ClearRules) {
+    struct Case {
+        int rule, target;
+        int bullet, special, destroyed;  // blocks left of class 0 and 2, blocks destroyed
+        int phase;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 1},  {0, 0, 0, 1, 0, 0},   {0, 0, 1, 0, 0, 0},  {1, 0, 0, 1, 0, 1},
+        {1, 0, 1, 0, 0, 0},  {2, 5, 15, 0, 5, 1},  {2, 5, 16, 0, 4, 0}, {2, 30, 0, 0, 20, 10},
+        {3, 0, 0, 0, 9, 0},  {-1, 0, 0, 0, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.rule << " left " << c.bullet << "/"
+                                        << c.special << " destroyed " << c.destroyed);
+        ResetGame();
+        story.emplace();
+        S().Rule(c.rule, c.target).Start(5, 3, 5).Block(4000, 1, 40, 40);
+        for (int k = 0; k < c.bullet; ++k) S().Block(k, 20, 100 + 32 * (k % 20), 100 + 32 * (k / 20));
+        for (int k = 0; k < c.special; ++k) S().Block(100 + k, 11, 100 + 32 * k, 400);
+        S().EnterReady();
+        PaddleAside();
+        play.blocksDestroyed = c.destroyed;
+        S().MarkSounds();
+        S().Frames(1);
+        if (c.phase == 1) {
+            EXPECT_TRUE(play.playPhase >= 1 && play.playPhase <= 7) << play.playPhase;
+        } else {
+            EXPECT_EQ(play.playPhase, c.phase);
+        }
+        EXPECT_EQ(S().EffectPlays(9), c.phase == 10 ? 1 : 0);
+    }
+}
+
+TEST_F(PlayTest, RuleTwoStartsTheBannersAtTheTargetAndPlayGoesOn) {
+    S().Rule(2, 5).Start(5, 3, 5);
+    S().BlockRow(0, 20, 20, 100, 100);
+    S().EnterReady();
+    PaddleAside();
+    for (int k = 0; k < 4; ++k) {
+        stage.blockUsed[k] = 0;
+        play.blocksDestroyed += 1;
+    }
+    S().Frames(1);
+    EXPECT_EQ(play.playPhase, 0);
+    // The fifth falls to a real strike.
+    BallArriving(100 + 32 * 4, 100 + 20, 270);
+    S().Frames(1);
+    EXPECT_EQ(play.blocksDestroyed, 5);
+    S().Frames(1);
+    EXPECT_GE(play.playPhase, 1);
+    EXPECT_LE(play.playPhase, 7);
+    const float y = play.ballY[0];
+    S().Frames(1);
+    EXPECT_NE(play.ballY[0], y) << "the stage keeps running under the banners";
+}
+
+TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
+    S().Rule(0).Start(5, 3, 0).Block(0, 20, 400, 760);
+    S().EnterReady();
+    PaddleAside();
+    BallArriving(400, 782, 90);  // strikes the block's bottom face and is put at y 790
+    S().MarkSounds();
+    S().Frames(1);
+    EXPECT_EQ(stage.blockUsed[0], 0);
+    EXPECT_EQ(play.ballsInPlay, 0);
+    EXPECT_EQ(play.playPhase, 100);
+    EXPECT_EQ(S().EffectPlays(10), 1);
+    EXPECT_EQ(S().EffectPlays(9), 0);
+}
+
+TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
+    S().BlockRow(0, 3, 20, 100, 100).Block(3, 11, 100, 200).Block(4, 300, 100, 250);
+    stage.triggerHits[8] = 6;
+    play.lastTrigger = 9;
+    play.blocksDestroyed = 77;
+    play.blockAnim[2] = 0.5f;
+    PendingNotice[1] = 1;
+    S().Enter();
+    std::vector<int> veils;
+    for (int f = 0; f < 27; ++f) {
+        ASSERT_EQ(play.stageReady, 0) << "frame " << f;
+        S().Frames(1);
+        auto v = fake::DrawsOf(EffectImage[10]);
+        veils.push_back(v.empty() ? -1 : v.back().blendLevel);
+    }
+    EXPECT_EQ(play.stageReady, 1);
+    EXPECT_EQ(veils.front(), 255);
+    EXPECT_EQ(veils[1], 250);
+    EXPECT_EQ(veils.back(), 0);
+    EXPECT_EQ(play.classAtStart[0], 3);
+    EXPECT_EQ(play.classAtStart[2], 1);
+    EXPECT_EQ(play.classAtStart[1], kBlockSlots - 4) << "free slots and unknown codes are class 1";
+    EXPECT_EQ(stage.triggerHits[8], 0);
+    EXPECT_EQ(play.lastTrigger, -1);
+    EXPECT_EQ(play.blocksDestroyed, 0);
+    EXPECT_EQ(play.blockAnim[2], 0);
+    EXPECT_EQ(PendingNotice[1], 0);
+}
+
+TEST_F(PlayTest, ThePanelShowsTheFiguresAndCutsTheStockTo9999) {
+    S().Rule(2, 12345).Start(7, 2, 10000).BlockRow(0, 5, 20, 100, 100).Block(5, 11, 100, 200);
+    save.totalScore = 1234567;
+    S().Enter();
+    S().Frames(1);
+    EXPECT_EQ(Figure(832, 160, 4), 0) << "zeros during the fade-in";
+    EXPECT_EQ(Figure(808, 480, 9), 0);
+    EXPECT_EQ(Figure(868, 670, 4), 0);
+    EXPECT_EQ(stage.ballStock, 10000) << "not cut before the stage is set up";
+    S().EnterReady();
+    stage.blockUsed[1] = 0;
+    stage.blockUsed[5] = 0;
+    play.blocksDestroyed = 2;
+    S().Frames(1);
+    EXPECT_EQ(Figure(832, 96, 2), 7);
+    EXPECT_EQ(Figure(832, 160, 4), 9999);
+    EXPECT_EQ(stage.ballStock, 9999);
+    EXPECT_EQ(Figure(832, 224, 2), 2);
+    EXPECT_EQ(Figure(832, 288, 4), 2);
+    EXPECT_EQ(Figure(832, 352, 4), 1);
+    EXPECT_EQ(Figure(832, 416, 4), 1);
+    EXPECT_EQ(Figure(808, 480, 9), 1234569);
+    EXPECT_EQ(Figure(868, 670, 4), 2345) << "the target shows its last four digits";
+    EXPECT_EQ(fake::DrawsOf(ClearImage[2]).size(), 1u);
+}
+
+TEST_F(PlayTest, ThePanelNeverIndexesPastItsDigitsWhateverTheFileHolds) {
+    S().Rule(99, -3).Start(1000, -4, 5).Block(0, 20, 100, 100);
+    save.totalScore = INT_MAX;
+    S().EnterReady();
+    play.blocksDestroyed = 4000;
+    S().Frames(1);
+    EXPECT_EQ(Figure(832, 96, 2), 99);
+    EXPECT_EQ(Figure(832, 224, 2), 0);
+    EXPECT_EQ(Figure(808, 480, 9), int((2147483647LL + 4000) % 1000000000));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(fake::DrawsOf(ClearImage[k]).empty());
+}
+
+TEST_F(PlayTest, StrangeTypeCodesAreNeitherDrawnNorLookedUp) {
+    S().Block(0, -1, 300, 300).Block(1, 200, 400, 300).Block(2, INT_MAX, 500, 300).Block(3, 20, 600, 300);
+    S().EnterReady();
+    PaddleAside();
+    EXPECT_EQ(play.classLeft[1], 3) << "unknown codes count as unbreakable";
+    BallArriving(280, 300, 10);
+    S().Frames(1);
+    EXPECT_EQ(stage.blockUsed[0], 0) << "an unknown code breaks";
+    S().Frames(30);  // its shrinking picture has nothing to draw
+    EXPECT_EQ(play.blockAnim[0], 0);
+}
+
+TEST_F(PlayTest, DestroyedBlocksShrinkAwayIn20FramesSpinningFaster) {
+    S().Block(0, 20, 400, 300).Block(1, 20, 40, 40);
+    S().EnterReady();
+    PaddleAside();
+    BallArriving(380, 300, 20);
+    S().Frames(1);
+    ASSERT_EQ(stage.blockUsed[0], 0);
+    std::vector<double> scales, angles;
+    for (int f = 0; f < 22; ++f) {
+        S().Frames(1);
+        for (const auto& d : fake::DrawsOf(BlockImage[20]))
+            if (d.x == 400) {
+                scales.push_back(d.scale);
+                angles.push_back(d.angle);
+            }
+    }
+    ASSERT_EQ(scales.size(), 20u);
+    EXPECT_NEAR(scales.front(), 1.0, 1e-6);
+    EXPECT_NEAR(scales.back(), 0.05, 1e-5);
+    EXPECT_EQ(angles.front(), 0);
+    for (size_t k = 2; k < angles.size(); ++k)
+        EXPECT_GT(angles[k] - angles[k - 1], angles[k - 1] - angles[k - 2]);
+}
+
+TEST_F(PlayTest, TouchingATypeTwelveBlockWithThePaddleRequestsDamage) {
+    S().Block(0, 12, 400, 300).Block(1, 20, 40, 40);
+    S().EnterReady();
+    S().Mouse(415, 300);
+    S().Frames(1);
+    EXPECT_NE(play.damageState, 0);
+    ResetGame();
+    story.emplace();
+    S().Block(0, 12, 400, 300).Block(1, 20, 40, 40);
+    S().EnterReady();
+    S().Mouse(416, 300);  // on the edge: not strictly inside
+    S().Frames(1);
+    EXPECT_EQ(play.damageState, 0);
+}
+
+TEST_F(PlayTest, IntroPagesStepWithEnterOrZ) {
+    S().Block(0, 20, 40, 40);
+    play.introPage = 0;
+    S().EnterReady();
+    std::vector<int> shown;
+    for (int k = 0; k < 4; ++k) {
+        S().Frames(1);
+        int page = -1;
+        for (int p = 0; p < 3; ++p)
+            if (!fake::DrawsOf(EffectImage[48 + p]).empty()) page = p;
+        shown.push_back(page);
+        S().Tap(k % 2 ? kKeyZ : kKeyEnter);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, -1}));
+}
+
+}  // namespace
