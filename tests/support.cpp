@@ -13,6 +13,7 @@
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "front/system_files.h"
+#include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "play/damage.h"
 #include "play/play_state.h"
@@ -29,6 +30,8 @@ void ResetGame() {
     catalogue = StageCatalogue{};
     save = SaveRecord{};
     stage = StageRecord{};
+    stageDialog = StageDialogState();
+    ResetArchives();
     play = PlayState();
     bullets = BulletPoolState();
     editor = EditorState();

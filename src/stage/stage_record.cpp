@@ -1,13 +1,311 @@
-// The stage record (placeholder until stage files land).
+// The stage record: block classes, neighbour flags, the check sum, reset, stage file reads,
+// atomic saves and the stage file choosers.
 #include "stage/stage_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kit/kit.h"
+
 StageRecord stage;
-const int32_t BlockClass[kBlockTypes] = {};
-int BlockClassOf(int32_t) { return 1; }
-void ComputeNeighbours() {}
-int32_t ComputeCheckSum() { return 0; }
-void ResetStageRecord() {}
-long ReadStageFile(const std::string&) { return -1; }
-bool WriteStageFile(const std::string&) { return false; }
-int StageFileDialog(int) { return 0; }
-int ChooseStageFile(int, std::string*) { return 0; }
+StageDialogState stageDialog;
+
+// ---- block classes ----
+
+// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
+// clang-format off
+const int32_t BlockClass[kBlockTypes] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0-9
+    1, 2, 1, 2, 2, 2, 1, 1, 1, 1,  // 10-19
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 20-29
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 30-39
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 40-49
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 50-59
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 60-69
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 70-79
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 80-89
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 90-99
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 100-109
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 110-119
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 120-129
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 130-139
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 140-149
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 150-159
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 160-169
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 170-179
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 180-189
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 190-199
+};
+// clang-format on
+
+int BlockClassOf(int32_t type) {
+    if (type < 0 || type >= kBlockTypes) return 1;
+    return BlockClass[type];
+}
+
+// ---- neighbour flags ----
+
+bool AreNeighbours(float xi, float yi, float xj, float yj, int flag) {
+    double a, b;  // a: the axis that must match exactly is the other one
+    switch (flag) {
+        case 0:  // right
+            if (!(yj == yi)) return false;
+            a = xi, b = xj;
+            return a + 1 <= b && b <= a + 31;
+        case 1:  // left
+            if (!(yj == yi)) return false;
+            a = xi, b = xj;
+            return a - 31 <= b && b <= a - 1;
+        case 2:  // below
+            if (!(xj == xi)) return false;
+            a = yi, b = yj;
+            return a + 1 <= b && b <= a + 31;
+        case 3:  // above
+            if (!(xj == xi)) return false;
+            a = yi, b = yj;
+            return a - 31 <= b && b <= a - 1;
+    }
+    return false;
+}
+
+namespace {
+
+// One used slot by its position on the shared axis (the one compared exactly) and the other.
+struct LineItem {
+    float line;
+    double along;
+    int slot;
+};
+
+// Sets `before` and `after` flags for the slots of one row or column, sorted by `along`.
+// A flag is set when some other slot lies 1 to 31 pixels before or after along the line.
+void FlagLine(const LineItem* items, size_t n, int beforeFlag, int afterFlag) {
+    auto lower = [&](double v) {
+        return size_t(std::lower_bound(items, items + n, v,
+                                       [](const LineItem& it, double x) { return it.along < x; }) -
+                      items);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const LineItem& me = items[k];
+        for (size_t m = lower(me.along + 1); m < n && items[m].along <= me.along + 31; ++m)
+            if (items[m].slot != me.slot) {
+                stage.blockNeighbours[me.slot][afterFlag] = 1;
+                break;
+            }
+        for (size_t m = lower(me.along - 31); m < n && items[m].along <= me.along - 1; ++m)
+            if (items[m].slot != me.slot) {
+                stage.blockNeighbours[me.slot][beforeFlag] = 1;
+                break;
+            }
+    }
+}
+
+// Groups used slots by the exact value of one axis and flags neighbours along the other.
+void FlagAxis(bool rows) {
+    std::vector<LineItem> items;
+    items.reserve(kBlockSlots);
+    for (int i = 0; i < kBlockSlots; ++i) {
+        if (stage.blockUsed[i] != 1) continue;
+        float line = rows ? stage.blockY[i] : stage.blockX[i];
+        float along = rows ? stage.blockX[i] : stage.blockY[i];
+        // NaN equals nothing, so such a block neither has nor gives neighbours on this axis.
+        if (std::isnan(line) || std::isnan(along)) continue;
+        if (line == 0) line = 0;  // -0 and +0 are the same row
+        items.push_back({line, double(along), i});
+    }
+    std::sort(items.begin(), items.end(), [](const LineItem& a, const LineItem& b) {
+        if (a.line != b.line) return a.line < b.line;
+        if (a.along != b.along) return a.along < b.along;
+        return a.slot < b.slot;
+    });
+    size_t start = 0;
+    while (start < items.size()) {
+        size_t end = start + 1;
+        while (end < items.size() && items[end].line == items[start].line) ++end;
+        if (rows)
+            FlagLine(items.data() + start, end - start, 1, 0);
+        else
+            FlagLine(items.data() + start, end - start, 3, 2);
+        start = end;
+    }
+}
+
+}  // namespace
+
+// Equal to testing every ordered pair of used slots with AreNeighbours (a slot is never its own
+// neighbour), but sorted by row and column so that a full stage saves at once.
+void ComputeNeighbours() {
+    std::memset(stage.blockNeighbours, 0, sizeof stage.blockNeighbours);
+    FlagAxis(true);
+    FlagAxis(false);
+}
+
+// ---- check sum ----
+
+int32_t ComputeCheckSum() {
+    // Unsigned arithmetic wraps like the signed 32-bit total is meant to, without overflow.
+    uint32_t total = 0;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        total += uint32_t(stage.blockNeighbours[i][0]);
+        total += uint32_t(stage.blockType[i]);
+        total += uint32_t(CheckSumIndexTerm(i));
+    }
+    // C++ remainders take the sign of the dividend, as the check sum wants.
+    return int32_t(total) % kCheckSumModulus;
+}
+
+// A record whose bytes are all zero stores the check sum 0, so its computed sum must not be 0.
+static_assert(EmptyRecordCheckSum() != 0, "an all-zero stage record would pass its check");
+
+// ---- reset ----
+
+void ResetStageRecord() {
+    std::memset(stage.blockUsed, 0, sizeof stage.blockUsed);
+    std::memset(stage.blockType, 0, sizeof stage.blockType);
+    std::memset(stage.blockX, 0, sizeof stage.blockX);
+    std::memset(stage.blockY, 0, sizeof stage.blockY);
+    std::memset(stage.triggerKind, 0, sizeof stage.triggerKind);
+    std::memset(stage.triggerValue, 0, sizeof stage.triggerValue);
+    std::memset(stage.triggerScrollX, 0, sizeof stage.triggerScrollX);
+    std::memset(stage.triggerScrollY, 0, sizeof stage.triggerScrollY);
+    std::memset(stage.triggerX, 0, sizeof stage.triggerX);
+    std::memset(stage.triggerY, 0, sizeof stage.triggerY);
+    std::memset(stage.triggerRepeat, 0, sizeof stage.triggerRepeat);
+    stage.clearRule = 0;
+    stage.clearTarget = 0;
+    stage.scrollSpeedMax = kDefaultScrollSpeedMax;
+    stage.lives = kDefaultLives;
+    stage.bombs = kDefaultBombs;
+    stage.ballStock = kDefaultBallStock;
+}
+
+// ---- stage files ----
+
+long ReadStageFile(const std::string& hostPath) {
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    if (!f) return -1;
+    // Read into a copy first so that a read error part-way leaves the record as the bytes
+    // that did arrive make it, never a torn transfer of unknown length.
+    std::vector<unsigned char> buffer(sizeof(StageRecord));
+    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    std::fclose(f);
+    std::memcpy(&stage, buffer.data(), n);
+    return long(n);
+}
+
+namespace {
+
+// The permissions a new file gets: the existing file's, or the usual ones under the umask.
+mode_t NewFileMode(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string ResolveLink(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(path.c_str(), nullptr);
+        if (real) {
+            std::string out = real;
+            std::free(real);
+            return out;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+bool WriteBytesAtomic(const std::string& hostPath, const void* data, size_t size) {
+    if (hostPath.empty()) return false;
+    // Writing through a link replaces what it points at, not the link.
+    std::string target = ResolveLink(hostPath);
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + name +
+                       ".XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    int fd = mkstemp(templ.data());
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, NewFileMode(target)) == 0;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    size_t left = size;
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(templ.data());
+        return false;
+    }
+    // Make the rename itself durable; a failure here cannot undo a finished save.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+bool WriteStageFile(const std::string& hostPath) {
+    return WriteBytesAtomic(hostPath, &stage, sizeof stage);
+}
+
+// ---- the stage file choosers ----
+
+namespace {
+
+const char kStageFilterLabel[] = "ミルトヴァンファイル {*.mtvn}";
+const char kAllFilterLabel[] = "すべてのファイル {*.*}";
+const char kStageExtension[] = "mtvn";
+
+}  // namespace
+
+int ChooseStageFile(int mode, std::string* path) {
+    bool saving = mode == 0;
+    std::vector<FileFilter> filters = {{kStageFilterLabel, "*.mtvn"}};
+    if (!saving) filters.push_back({kAllFilterLabel, "*.*"});
+    int index = std::clamp(stageDialog.filterIndex, 0, int(filters.size()) - 1);
+    std::string chosen = stageDialog.path;
+    int result = ChooseFile(saving ? ChooserMode::Save : ChooserMode::Open, filters, &index,
+                            kStageExtension, &chosen);
+    // The save chooser shows one filter only; it must not forget the open choosers' choice.
+    if (filters.size() > 1 && index >= 0 && index < int(filters.size()))
+        stageDialog.filterIndex = index;
+    if (result != 1 || chosen.empty()) return 0;
+    stageDialog.path = chosen;
+    if (path) *path = chosen;
+    return 1;
+}
+
+int StageFileDialog(int mode) {
+    if (mode != 0 && mode != 1) return 0;
+    std::string path;
+    if (ChooseStageFile(mode, &path) != 1) return 0;
+    if (mode == 0) return WriteStageFile(path) ? 1 : -1;
+    return ReadStageFile(path) >= 0 ? 1 : -1;
+}

@@ -67,7 +67,36 @@ extern const int32_t BlockClass[kBlockTypes];
 // Class of any code; codes outside 0..199 count as unbreakable (class 1).
 int BlockClassOf(int32_t type);
 
+// Start values of an empty stage.
+constexpr int32_t kDefaultScrollSpeedMax = 8;
+constexpr int32_t kDefaultLives = 5;
+constexpr int32_t kDefaultBombs = 3;
+constexpr int32_t kDefaultBallStock = 10;
+
+// The stage check sum: for every slot i, used or free, the total adds the right-neighbour flag,
+// blockType and the index term kCheckSumIndexFactor * i + kCheckSumIndexBase, wrapping as a
+// signed 32-bit value; the check sum is the total's remainder by kCheckSumModulus, with the
+// sign of the total. Stage files made with other constants fail the check.
+constexpr int32_t kCheckSumIndexFactor = 37;
+constexpr int32_t kCheckSumIndexBase = 11;
+constexpr int32_t kCheckSumModulus = 99991;
+
+constexpr int32_t CheckSumIndexTerm(int slot) {
+    return kCheckSumIndexFactor * slot + kCheckSumIndexBase;
+}
+
+// The check sum of a record whose slots all hold type 0 and no flags (an empty or all-zero one).
+constexpr int32_t EmptyRecordCheckSum() {
+    uint32_t total = 0;
+    for (int i = 0; i < kBlockSlots; ++i) total += uint32_t(CheckSumIndexTerm(i));
+    return int32_t(total) % kCheckSumModulus;
+}
+
+// Recomputes all 4096 x 4 neighbour flags from the used blocks' positions.
 void ComputeNeighbours();
+// True when a block at (xj, yj) sets flag `flag` (0 right, 1 left, 2 below, 3 above) of a block
+// at (xi, yi): the other axis equal exactly, 1 to 31 pixels away along this one.
+bool AreNeighbours(float xi, float yi, float xj, float yj, int flag);
 int32_t ComputeCheckSum();
 void ResetStageRecord();
 
@@ -76,10 +105,22 @@ void ResetStageRecord();
 long ReadStageFile(const std::string& hostPath);
 // Atomic whole-record write of `stage`. False when the file cannot be written.
 bool WriteStageFile(const std::string& hostPath);
+// Writes bytes to a host path atomically: a temporary file beside it, synced, then renamed over
+// it. False (and any old file left whole) when it cannot.
+bool WriteBytesAtomic(const std::string& hostPath, const void* data, size_t size);
+
+// The settings shared by every stage file chooser of the run: the last chosen path (proposed
+// again) and the filter the user last picked in an open chooser.
+struct StageDialogState {
+    std::string path;
+    int filterIndex = 0;
+};
+extern StageDialogState stageDialog;
 
 // Mode 0: save dialog and write; mode 1: open dialog and read. Returns 1 when a file was chosen
 // (and read or written), 0 when the chooser was cancelled, -1 when the chosen file could not be
 // read or written.
 int StageFileDialog(int mode);
-// The open dialog alone with the shared settings; 1 and the chosen path, or 0 on cancel.
+// The chooser alone with the shared settings (mode 0 save, 1 open); 1 and the chosen path, or 0
+// on cancel.
 int ChooseStageFile(int mode, std::string* path);

@@ -1,0 +1,504 @@
+// miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
+// unpacks and lists asset archives.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "front/system_files.h"
+#include "kit/archive.h"
+#include "stage/archive_writer.h"
+#include "stage/stage_record.h"
+#include "stage/stage_text.h"
+
+#ifndef MILTVAN_ARCHIVE_KEY
+#error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
+#endif
+
+namespace {
+
+const char kTopHelp[] =
+    "usage: miltvan-tool COMMAND ...\n"
+    "\n"
+    "Stage files and asset archives of Miltvan.\n"
+    "\n"
+    "commands:\n"
+    "  pack DIR -o NAME.pack       pack a folder into an asset archive\n"
+    "  unpack ARCHIVE -o DIR       unpack an asset archive into a folder\n"
+    "  list ARCHIVE                list the files of an asset archive\n"
+    "  stage info FILE             a stage file at a glance\n"
+    "  stage build TEXT -o FILE    build a stage file from stage text\n"
+    "  stage dump FILE [-o TEXT]   write a stage file as stage text\n"
+    "  catalogue build TEXT -o FILE  build System/SystemFile.mtvn from catalogue text\n"
+    "  catalogue dump FILE [-o TEXT] write a stage catalogue as text\n"
+    "\n"
+    "Every command takes --help. The text forms are described in docs/stage-format.md.\n";
+
+const char kPackHelp[] =
+    "usage: miltvan-tool pack DIR -o NAME.pack [--version N] [--store] [--key TEXT]\n"
+    "                         [--alternative-key]\n"
+    "\n"
+    "Packs everything under DIR into an archive that stands in for the folder DIR: the game\n"
+    "reads image/BGM/BGM01.mp3 from image.pack (holding BGM/BGM01.mp3) when image.pack lies\n"
+    "beside the image folder's place.\n"
+    "\n"
+    "  -o NAME.pack       the archive to write (replaced atomically)\n"
+    "  --version N        archive version 0 to 4 (default 4; 0 and 1 store without compression)\n"
+    "  --store            store every file as it is\n"
+    "  --key TEXT         scramble with this key instead of the build's key\n"
+    "  --alternative-key  scramble with the alternative key, which every build reads\n";
+
+const char kUnpackHelp[] =
+    "usage: miltvan-tool unpack ARCHIVE -o DIR [--key TEXT]\n"
+    "\n"
+    "Writes every file of ARCHIVE under DIR (created when missing).\n";
+
+const char kListHelp[] =
+    "usage: miltvan-tool list ARCHIVE [--key TEXT]\n"
+    "\n"
+    "Lists every file and folder of ARCHIVE: size, stored size, and path.\n";
+
+const char kStageHelp[] =
+    "usage: miltvan-tool stage info FILE\n"
+    "       miltvan-tool stage build TEXT -o FILE\n"
+    "       miltvan-tool stage dump FILE [-o TEXT]\n"
+    "\n"
+    "info   blocks by class, triggers by kind, the clear rule, the start values, whether the\n"
+    "       check sum holds, and warnings for values the editor would not make\n"
+    "build  writes a stage file from stage text as the editor saves it (neighbour flags, then\n"
+    "       the check sum)\n"
+    "dump   writes stage text that build turns back into the same file\n";
+
+const char kStageInfoHelp[] = "usage: miltvan-tool stage info FILE\n";
+const char kStageBuildHelp[] =
+    "usage: miltvan-tool stage build TEXT -o FILE\n"
+    "\n"
+    "Builds a stage file from stage text (see docs/stage-format.md).\n";
+const char kStageDumpHelp[] =
+    "usage: miltvan-tool stage dump FILE [-o TEXT]\n"
+    "\n"
+    "Writes FILE as stage text to TEXT or to the standard output.\n";
+
+const char kCatalogueHelp[] =
+    "usage: miltvan-tool catalogue build TEXT -o FILE\n"
+    "       miltvan-tool catalogue dump FILE [-o TEXT]\n"
+    "\n"
+    "The stage catalogue (System/SystemFile.mtvn) as text:\n"
+    "  areas N\n"
+    "  regular|hidden AREA STAGE card=N backdrop=N\n";
+
+int Usage(const char* help) {
+    std::fputs(help, stdout);
+    return 0;
+}
+
+int Error(const std::string& text) {
+    std::fprintf(stderr, "miltvan-tool: %s\n", text.c_str());
+    return 1;
+}
+
+int UsageError(const std::string& text, const char* command) {
+    std::fprintf(stderr, "miltvan-tool: %s (try: miltvan-tool %s%s--help)\n", text.c_str(),
+                 command, *command ? " " : "");
+    return 2;
+}
+
+// Arguments of one command: positional ones and -o / --key style options.
+struct Args {
+    std::vector<std::string> positional;
+    std::string output;
+    std::string key;
+    bool haveKey = false;
+    bool help = false;
+    bool store = false;
+    bool alternativeKey = false;
+    int version = archive::kNewestVersion;
+    std::string error;
+};
+
+Args ParseArgs(int argc, char** argv, int first) {
+    Args a;
+    for (int i = first; i < argc; ++i) {
+        std::string s = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                a.error = s + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        if (s == "--help" || s == "-h") {
+            a.help = true;
+        } else if (s == "-o" || s == "--output") {
+            if (!value(&a.output)) break;
+        } else if (s == "--key") {
+            if (!value(&a.key)) break;
+            a.haveKey = true;
+        } else if (s == "--store") {
+            a.store = true;
+        } else if (s == "--alternative-key") {
+            a.alternativeKey = true;
+        } else if (s == "--version") {
+            std::string v;
+            if (!value(&v)) break;
+            if (v.size() != 1 || v[0] < '0' || v[0] > '4') {
+                a.error = "--version must be 0 to 4";
+                break;
+            }
+            a.version = v[0] - '0';
+        } else if (s.size() > 1 && s[0] == '-') {
+            a.error = "unknown option " + s;
+            break;
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+archive::Key KeyOf(const Args& a) {
+    if (a.alternativeKey) return archive::AlternativeKey();
+    return archive::MakeKey(a.haveKey ? a.key.c_str() : MILTVAN_ARCHIVE_KEY);
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return !in.bad();
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    return WriteBytesAtomic(path, text.data(), text.size());
+}
+
+// Reads a stage file into `stage` (zeroed first, so a short file shows zeros).
+bool LoadStage(const std::string& path, long* size) {
+    stage = StageRecord{};
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *size = long(st.st_size);
+    return ReadStageFile(path) >= 0;
+}
+
+// ---- archives ----
+
+int Pack(const Args& a) {
+    if (a.help) return Usage(kPackHelp);
+    if (a.positional.size() != 1) return UsageError("pack needs one folder", "pack");
+    if (a.output.empty()) return UsageError("pack needs -o NAME.pack", "pack");
+    if (a.haveKey && a.alternativeKey)
+        return UsageError("--key and --alternative-key exclude each other", "pack");
+    PackOptions options;
+    options.version = a.version;
+    options.compress = !a.store;
+    options.key = KeyOf(a);
+    PackStats stats;
+    std::string why;
+    if (!PackFolder(a.positional[0], a.output, options, &stats, &why)) return Error(why);
+    std::printf("%s: %d files in %d folders, %d compressed, %llu bytes stored of %llu\n",
+                a.output.c_str(), stats.files, stats.folders, stats.compressed,
+                static_cast<unsigned long long>(stats.bytesStored),
+                static_cast<unsigned long long>(stats.bytesIn));
+    return 0;
+}
+
+bool OpenForTool(const Args& a, const std::string& path, ArchiveImage* image) {
+    std::string why;
+    if (!OpenArchiveImage(path, KeyOf(a), image, &why)) {
+        Error(path + ": " + why);
+        return false;
+    }
+    return true;
+}
+
+int List(const Args& a) {
+    if (a.help) return Usage(kListHelp);
+    if (a.positional.size() != 1) return UsageError("list needs one archive", "list");
+    ArchiveImage image;
+    if (!OpenForTool(a, a.positional[0], &image)) return 1;
+    std::vector<std::pair<std::string, ArchiveEntry>> entries;
+    std::string why;
+    if (!ListArchive(image, &entries, &why)) return Error(a.positional[0] + ": " + why);
+    std::printf("version %d, code page %u, %zu entries\n", image.version, image.codePage,
+                entries.size());
+    for (const auto& e : entries) {
+        if (e.second.IsDirectory()) {
+            std::printf("%10s %10s  %s/\n", "-", "-", e.first.c_str());
+        } else if (e.second.IsCompressed()) {
+            std::printf("%10u %10u  %s\n", e.second.size, e.second.storedSize, e.first.c_str());
+        } else {
+            std::printf("%10u %10s  %s\n", e.second.size, "stored", e.first.c_str());
+        }
+    }
+    return 0;
+}
+
+// A name from an archive is one path component that stays inside the output folder.
+bool SafeName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+int Unpack(const Args& a) {
+    if (a.help) return Usage(kUnpackHelp);
+    if (a.positional.size() != 1) return UsageError("unpack needs one archive", "unpack");
+    if (a.output.empty()) return UsageError("unpack needs -o DIR", "unpack");
+    ArchiveImage image;
+    if (!OpenForTool(a, a.positional[0], &image)) return 1;
+    std::vector<std::pair<std::string, ArchiveEntry>> entries;
+    std::string why;
+    if (!ListArchive(image, &entries, &why)) return Error(a.positional[0] + ": " + why);
+    for (const auto& e : entries) {
+        std::string path = e.first;
+        size_t start = 0;
+        while (true) {
+            size_t slash = path.find('/', start);
+            if (!SafeName(path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                        : slash - start)))
+                return Error(a.positional[0] + ": unsafe name '" + path + "' in the archive");
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+    }
+    if (mkdir(a.output.c_str(), 0777) != 0 && errno != EEXIST)
+        return Error(a.output + ": cannot create the folder");
+    int files = 0;
+    std::vector<uint8_t> bytes;
+    for (const auto& e : entries) {
+        std::string target = a.output + "/" + e.first;
+        if (e.second.IsDirectory()) {
+            if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST)
+                return Error(target + ": cannot create the folder");
+            continue;
+        }
+        if (!ReadArchiveEntry(image, e.second, &bytes, &why))
+            return Error(a.positional[0] + ": " + e.first + ": " + why);
+        if (!WriteBytesAtomic(target, bytes.data(), bytes.size()))
+            return Error(target + ": cannot write");
+        ++files;
+    }
+    std::printf("%s: %d files written under %s\n", a.positional[0].c_str(), files,
+                a.output.c_str());
+    return 0;
+}
+
+// ---- stages ----
+
+struct Range {
+    const char* name;
+    int32_t StageRecord::*field;
+    int32_t lo, hi;
+};
+const Range kStartRanges[] = {
+    {"scroll speed", &StageRecord::scrollSpeedMax, 1, 8},
+    {"lives", &StageRecord::lives, 1, 99},
+    {"bombs", &StageRecord::bombs, 0, 10},
+    {"balls", &StageRecord::ballStock, 1, 9999},
+};
+
+const char* const kClearRuleText[] = {
+    "every bullet and special block destroyed",
+    "every bullet block destroyed",
+    "a number of destroyed blocks",
+};
+const char* const kTriggerKindText[] = {"view", "touch", "after", "count"};
+
+int StageInfo(const Args& a) {
+    if (a.help) return Usage(kStageInfoHelp);
+    if (a.positional.size() != 1) return UsageError("stage info needs one file", "stage");
+    const std::string& path = a.positional[0];
+    long size = 0;
+    if (!LoadStage(path, &size)) return Error(path + ": cannot read the file");
+    std::vector<std::string> warnings;
+    if (size != kStageFileSize)
+        warnings.push_back("the file is " + std::to_string(size) + " bytes, not " +
+                           std::to_string(kStageFileSize) +
+                           (size < kStageFileSize ? " (the rest reads as zero)" : " (the rest is ignored)"));
+
+    int32_t computed = ComputeCheckSum();
+    int byClass[3] = {};
+    int used = 0, badType = 0, badPosition = 0, oddUsed = 0;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        if (stage.blockUsed[i] != 0 && stage.blockUsed[i] != 1) ++oddUsed;
+        if (stage.blockUsed[i] != 1) continue;
+        ++used;
+        int32_t type = stage.blockType[i];
+        if (type < 0 || type >= kBlockTypes) ++badType;
+        byClass[BlockClassOf(type)]++;
+        if (!std::isfinite(stage.blockX[i]) || !std::isfinite(stage.blockY[i])) ++badPosition;
+    }
+    if (badType)
+        warnings.push_back(std::to_string(badType) + " block(s) with a type code outside 0..199");
+    if (badPosition) warnings.push_back(std::to_string(badPosition) + " block(s) at no real position");
+    if (oddUsed) warnings.push_back(std::to_string(oddUsed) + " slot(s) whose used flag is neither 0 nor 1");
+
+    int kinds[5] = {}, spent = 0, odd = 0, badTrigger = 0;
+    for (int t = 0; t < kTriggerSlots; ++t) {
+        int32_t k = stage.triggerKind[t];
+        if (k >= 1 && k <= 4) kinds[k]++;
+        else if (k >= -4 && k <= -1) spent++;
+        else if (k != 0) odd++;
+        if (k < 1 || k > 4) continue;
+        bool bad = stage.triggerScrollX[t] < -9999 || stage.triggerScrollX[t] > 9999 ||
+                   stage.triggerScrollY[t] < -9999 || stage.triggerScrollY[t] > 9999 ||
+                   stage.triggerRepeat[t] > 1 ||
+                   (k == 3 && (stage.triggerValue[t] < 0 || stage.triggerValue[t] > 255)) ||
+                   (k == 4 && (stage.triggerValue[t] < 1 || stage.triggerValue[t] > 9999)) ||
+                   !std::isfinite(stage.triggerX[t]) || !std::isfinite(stage.triggerY[t]);
+        if (bad) ++badTrigger;
+    }
+    if (odd) warnings.push_back(std::to_string(odd) + " trigger(s) of an unknown kind");
+    if (badTrigger)
+        warnings.push_back(std::to_string(badTrigger) + " trigger(s) with values outside the editor's ranges");
+    for (const Range& r : kStartRanges) {
+        int32_t v = stage.*r.field;
+        if (v < r.lo || v > r.hi)
+            warnings.push_back(std::string(r.name) + " " + std::to_string(v) + " is outside " +
+                               std::to_string(r.lo) + ".." + std::to_string(r.hi));
+    }
+    if (stage.clearRule < 0 || stage.clearRule > 2)
+        warnings.push_back("clear rule " + std::to_string(stage.clearRule) + " is not 0, 1 or 2");
+    if (stage.clearRule == 2 && (stage.clearTarget < 1 || stage.clearTarget > 4096))
+        warnings.push_back("clear target " + std::to_string(stage.clearTarget) + " is outside 1..4096");
+    {
+        std::unique_ptr<StageRecord> copy(new StageRecord(stage));
+        ComputeNeighbours();
+        if (std::memcmp(copy->blockNeighbours, stage.blockNeighbours, sizeof stage.blockNeighbours) != 0)
+            warnings.push_back("the neighbour flags are not as a save computes them");
+        stage = *copy;
+    }
+
+    std::printf("%s\n", path.c_str());
+    if (computed == stage.checkSum)
+        std::printf("check sum: holds (%d)\n", int(computed));
+    else
+        std::printf("check sum: FAILS (stored %d, computed %d); the game refuses to open it\n",
+                    int(stage.checkSum), int(computed));
+    std::printf("blocks: %d (bullet/breakable %d, unbreakable %d, special %d)\n", used, byClass[0],
+                byClass[1], byClass[2]);
+    std::printf("triggers: %d live (", kinds[1] + kinds[2] + kinds[3] + kinds[4]);
+    for (int k = 1; k <= 4; ++k)
+        std::printf("%s%s %d", k > 1 ? ", " : "", kTriggerKindText[k - 1], kinds[k]);
+    std::printf("), %d spent\n", spent);
+    if (stage.clearRule >= 0 && stage.clearRule <= 2)
+        std::printf("clear rule: %d, %s", int(stage.clearRule), kClearRuleText[stage.clearRule]);
+    else
+        std::printf("clear rule: %d", int(stage.clearRule));
+    if (stage.clearRule == 2) std::printf(" (%d)", int(stage.clearTarget));
+    std::printf("\nstart: scroll speed %d, lives %d, bombs %d, balls %d\n",
+                int(stage.scrollSpeedMax), int(stage.lives), int(stage.bombs),
+                int(stage.ballStock));
+    for (const std::string& w : warnings) std::printf("warning: %s\n", w.c_str());
+    return 0;
+}
+
+int StageBuild(const Args& a) {
+    if (a.help) return Usage(kStageBuildHelp);
+    if (a.positional.size() != 1) return UsageError("stage build needs one text file", "stage");
+    if (a.output.empty()) return UsageError("stage build needs -o FILE", "stage");
+    std::string text, why;
+    if (!ReadText(a.positional[0], &text)) return Error(a.positional[0] + ": cannot read");
+    std::unique_ptr<StageRecord> record(new StageRecord());
+    if (!StageFromText(text, record.get(), &why)) return Error(a.positional[0] + ": " + why);
+    if (!WriteBytesAtomic(a.output, record.get(), sizeof(StageRecord)))
+        return Error(a.output + ": cannot write");
+    return 0;
+}
+
+int StageDump(const Args& a) {
+    if (a.help) return Usage(kStageDumpHelp);
+    if (a.positional.size() != 1) return UsageError("stage dump needs one stage file", "stage");
+    long size = 0;
+    if (!LoadStage(a.positional[0], &size)) return Error(a.positional[0] + ": cannot read the file");
+    std::vector<std::string> notes;
+    if (size != kStageFileSize)
+        notes.push_back("the file is " + std::to_string(size) + " bytes, not " +
+                        std::to_string(kStageFileSize));
+    std::string text = StageToText(stage, &notes);
+    for (const std::string& n : notes)
+        std::fprintf(stderr, "miltvan-tool: note: %s: %s\n", a.positional[0].c_str(), n.c_str());
+    if (a.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return WriteText(a.output, text) ? 0 : Error(a.output + ": cannot write");
+}
+
+int Stage(int argc, char** argv) {
+    if (argc < 3) return UsageError("stage needs info, build or dump", "stage");
+    std::string sub = argv[2];
+    Args a = ParseArgs(argc, argv, 3);
+    if (sub == "--help" || sub == "-h" || sub == "help") return Usage(kStageHelp);
+    if (!a.error.empty()) return UsageError(a.error, "stage");
+    if (sub == "info") return StageInfo(a);
+    if (sub == "build") return StageBuild(a);
+    if (sub == "dump") return StageDump(a);
+    return UsageError("unknown stage command '" + sub + "'", "stage");
+}
+
+// ---- the catalogue ----
+
+int Catalogue(int argc, char** argv) {
+    if (argc < 3) return UsageError("catalogue needs build or dump", "catalogue");
+    std::string sub = argv[2];
+    Args a = ParseArgs(argc, argv, 3);
+    if (sub == "--help" || sub == "-h" || sub == "help" || a.help) return Usage(kCatalogueHelp);
+    if (!a.error.empty()) return UsageError(a.error, "catalogue");
+    if (a.positional.size() != 1) return UsageError("catalogue " + sub + " needs one file", "catalogue");
+    std::unique_ptr<StageCatalogue> c(new StageCatalogue());
+    if (sub == "build") {
+        if (a.output.empty()) return UsageError("catalogue build needs -o FILE", "catalogue");
+        std::string text, why;
+        if (!ReadText(a.positional[0], &text)) return Error(a.positional[0] + ": cannot read");
+        if (!CatalogueFromText(text, c.get(), &why)) return Error(a.positional[0] + ": " + why);
+        if (!WriteBytesAtomic(a.output, c.get(), sizeof(StageCatalogue)))
+            return Error(a.output + ": cannot write");
+        return 0;
+    }
+    if (sub == "dump") {
+        std::FILE* f = std::fopen(a.positional[0].c_str(), "rb");
+        if (!f) return Error(a.positional[0] + ": cannot read the file");
+        size_t n = std::fread(c.get(), 1, sizeof(StageCatalogue), f);
+        std::fclose(f);
+        if (n != sizeof(StageCatalogue))
+            std::fprintf(stderr, "miltvan-tool: note: %s is %zu bytes, not %zu\n",
+                         a.positional[0].c_str(), n, sizeof(StageCatalogue));
+        std::string text = CatalogueToText(*c);
+        if (a.output.empty()) {
+            std::fputs(text.c_str(), stdout);
+            return 0;
+        }
+        return WriteText(a.output, text) ? 0 : Error(a.output + ": cannot write");
+    }
+    return UsageError("unknown catalogue command '" + sub + "'", "catalogue");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(kTopHelp, stderr);
+        return 2;
+    }
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") return Usage(kTopHelp);
+    if (command == "stage") return Stage(argc, argv);
+    if (command == "catalogue") return Catalogue(argc, argv);
+    Args a = ParseArgs(argc, argv, 2);
+    if (!a.error.empty()) return UsageError(a.error, command.c_str());
+    if (command == "pack") return Pack(a);
+    if (command == "unpack") return Unpack(a);
+    if (command == "list") return List(a);
+    return UsageError("unknown command '" + command + "'", "");
+}
