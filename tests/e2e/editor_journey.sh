@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# A stage maker's journey on the real program: enter the editor from the title menu, build a
+# stage with clicks, set the clear rule and lives with typed numbers, save it through the file
+# chooser, leave, open the saved file from the title menu and play it.
+#
+# Usage: editor_journey.sh GAME_FOLDER [BUILD_FOLDER]
+# The game folder is copied to a temporary folder first, so the build's own files never change.
+# Screenshots go to BUILD_FOLDER/e2e/editor_journey/ (or the temporary folder without one).
+set -euo pipefail
+
+GAME_DIR=${1:?usage: editor_journey.sh GAME_FOLDER [BUILD_FOLDER]}
+BUILD_DIR=${2:-}
+
+if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
+    export MILTVAN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+GAME_DIR=$(cd "$GAME_DIR" && pwd)
+WORK=$(mktemp -d /tmp/miltvan-editor-journey-XXXXXX)
+SHOTS=${BUILD_DIR:+$BUILD_DIR/e2e/editor_journey}
+SHOTS=${SHOTS:-$WORK/shots}
+mkdir -p "$SHOTS"
+PID=""
+
+cleanup() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check "what" command...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+fatal() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
+running() { kill -0 "$PID" 2>/dev/null; }
+
+# One frame is 25 ms; the waits leave room for a slow machine.
+key() {
+    xdotool key --delay 120 "$@"
+    sleep 0.25
+}
+click() {  # click X Y in game pixels (the window is at the screen's top-left, 1:1)
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.1
+    xdotool click 1
+    sleep 0.25
+}
+type_number() {  # the editor's number entry: digits, then Enter
+    sleep 0.3
+    xdotool type --delay 120 "$1"
+    key Return
+}
+
+[ -x "$GAME_DIR/miltvan" ] || fatal "no program at $GAME_DIR/miltvan"
+cp -r "$GAME_DIR" "$WORK/game"
+GAME="$WORK/game"
+rm -f "$GAME"/*.mtvn
+
+cd "$GAME"
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./miltvan >"$WORK/program.log" 2>&1 &
+PID=$!
+
+WID=""
+for _ in $(seq 1 100); do
+    WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+done
+[ -n "$WID" ] || fatal "the game window did not appear"
+echo "ok: the game window appeared"
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+
+# The opening runs about five seconds and takes no input; then the title menu fades in.
+sleep 8
+shot 01-title
+running || fatal "the program ended during the opening"
+
+# Title menu item 2 is the stage editor.
+key Down Down Return
+sleep 2.5
+shot 02-editor
+running || fatal "the program ended on entering the editor"
+
+# Pick block 20 (a breakable block: row 4, column 0 of palette page 0) and paint a row of
+# blocks by dragging across the field, one block per grid cell.
+click 845 200
+xdotool mousemove --sync 100 300
+xdotool mousedown 1
+for x in $(seq 100 16 420); do
+    xdotool mousemove --sync "$x" 300
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.25
+# A second, single block with a plain click.
+click 500 200
+
+# A touch trigger (kind row 1) on the grid.
+click 990 368  # trigger mode
+click 815 650  # kind 2: a ball touches it
+click 600 100
+click 910 368  # back to blocks
+shot 03-stage-built
+
+# The settings page: clear after 3 destroyed blocks, 7 lives.
+key F1
+sleep 0.3
+click 900 208
+type_number 3
+click 815 528
+type_number 7
+sleep 0.3
+shot 04-settings
+key F1
+running || fatal "the program ended during the number entry"
+
+# Save through the chooser, which starts in the game's folder.
+click 1008 300
+sleep 0.8
+shot 05-save-chooser
+xdotool type --delay 80 "journey"
+key Return
+sleep 0.8
+running || fatal "the program ended while saving"
+
+SAVED="$GAME/journey.mtvn"
+check "the saved stage file exists" test -f "$SAVED"
+if [ -f "$SAVED" ]; then
+    check "the saved stage file is 77124 bytes" test "$(stat -c %s "$SAVED")" -eq 77124
+    summary=$(python3 - "$SAVED" <<'EOF'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+used = [i for i in range(4096) if b[i] == 1]
+types = sorted({struct.unpack_from("<i", b, 4096 + 4 * i)[0] for i in used})
+kinds = [struct.unpack_from("<i", b, 53252 + 4 * t)[0] for t in range(256)]
+live = [k for k in kinds if k > 0]
+rule, target = struct.unpack_from("<ii", b, 77060)
+speed, lives, bombs, balls = struct.unpack_from("<iiii", b, 77108)
+print(len(used), ",".join(map(str, types)), ",".join(map(str, live)), rule, target, lives, bombs, balls)
+EOF
+)
+    echo "saved stage: blocks types triggers rule target lives bombs balls = $summary"
+    read -r blocks types triggers rule target lives bombs balls <<<"$summary"
+    check "the drag painted one block per cell plus the single block (12)" test "$blocks" -eq 12
+    check "every block is the picked type 20" test "$types" = "20"
+    check "one touch trigger was placed" test "$triggers" = "2"
+    check "the clear rule is 2 with target 3" test "$rule $target" = "2 3"
+    check "lives are 7, bombs and balls keep their defaults" test "$lives $bombs $balls" = "7 3 10"
+fi
+
+# Leave with X: the fade-out returns to the title menu with the cursor still on the editor.
+key x
+sleep 2.5
+shot 06-title-again
+running || fatal "the program ended on leaving the editor"
+
+# Item 3 opens a stage file and plays it.
+key Down Return
+sleep 0.8
+shot 07-open-chooser
+xdotool type --delay 80 "journey.mtvn"
+key Return
+sleep 3
+shot 08-playing
+running || fatal "the program ended on opening the saved stage (load failure?)"
+title=$(xdotool getwindowname "$WID" 2>/dev/null || true)
+check "the window title names the edited stage ($title)" \
+    bash -c '[[ "$1" == *"エディットステージ"* ]]' _ "$title"
+
+# Launch a ball and let the stage run a little.
+key z
+sleep 3
+shot 09-ball-launched
+check "the stage is still running after a launch" running
+
+key Escape
+for _ in $(seq 1 50); do running || break; sleep 0.1; done
+check "Escape ends the program" bash -c "! kill -0 $PID 2>/dev/null"
+wait "$PID" 2>/dev/null && code=0 || code=$?
+check "the program ended normally (status $code)" test "$code" -eq 0
+check "the save record was written" test -f "$GAME/System/Systems.mtvn"
+check "the build's own game folder got no stage file" bash -c "! ls '$GAME_DIR'/*.mtvn >/dev/null 2>&1"
+
+echo "screenshots: $SHOTS"
+if [ "$failures" -ne 0 ]; then
+    echo "editor journey: $failures check(s) failed"
+    exit 1
+fi
+echo "editor journey: all checks passed"
