@@ -15,6 +15,7 @@
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
+#include "tests/play_harness.h"
 #include "tests/support.h"
 
 namespace {
@@ -387,6 +388,107 @@ TEST_F(Damage, BombWorksThroughTheStageEnd) {
     TransitionAlpha = 255;
     RunClearSequence();
     EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(damageBomb.bombState, 0);
+    EXPECT_EQ(stage.bombs, 1);
+}
+
+}  // namespace
+
+// ---- stories through the play scene ----
+
+namespace {
+
+class DamageStory : public ::testing::Test {
+   protected:
+    void SetUp() override { ResetGame(); }
+
+    // Runs frames until the ball has struck (the destroyed count moves); returns the frames run.
+    static int RunUntilStrike(playtest::Story& story, int limit = 60) {
+        int before = play.blocksDestroyed;
+        for (int n = 1; n <= limit; ++n) {
+            story.Frames(1);
+            if (play.blocksDestroyed != before) return n;
+        }
+        return -1;
+    }
+    static int LiveBullets() {
+        int n = 0;
+        for (const Bullet& b : bullets.pool) n += b.active == 1;
+        return n;
+    }
+    static int BulletDraws() {
+        int n = 0;
+        for (int k = 1; k <= 20; ++k) n += int(fake::DrawsOf(BulletImage[k]).size());
+        return n;
+    }
+};
+
+TEST_F(DamageStory, BulletsFiredDuringTheBombsFirst131FramesAreNeverSeen) {
+    playtest::Story story;
+    // Bullet blocks stacked up the field, each struck by its own ball at a chosen moment.
+    story.Block(0, 20, 400, 200).Block(1, 20, 100, 200).Start(3, 1, 10);
+    story.EnterReady();
+    story.PaddleAt(400, 700);
+
+    story.Tap(kKeyC);  // bomb requested
+    story.Frames(1);   // bomb starts
+    ASSERT_EQ(damageBomb.bombState, 2);
+
+    // A strike while the bomb clears: the pattern is fired and gone in the same frame.
+    story.Ball(400, 240, 270);
+    int slotBefore = bullets.nextBulletSlot;
+    ASSERT_GT(RunUntilStrike(story), 0);
+    ASSERT_NE(bullets.nextBulletSlot, slotBefore) << "the block fired nothing";
+    EXPECT_EQ(LiveBullets(), 0);
+    story.Frames(1);
+    EXPECT_EQ(BulletDraws(), 0);
+
+    // After the first 131 running frames a strike's bullets stay and fly.
+    while (damageBomb.bombTimer <= 131) story.Frames(1);
+    ASSERT_EQ(damageBomb.bombState, 2);
+    story.Ball(100, 240, 270);
+    ASSERT_GT(RunUntilStrike(story), 0);
+    EXPECT_GT(LiveBullets(), 0);
+    story.Frames(1);
+    EXPECT_GT(BulletDraws(), 0);
+}
+
+TEST_F(DamageStory, ATypeStrikeDuringTheGraceTimeCostsAnotherLife) {
+    playtest::Story story;
+    story.Block(0, 142, 400, 200).Block(1, 30, 40, 40).Start(3, 0, 10);
+    story.EnterReady();
+    story.PaddleAt(600, 700);
+    // A bullet resting on the paddle: one life, then nothing during the rings and grace time.
+    SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);
+    story.Frames(30);
+    EXPECT_EQ(stage.lives, 2);
+    EXPECT_NE(play.damageState, 0);
+    bullets = BulletPoolState();
+    while (play.damageState != 3) story.Frames(1);
+    story.Frames(5);
+    ASSERT_EQ(play.damageState, 3);
+    // The strike on the type-142 block still hurts.
+    story.Ball(400, 240, 270);
+    ASSERT_GT(RunUntilStrike(story), 0);
+    story.Frames(1);
+    EXPECT_EQ(stage.lives, 1);
+    EXPECT_EQ(play.damageCount, 2);
+    EXPECT_EQ(play.damageState, 2);
+}
+
+TEST_F(DamageStory, TheBombWorksDuringTheFadeInButNotWhilePaused) {
+    playtest::Story story;
+    story.Block(0, 30, 40, 40).Start(3, 2, 10);
+    story.Enter();
+    story.Tap(kKeyC);
+    EXPECT_EQ(play.stageReady, 0);
+    EXPECT_EQ(damageBomb.bombState, 1);
+    EXPECT_EQ(stage.bombs, 1);
+    while (damageBomb.bombState != 0) story.Frames(1);
+    while (play.stageReady == 0) story.Frames(1);
+    story.Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    story.Tap(kKeyC);
     EXPECT_EQ(damageBomb.bombState, 0);
     EXPECT_EQ(stage.bombs, 1);
 }

@@ -18,6 +18,7 @@
 #include "play/damage.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
+#include "tests/play_harness.h"
 #include "tests/support.h"
 
 namespace {
@@ -490,6 +491,91 @@ TEST_F(StageEnd, LastLifeLostWhileRunningEndsInAGameOverThatRecordsNothing) {
     EXPECT_EQ(SceneId, kSceneStageSelect);
     EXPECT_EQ(save.totalScore, 500);
     for (int i = 0; i < kStageFlatCount; ++i) ASSERT_EQ(save.unlocked[i], 0);
+}
+
+}  // namespace
+
+// ---- stories through the play scene ----
+
+namespace {
+
+class StageEndStory : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ResetGame();
+        rowSelection[0] = 0;
+        rowSelection[1] = 1;
+        save.totalScore = 300;
+    }
+    // Runs frames until the scene is handed over; the frames it took, -1 past the limit.
+    static int RunUntilLeft(playtest::Story& story, int limit = 1000) {
+        for (int n = 1; n <= limit; ++n) {
+            story.Frames(1);
+            if (SceneId != kScenePlay) return n;
+        }
+        return -1;
+    }
+    // A stage that clears at once under rule 2 (target 0) and keeps a bullet block in place,
+    // so the wait after the banners lasts until Enter.
+    static void WaitingStage(playtest::Story& story, int lives) {
+        story.Block(0, 30, 100, 100).Rule(2, 0).Start(lives, 0, 5);
+        story.EnterReady();
+        story.PaddleAt(600, 700);
+        for (int n = 0; n < 400 && play.playPhase != -1; ++n) story.Frames(1);
+        ASSERT_EQ(play.playPhase, -1);
+    }
+};
+
+TEST_F(StageEndStory, EnterDuringTheWaitShowsTheClearPictureAndRecordsTheClear) {
+    playtest::Story story;
+    WaitingStage(story, 3);
+    story.Tap(kKeyEnter);
+    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_GT(RunUntilLeft(story), 0);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
+    EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);  // a bullet block was left
+    EXPECT_EQ(play.stageReady, 0);
+}
+
+TEST_F(StageEndStory, PauseDuringTheWaitThenEnterLeavesWithoutRecordingTheClear) {
+    playtest::Story story;
+    WaitingStage(story, 3);
+    story.Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    story.Tap(kKeyEnter);
+    EXPECT_EQ(play.paused, 0);
+    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(RunUntilLeft(story), 26);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.totalScore, 300);
+    for (int i = 0; i < kStageFlatCount; ++i) ASSERT_EQ(save.unlocked[i], 0) << i;
+    for (uint8_t n : PendingNotice) EXPECT_EQ(n, 0);
+}
+
+TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
+    playtest::Story story;
+    WaitingStage(story, 1);
+    SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);  // resting on the paddle
+    story.Frames(2);
+    EXPECT_EQ(stage.lives, 0);
+    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_GT(RunUntilLeft(story), 0);
+    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
+    EXPECT_EQ(PendingNotice[0], 1);
+    for (const Bullet& b : bullets.pool) ASSERT_NE(b.active, 1);
+}
+
+TEST_F(StageEndStory, AStageFileReturnsToTheTitleMenuAndOpensNothing) {
+    PlayingStageFile = 1;
+    playtest::Story story;
+    WaitingStage(story, 3);
+    story.Tap(kKeyEnter);
+    EXPECT_GT(RunUntilLeft(story), 0);
+    EXPECT_EQ(SceneId, kSceneTitle);
+    EXPECT_EQ(EntryVeilAlpha, 255);
+    for (int i = 0; i < kStageFlatCount; ++i) ASSERT_EQ(save.unlocked[i], 0) << i;
 }
 
 }  // namespace
