@@ -1,0 +1,63 @@
+// Times the heaviest play frame drawn by the SDL backend with its software renderer, under the
+// dummy video driver unless a display is asked for.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/shell.h"
+#include "bench/heavy_frame.h"
+#include "front/assets.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 10;
+constexpr int kMeasuredFrames = 120;
+
+double TimeDrawnFrame() {
+    RestoreHeavyFrame();
+    const auto t0 = std::chrono::steady_clock::now();
+    ClearScreen();
+    RunPlay();
+    PresentFrame();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main() {
+    // MILTVAN_BENCH_DISPLAY=1 keeps the environment's own video driver (for example under Xvfb).
+    const char* own = std::getenv("MILTVAN_BENCH_DISPLAY");
+    if (!(own && own[0] == '1')) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (chdir(MILTVAN_GAME_DIR) != 0) {
+        std::fprintf(stderr, "play_draw: cannot enter the game folder %s\n", MILTVAN_GAME_DIR);
+        return 0;
+    }
+    struct stat st;
+    if (stat("image/MainGame/Block/BlockData01.png", &st) != 0) {
+        std::fprintf(stderr, "play_draw: skipped, the game's pictures are not built yet\n");
+        return 0;
+    }
+    if (StartUp() != 0) {
+        std::fprintf(stderr, "play_draw: skipped, the kit could not start\n");
+        return 0;
+    }
+    SwapImageSet(13);  // the stage backdrop of a stage file
+    PlayMusic(0);
+    BuildHeavyFrame();
+    KeepHeavyFrame();
+    for (int f = 0; f < kWarmUpFrames; ++f) TimeDrawnFrame();
+    std::vector<double> times;
+    for (int f = 0; f < kMeasuredFrames; ++f) times.push_back(TimeDrawnFrame());
+    PrintFigure("play_draw", MedianMs(times));
+    KitEnd();
+    return 0;
+}
