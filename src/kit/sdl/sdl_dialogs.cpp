@@ -1,9 +1,520 @@
 // SDL backend: the modal number entry and the file chooser, drawn in the game window.
+//
+// Both run their own event loop over a still picture of the frame the game was drawing when it
+// opened them, and put that picture back into the back buffer when they close, so the game's
+// frame goes on as if nothing happened. Keys and buttons still held when they close stay hidden
+// from the game until released, so an Enter or a click in a dialog never acts twice.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/chooser_logic.h"
 #include "kit/kit.h"
 #include "kit/sdl/sdl_kit.h"
 
-int InputNumber(int, int, int, int min, int) { return min - 1; }
+namespace sdlkit {
+namespace {
 
-int ChooseFile(ChooserMode, const std::vector<FileFilter>&, int*, const char*, std::string*) {
-    return 0;
+// ---- the picture behind a dialog, and the dialog's drawing tools ----
+
+class Backdrop {
+   public:
+    Backdrop() {
+        SDL_Renderer* r = C().renderer;
+        savedMode_ = C().blendMode;
+        savedLevel_ = C().blendLevel;
+        C().blendMode = 0;
+        C().blendLevel = 255;
+        if (!r) return;
+        // Read the whole output without the logical scaling, letterbox bars and all.
+        SDL_RenderSetLogicalSize(r, 0, 0);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        std::vector<Uint32> pixels(size_t(w) * size_t(h));
+        if (w > 0 && h > 0 &&
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0) {
+            texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (texture_) SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
+        }
+        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
+    }
+    ~Backdrop() {
+        Draw();  // the game's frame continues over what it had drawn
+        if (texture_) SDL_DestroyTexture(texture_);
+        C().blendMode = savedMode_;
+        C().blendLevel = savedLevel_;
+        LatchHeldInput();
+    }
+    void Draw() {
+        SDL_Renderer* r = C().renderer;
+        if (!r) return;
+        SDL_RenderSetLogicalSize(r, 0, 0);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        if (texture_) {
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(r, texture_, nullptr, nullptr);
+        }
+        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
+    }
+
+   private:
+    SDL_Texture* texture_ = nullptr;
+    int savedMode_ = 0, savedLevel_ = 255;
+};
+
+struct Rgba {
+    Uint8 r, g, b, a;
+};
+const Rgba kPanel{14, 18, 34, 236};
+const Rgba kPanelEdge{110, 140, 210, 255};
+const Rgba kWell{6, 8, 18, 255};
+const Rgba kSelected{54, 84, 150, 255};
+const Rgba kButton{36, 48, 86, 255};
+const Rgba kButtonHot{70, 96, 170, 255};
+const unsigned kText = 0xF0F0F0;
+const unsigned kDim = 0x9AA4C0;
+const unsigned kWarn = 0xFFB040;
+const unsigned kFolderText = 0xFFD070;
+
+void Fill(int x, int y, int w, int h, Rgba c) {
+    SDL_Renderer* r = C().renderer;
+    SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_Rect rect{x, y, w, h};
+    SDL_RenderFillRect(r, &rect);
+}
+
+void Frame(int x, int y, int w, int h, Rgba c) {
+    SDL_Renderer* r = C().renderer;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_Rect rect{x, y, w, h};
+    SDL_RenderDrawRect(r, &rect);
+}
+
+void Text(int x, int y, unsigned colour, int size, const std::string& s) {
+    if (!s.empty()) DrawTextUtf8(x, y, colour, size, s.c_str());
+}
+
+// Drops the last UTF-8 character.
+void PopCharacter(std::string* s) {
+    while (!s->empty()) {
+        const unsigned char c = static_cast<unsigned char>(s->back());
+        s->pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+// The end of `s` that fits in `width` pixels, with "…" in front when cut.
+std::string FitTail(const std::string& s, int size, int width) {
+    if (TextWidth(s.c_str(), size) <= width) return s;
+    size_t start = 0;
+    while (start < s.size()) {
+        ++start;
+        while (start < s.size() && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) ++start;
+        std::string t = "…" + s.substr(start);
+        if (TextWidth(t.c_str(), size) <= width) return t;
+    }
+    return "…";
+}
+
+bool Inside(int x, int y, const SDL_Rect& r) {
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+}
+
+void Button(const SDL_Rect& r, const char* label, const char* small, bool hot) {
+    Fill(r.x, r.y, r.w, r.h, hot ? kButtonHot : kButton);
+    Frame(r.x, r.y, r.w, r.h, kPanelEdge);
+    const int lw = TextWidth(label, 18);
+    const int sw = small ? TextWidth(small, 11) : 0;
+    const int total = lw + (small ? sw + 6 : 0);
+    Text(r.x + (r.w - total) / 2, r.y + (r.h - 20) / 2, kText, 18, label);
+    if (small) Text(r.x + (r.w - total) / 2 + lw + 6, r.y + (r.h - 20) / 2 + 6, kDim, 11, small);
+}
+
+// Waits a little for input, so a dialog does not spin the processor.
+bool NextEvent(SDL_Event* e, bool wait) {
+    return wait ? SDL_WaitEventTimeout(e, 30) != 0 : SDL_PollEvent(e) != 0;
+}
+
+bool IsEnter(const SDL_Event& e) {
+    return e.type == SDL_KEYDOWN &&
+           (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+            e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+}
+
+// ---- the overwrite question ----
+
+enum class Answer { Yes, No, Closed };
+
+Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function<void()>& under);
+
+// ---- the file chooser ----
+
+class Chooser {
+   public:
+    Chooser(ChooserMode mode, const std::vector<FileFilter>& filters, int filterIndex,
+            const char* extension, const std::string& proposed)
+        : mode_(mode), filters_(filters), extension_(extension ? extension : "") {
+        if (filters_.empty()) filters_.push_back({"すべてのファイル {*.*}", "*.*"});
+        filter_ = std::clamp(filterIndex, 0, int(filters_.size()) - 1);
+        SplitProposal(proposed, CurrentDirectory(), &folder_, &name_);
+        Reload();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (!entries_[i].folder && entries_[i].name == name_) Select(int(i));
+    }
+
+    // 1 chosen, 0 cancelled (window closed included).
+    int Run(std::string* chosen, int* filterIndex) {
+        Backdrop back;
+        SDL_StartTextInput();
+        int result = -1;
+        while (result < 0) {
+            SDL_Event e;
+            bool wait = true;
+            while (result < 0 && NextEvent(&e, wait)) {
+                wait = false;
+                if (HandleCommonEvent(e)) result = 0;
+                else result = Handle(e, back);
+            }
+            if (result < 0) {
+                back.Draw();
+                Draw();
+                SDL_RenderPresent(C().renderer);
+            }
+        }
+        if (filterIndex) *filterIndex = filter_;
+        if (result == 1 && chosen) *chosen = chosen_;
+        return result;
+    }
+
+   private:
+    static constexpr int kRows = 14, kRowH = 24;
+    const SDL_Rect panel_{132, 92, 760, 584};
+    const SDL_Rect list_{152, 168, 720, kRows * kRowH};
+    const SDL_Rect nameBox_{262, 520, 610, 30};
+    const SDL_Rect filterBox_{262, 558, 610, 30};
+    const SDL_Rect okBox_{642, 620, 110, 38};
+    const SDL_Rect cancelBox_{762, 620, 110, 38};
+
+    void Reload() {
+        if (!ListFolder(folder_, filters_[size_t(filter_)].pattern, &entries_)) {
+            message_ = "フォルダを開けません  (cannot open this folder)";
+            entries_.clear();
+            if (folder_ != "/") entries_.push_back({"..", true});
+        }
+        selected_ = -1;
+        top_ = 0;
+    }
+
+    void Select(int i) {
+        if (entries_.empty()) return;
+        selected_ = std::clamp(i, 0, int(entries_.size()) - 1);
+        if (selected_ < top_) top_ = selected_;
+        if (selected_ >= top_ + kRows) top_ = selected_ - kRows + 1;
+        if (!entries_[size_t(selected_)].folder) name_ = entries_[size_t(selected_)].name;
+    }
+
+    void Scroll(int rows) {
+        const int maxTop = std::max(0, int(entries_.size()) - kRows);
+        top_ = std::clamp(top_ + rows, 0, maxTop);
+    }
+
+    void Enter(const std::string& folder) {
+        folder_ = folder;
+        name_.clear();
+        message_.clear();
+        Reload();
+    }
+
+    // What OK, Enter and a double click do. 1 when a file was chosen.
+    int Activate(Backdrop& back) {
+        message_.clear();
+        if (name_.empty()) {
+            if (selected_ >= 0 && entries_[size_t(selected_)].folder)
+                Enter(ResolvePath(folder_, entries_[size_t(selected_)].name));
+            return -1;
+        }
+        std::string target = ResolvePath(folder_, name_);
+        if (IsFolder(target)) {
+            Enter(target);
+            return -1;
+        }
+        if (mode_ == ChooserMode::Open) {
+            if (IsFile(target)) {
+                chosen_ = target;
+                return 1;
+            }
+            message_ = "ファイルが見つかりません  (file not found)";
+            return -1;
+        }
+        target = WithDefaultExtension(target, extension_);
+        if (IsFolder(target)) {
+            Enter(target);
+            return -1;
+        }
+        if (!IsFolder(ParentFolder(target))) {
+            message_ = "保存先のフォルダがありません  (no such folder)";
+            return -1;
+        }
+        if (IsFile(target)) {
+            const std::string shown = target.substr(target.rfind('/') + 1);
+            Answer a = AskOverwrite(back, shown, [this] { Draw(); });
+            if (a == Answer::Closed) return 0;
+            if (a == Answer::No) return -1;
+        }
+        chosen_ = target;
+        return 1;
+    }
+
+    int Handle(const SDL_Event& e, Backdrop& back) {
+        switch (e.type) {
+            case SDL_KEYDOWN: {
+                const SDL_Scancode k = e.key.keysym.scancode;
+                if (k == SDL_SCANCODE_ESCAPE) return 0;
+                if (IsEnter(e)) return Activate(back);
+                if (k == SDL_SCANCODE_UP) Select(selected_ < 0 ? 0 : selected_ - 1);
+                if (k == SDL_SCANCODE_DOWN) Select(selected_ + 1);
+                if (k == SDL_SCANCODE_PAGEUP) Select(selected_ - kRows);
+                if (k == SDL_SCANCODE_PAGEDOWN) Select(selected_ + kRows);
+                if (k == SDL_SCANCODE_TAB) NextFilter();
+                if (k == SDL_SCANCODE_BACKSPACE) {
+                    if (name_.empty()) Enter(ParentFolder(folder_));
+                    else PopCharacter(&name_);
+                }
+                return -1;
+            }
+            case SDL_TEXTINPUT:
+                if (name_.size() < 1024) name_ += e.text.text;
+                message_.clear();
+                return -1;
+            case SDL_MOUSEWHEEL:
+                Scroll(e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0);
+                return -1;
+            case SDL_MOUSEMOTION:
+                mouseX_ = e.motion.x;
+                mouseY_ = e.motion.y;
+                return -1;
+            case SDL_MOUSEBUTTONDOWN: {
+                if (e.button.button != SDL_BUTTON_LEFT) return -1;
+                const int x = e.button.x, y = e.button.y;
+                mouseX_ = x;
+                mouseY_ = y;
+                if (Inside(x, y, list_)) {
+                    const int row = top_ + (y - list_.y) / kRowH;
+                    if (row >= int(entries_.size())) return -1;
+                    const bool again = e.button.clicks >= 2 && row == selected_;
+                    Select(row);
+                    if (again) {
+                        if (entries_[size_t(row)].folder) {
+                            Enter(ResolvePath(folder_, entries_[size_t(row)].name));
+                            return -1;
+                        }
+                        return Activate(back);
+                    }
+                    return -1;
+                }
+                if (Inside(x, y, filterBox_)) NextFilter();
+                if (Inside(x, y, okBox_)) return Activate(back);
+                if (Inside(x, y, cancelBox_)) return 0;
+                return -1;
+            }
+            default: return -1;
+        }
+    }
+
+    void NextFilter() {
+        if (filters_.size() < 2) return;
+        filter_ = (filter_ + 1) % int(filters_.size());
+        Reload();
+    }
+
+    void Draw() {
+        Fill(0, 0, kScreenW, kScreenH, Rgba{0, 0, 0, 120});
+        const SDL_Rect& p = panel_;
+        Fill(p.x, p.y, p.w, p.h, kPanel);
+        Frame(p.x, p.y, p.w, p.h, kPanelEdge);
+        const bool save = mode_ == ChooserMode::Save;
+        const char* title = save ? "名前を付けて保存" : "ファイルを開く";
+        Text(152, 104, kText, 22, title);
+        Text(160 + TextWidth(title, 22), 112, kDim, 13, save ? "Save" : "Open");
+        Text(152, 140, kDim, 15, FitTail(folder_, 15, 720));
+
+        Fill(list_.x, list_.y, list_.w, list_.h, kWell);
+        Frame(list_.x - 1, list_.y - 1, list_.w + 2, list_.h + 2, kPanelEdge);
+        for (int row = 0; row < kRows; ++row) {
+            const int i = top_ + row;
+            if (i >= int(entries_.size())) break;
+            const ChooserEntry& en = entries_[size_t(i)];
+            const int y = list_.y + row * kRowH;
+            if (i == selected_) Fill(list_.x, y, list_.w - 10, kRowH, kSelected);
+            if (en.folder) {
+                Fill(list_.x + 8, y + 7, 14, 11, Rgba{230, 180, 70, 255});
+                Fill(list_.x + 8, y + 5, 6, 3, Rgba{230, 180, 70, 255});
+            } else {
+                Fill(list_.x + 10, y + 4, 11, 15, Rgba{200, 210, 235, 255});
+            }
+            const std::string shown = en.name == ".." ? "..  (上のフォルダへ / up)" : en.name;
+            Text(list_.x + 30, y + 2, en.folder ? kFolderText : kText, 17,
+                 FitTail(shown, 17, list_.w - 50));
+        }
+        if (int(entries_.size()) > kRows) {
+            const int barH = std::max(20, list_.h * kRows / int(entries_.size()));
+            const int maxTop = int(entries_.size()) - kRows;
+            const int barY = list_.y + (list_.h - barH) * top_ / std::max(1, maxTop);
+            Fill(list_.x + list_.w - 8, barY, 6, barH, kPanelEdge);
+        }
+        if (entries_.empty() || (entries_.size() == 1 && entries_[0].name == ".."))
+            Text(list_.x + 30, list_.y + kRowH + 4, kDim, 15, "(ファイルはありません / no files)");
+
+        Text(152, 524, kText, 17, "ファイル名");
+        Text(152, 544, kDim, 11, "File name");
+        Fill(nameBox_.x, nameBox_.y, nameBox_.w, nameBox_.h, kWell);
+        Frame(nameBox_.x, nameBox_.y, nameBox_.w, nameBox_.h, kPanelEdge);
+        const std::string nameShown = FitTail(name_, 17, nameBox_.w - 20);
+        Text(nameBox_.x + 6, nameBox_.y + 5, kText, 17, nameShown);
+        if ((SDL_GetTicks() / 500) % 2 == 0) {
+            const int cx = nameBox_.x + 7 + TextWidth(nameShown.c_str(), 17);
+            Fill(cx, nameBox_.y + 5, 2, 20, Rgba{240, 240, 240, 255});
+        }
+
+        Text(152, 562, kText, 17, "種類");
+        Text(152, 582, kDim, 11, "Type");
+        const bool many = filters_.size() > 1;
+        Fill(filterBox_.x, filterBox_.y, filterBox_.w, filterBox_.h,
+             many && Inside(mouseX_, mouseY_, filterBox_) ? kButton : kWell);
+        Frame(filterBox_.x, filterBox_.y, filterBox_.w, filterBox_.h, kPanelEdge);
+        Text(filterBox_.x + 6, filterBox_.y + 5, kText, 17, filters_[size_t(filter_)].label);
+        if (many)
+            Text(filterBox_.x + filterBox_.w - 130, filterBox_.y + 8, kDim, 12,
+                 "クリック/Tab で切替");
+
+        if (!message_.empty()) Text(152, 630, kWarn, 16, message_);
+        Button(okBox_, save ? "保存" : "開く", "OK", Inside(mouseX_, mouseY_, okBox_));
+        Button(cancelBox_, "キャンセル", nullptr, Inside(mouseX_, mouseY_, cancelBox_));
+    }
+
+    ChooserMode mode_;
+    std::vector<FileFilter> filters_;
+    std::string extension_;
+    int filter_ = 0;
+    std::string folder_, name_, message_, chosen_;
+    std::vector<ChooserEntry> entries_;
+    int selected_ = -1, top_ = 0;
+    int mouseX_ = -1, mouseY_ = -1;
+};
+
+Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function<void()>& under) {
+    const SDL_Rect box{232, 280, 560, 200};
+    const SDL_Rect yes{432, 420, 160, 40};
+    const SDL_Rect no{612, 420, 160, 40};
+    int mx = -1, my = -1;
+    for (;;) {
+        SDL_Event e;
+        bool wait = true;
+        while (NextEvent(&e, wait)) {
+            wait = false;
+            if (HandleCommonEvent(e)) return Answer::Closed;
+            if (e.type == SDL_KEYDOWN) {
+                const SDL_Scancode k = e.key.keysym.scancode;
+                if (k == SDL_SCANCODE_Y || IsEnter(e)) return Answer::Yes;
+                if (k == SDL_SCANCODE_N || k == SDL_SCANCODE_ESCAPE) return Answer::No;
+            } else if (e.type == SDL_MOUSEMOTION) {
+                mx = e.motion.x;
+                my = e.motion.y;
+            } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+                if (Inside(e.button.x, e.button.y, yes)) return Answer::Yes;
+                if (Inside(e.button.x, e.button.y, no)) return Answer::No;
+            }
+        }
+        back.Draw();
+        under();
+        Fill(0, 0, kScreenW, kScreenH, Rgba{0, 0, 0, 110});
+        Fill(box.x, box.y, box.w, box.h, Rgba{24, 30, 56, 250});
+        Frame(box.x, box.y, box.w, box.h, Rgba{255, 176, 64, 255});
+        Text(box.x + 24, box.y + 22, kText, 18, FitTail("「" + name + "」は既に存在します。", 18, 510));
+        Text(box.x + 24, box.y + 52, kText, 18, "上書きしますか？");
+        Text(box.x + 24, box.y + 82, kDim, 13, "The file already exists. Replace it?");
+        Button(yes, "はい", "Y", Inside(mx, my, yes));
+        Button(no, "いいえ", "N", Inside(mx, my, no));
+        SDL_RenderPresent(C().renderer);
+    }
+}
+
+// ---- the number entry ----
+
+int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
+    Backdrop back;
+    SDL_StartTextInput();
+    std::string typed;
+    bool rejected = false;
+    char bounds[64];
+    std::snprintf(bounds, sizeof bounds, "%d～%d", min, max);
+    const int boxW = 150, boxH = 30;
+    const int bx = std::clamp(x, 0, kScreenW - boxW), by = std::clamp(y, 0, kScreenH - boxH - 26);
+    for (;;) {
+        SDL_Event e;
+        bool wait = true;
+        while (NextEvent(&e, wait)) {
+            wait = false;
+            if (HandleCommonEvent(e)) return min - 1;
+            if (e.type == SDL_TEXTINPUT) {
+                for (const char* c = e.text.text; *c; ++c) {
+                    if (*c >= '0' && *c <= '9' && typed.size() < 11) typed += *c;
+                    if (*c == '-' && typed.empty()) typed += *c;
+                }
+            } else if (e.type == SDL_KEYDOWN) {
+                const SDL_Scancode k = e.key.keysym.scancode;
+                if (k == SDL_SCANCODE_BACKSPACE && !typed.empty()) typed.pop_back();
+                if (k == SDL_SCANCODE_ESCAPE && cancelFlag) return min - 1;
+                if (IsEnter(e)) {
+                    char* end = nullptr;
+                    const long long v = typed.empty() || typed == "-"
+                                            ? (long long)min - 1
+                                            : std::strtoll(typed.c_str(), &end, 10);
+                    if (v >= min && v <= max) return int(v);
+                    // Asked again, with the bounds shown.
+                    rejected = true;
+                    typed.clear();
+                }
+            }
+        }
+        back.Draw();
+        Fill(bx, by, boxW, boxH, Rgba{10, 14, 30, 235});
+        Frame(bx, by, boxW, boxH, kPanelEdge);
+        Text(bx + 6, by + 5, kText, 18, typed);
+        if ((SDL_GetTicks() / 500) % 2 == 0) {
+            const int cx = bx + 7 + (typed.empty() ? 0 : TextWidth(typed.c_str(), 18));
+            Fill(cx, by + 5, 2, 20, Rgba{240, 240, 240, 255});
+        }
+        if (rejected) {
+            const int w = TextWidth(bounds, 16) + 12;
+            const int mx = std::clamp(bx, 0, kScreenW - w);
+            Fill(mx, by + boxH + 2, w, 22, Rgba{10, 14, 30, 235});
+            Text(mx + 6, by + boxH + 4, kWarn, 16, bounds);
+        }
+        SDL_RenderPresent(C().renderer);
+    }
+}
+
+}  // namespace
+}  // namespace sdlkit
+
+int InputNumber(int x, int y, int max, int min, int cancelFlag) {
+    if (!sdlkit::C().renderer || sdlkit::C().closed) return min - 1;
+    return sdlkit::RunNumberEntry(x, y, max, min, cancelFlag);
+}
+
+int ChooseFile(ChooserMode mode, const std::vector<FileFilter>& filters, int* filterIndex,
+               const char* defaultExtension, std::string* path) {
+    if (!sdlkit::C().renderer || sdlkit::C().closed) return 0;
+    sdlkit::Chooser chooser(mode, filters, filterIndex ? *filterIndex : 0, defaultExtension,
+                            path ? *path : std::string());
+    return chooser.Run(path, filterIndex);
 }

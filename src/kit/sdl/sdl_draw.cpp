@@ -62,6 +62,33 @@ void ReleaseSheet(int sheet) {
     s = Sheet{};
 }
 
+// Gives every fully clear pixel that touches a visible one that neighbour's colour, so that
+// smooth scaling and rotation do not pull the key colour into a picture's edge.
+void BleedIntoClearPixels(SDL_Surface* s) {
+    if (SDL_LockSurface(s) != 0) return;
+    const int w = s->w, h = s->h;
+    auto at = [&](int x, int y) {
+        return static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(x) * 4;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint8* p = at(x, y);
+            if (p[3] != 0) continue;
+            const int nx[4] = {x - 1, x + 1, x, x};
+            const int ny[4] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+                const Uint8* q = at(nx[k], ny[k]);
+                if (q[3] == 0) continue;
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+                break;
+            }
+        }
+    SDL_UnlockSurface(s);
+}
+
 // Decodes a picture through the file layer into RGBA with the colour key turned into alpha 0.
 SDL_Surface* LoadPictureSurface(const char* path) {
     std::vector<unsigned char> bytes;
@@ -84,6 +111,7 @@ SDL_Surface* LoadPictureSurface(const char* path) {
         }
         SDL_UnlockSurface(s);
     }
+    BleedIntoClearPixels(s);
     return s;
 }
 

@@ -1,0 +1,37 @@
+// The file chooser's rules without its drawing: listing, filters, names and paths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ChooserEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// True when `name` matches a filter pattern: "*.mtvn" style globs, several joined by ';',
+// letters compared without case. "*.*" and "*" match every name, with or without a dot.
+bool MatchesFilter(const std::string& name, const std::string& pattern);
+
+// The folders (first, parent ".." on top unless at the root) and the files that match
+// `pattern` in `folder`, each group sorted by name without case; hidden names are left out.
+// False when the folder cannot be read (the list is then empty).
+bool ListFolder(const std::string& folder, const std::string& pattern,
+                std::vector<ChooserEntry>* entries);
+
+// An absolute path with "." and ".." worked out and no doubled or trailing slash.
+std::string NormalizePath(const std::string& path);
+// `name` taken relative to the absolute `folder` (or as it is when absolute), normalised.
+std::string ResolvePath(const std::string& folder, const std::string& name);
+// The folder above; the root stays the root.
+std::string ParentFolder(const std::string& folder);
+// Splits a proposed path into its folder and name. An empty proposal gives `fallbackFolder`
+// and no name; a proposal whose folder does not exist keeps the name in `fallbackFolder`.
+void SplitProposal(const std::string& proposed, const std::string& fallbackFolder,
+                   std::string* folder, std::string* name);
+// `name` with ".extension" added when its last part has no extension (extension may be given
+// with or without its dot; an empty one adds nothing).
+std::string WithDefaultExtension(const std::string& name, const std::string& extension);
+
+bool IsFolder(const std::string& path);
+bool IsFile(const std::string& path);
