@@ -386,7 +386,8 @@ bool ParseFloatText(const std::string& text, float* value) {
     errno = 0;
     char* end = nullptr;
     float v = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE) return false;
+    // Underflow still gives the nearest tiny value; overflow gives none.
+    if (*end != '\0' || (errno == ERANGE && std::isinf(v))) return false;
     *value = v;
     return true;
 }
