@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test bench build deps configure asan pack clean
+.PHONY: play test bench build deps configure asan pack pack-play clean
 
 play: build
 	./$(BUILD)/game/miltvan
@@ -26,6 +26,10 @@ build: configure
 asan: deps
 	cmake --preset asan && cmake --build build-asan -j$(JOBS) && \
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+
+# The game from build/game/image.pack alone (the image folder moved aside while it runs).
+pack-play: build
+	scripts/pack-play $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-release

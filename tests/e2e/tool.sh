@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# miltvan-tool as players and stage makers use it: help on every command, clear errors, archive
+# round trips, stage build/dump/build giving the same bytes, and the System files the build made.
+#
+# Usage: tool.sh GAME_FOLDER BUILD_FOLDER
+set -uo pipefail
+
+GAME_DIR=${1:?usage: tool.sh GAME_FOLDER BUILD_FOLDER}
+BUILD_DIR=${2:?usage: tool.sh GAME_FOLDER BUILD_FOLDER}
+TOOL=$BUILD_DIR/bin/miltvan-tool
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
+WORK=$(mktemp -d /tmp/miltvan-tool-e2e-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+if [ ! -x "$TOOL" ]; then
+    echo "FAIL: $TOOL is not built"
+    exit 1
+fi
+
+failures=0
+check() {  # check "what" command...
+    local what=$1
+    shift
+    if "$@" >"$WORK/out" 2>"$WORK/err"; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what"
+        sed 's/^/    /' "$WORK/out" "$WORK/err" | head -20
+        failures=$((failures + 1))
+    fi
+}
+fails() {  # fails "what" command...: must exit non-zero with one line on stderr
+    local what=$1
+    shift
+    if "$@" >"$WORK/out" 2>"$WORK/err"; then
+        echo "FAIL: $what (it succeeded)"
+        failures=$((failures + 1))
+    elif [ "$(wc -l <"$WORK/err")" -ne 1 ] || ! grep -q '^miltvan-tool: ' "$WORK/err"; then
+        echo "FAIL: $what (not one clear line)"
+        sed 's/^/    /' "$WORK/err" | head -5
+        failures=$((failures + 1))
+    else
+        echo "ok: $what -> $(cat "$WORK/err")"
+    fi
+}
+
+# ---- help and errors ----
+for args in "--help" "pack --help" "unpack --help" "list --help" "stage --help" \
+            "stage info --help" "stage build --help" "stage dump --help" \
+            "catalogue --help" "catalogue build --help"; do
+    # shellcheck disable=SC2086
+    check "help: $args" bash -c "'$TOOL' $args | grep -q usage"
+done
+fails "unknown command" "$TOOL" frobnicate
+fails "pack without -o" "$TOOL" pack "$WORK"
+fails "pack of a missing folder" "$TOOL" pack "$WORK/none" -o "$WORK/x.pack"
+fails "bad archive version" "$TOOL" pack "$WORK" -o "$WORK/x.pack" --version 9
+fails "list of a missing file" "$TOOL" list "$WORK/none.pack"
+fails "list of a text file" "$TOOL" list "$SOURCE_DIR/docs/stage-format.md"
+fails "stage build of bad text" bash -c "printf 'stage 1\nwobble\n' > '$WORK/bad.txt'; '$TOOL' stage build '$WORK/bad.txt' -o '$WORK/bad.mtvn'"
+fails "stage info of a missing file" "$TOOL" stage info "$WORK/none.mtvn"
+fails "catalogue without areas" bash -c "echo 'regular 0 0 card=1' > '$WORK/cat.txt'; '$TOOL' catalogue build '$WORK/cat.txt' -o '$WORK/cat.mtvn'"
+
+# ---- archives ----
+mkdir -p "$WORK/src/BGM" "$WORK/src/Deep/er/still"
+head -c 30000 /dev/urandom >"$WORK/src/BGM/BGM01.mp3"
+seq 1 5000 >"$WORK/src/Deep/er/still/numbers.txt"
+: >"$WORK/src/empty"
+printf 'abcd' >"$WORK/src/abcd"
+for version in 0 1 2 3 4; do
+    rm -rf "$WORK/out"
+    check "pack version $version" "$TOOL" pack "$WORK/src" -o "$WORK/v$version.pack" --version "$version"
+    check "unpack version $version" "$TOOL" unpack "$WORK/v$version.pack" -o "$WORK/out$version"
+    check "version $version gives the folder back" diff -r "$WORK/src" "$WORK/out$version"
+done
+check "list shows the compressed text" bash -c "'$TOOL' list '$WORK/v4.pack' | grep -E '^ +[0-9]+ +[0-9]+  Deep/er/still/numbers.txt$'"
+check "list shows the noise stored" bash -c "'$TOOL' list '$WORK/v4.pack' | grep -E 'stored  BGM/BGM01.mp3$'"
+check "another key" "$TOOL" pack "$WORK/src" -o "$WORK/k.pack" --key secret
+fails "the build's key does not open it" "$TOOL" list "$WORK/k.pack"
+check "the same key opens it" "$TOOL" list "$WORK/k.pack" --key secret
+check "the alternative key" "$TOOL" pack "$WORK/src" -o "$WORK/alt.pack" --alternative-key
+check "opens under any key" "$TOOL" list "$WORK/alt.pack" --key whatever
+
+# ---- stages ----
+check "build the example stage" "$TOOL" stage build "$SOURCE_DIR/data/stages/0000.txt" -o "$WORK/0000.mtvn"
+check "it is 77124 bytes" test "$(stat -c %s "$WORK/0000.mtvn")" -eq 77124
+check "info says the check sum holds" bash -c "'$TOOL' stage info '$WORK/0000.mtvn' | grep -q '^check sum: holds'"
+check "dump" "$TOOL" stage dump "$WORK/0000.mtvn" -o "$WORK/0000.txt"
+check "build the dump" "$TOOL" stage build "$WORK/0000.txt" -o "$WORK/0000b.mtvn"
+check "the same bytes" cmp "$WORK/0000.mtvn" "$WORK/0000b.mtvn"
+sed -n '/^```stage$/,/^```$/p' "$SOURCE_DIR/docs/stage-format.md" | sed '1d;$d' >"$WORK/example.txt"
+check "the documented example builds" "$TOOL" stage build "$WORK/example.txt" -o "$WORK/example.mtvn"
+check "dump of the example" "$TOOL" stage dump "$WORK/example.mtvn" -o "$WORK/example2.txt"
+check "builds back to the same bytes" bash -c "'$TOOL' stage build '$WORK/example2.txt' -o '$WORK/example2.mtvn' && cmp '$WORK/example.mtvn' '$WORK/example2.mtvn'"
+head -c 77124 /dev/zero >"$WORK/zero.mtvn"
+check "info of a zero file says the check fails" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^check sum: FAILS'"
+check "and warns about the start values" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^warning: lives 0 is outside 1..99'"
+head -c 10 /dev/urandom >"$WORK/short.mtvn"
+check "info of a short file warns" bash -c "'$TOOL' stage info '$WORK/short.mtvn' | grep -q 'bytes, not 77124'"
+
+# ---- what the build made ----
+check "the build made System/0000.mtvn" cmp "$GAME_DIR/System/0000.mtvn" "$WORK/0000.mtvn"
+check "the build made the catalogue (24004 bytes)" test "$(stat -c %s "$GAME_DIR/System/SystemFile.mtvn")" -eq 24004
+check "the catalogue dumps" bash -c "'$TOOL' catalogue dump '$GAME_DIR/System/SystemFile.mtvn' | grep -q '^regular 0 0 card='"
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
