@@ -20,20 +20,20 @@ constexpr double kFieldHeight = 768;
 constexpr double kSpinStep = 33;  // degrees per frame
 constexpr int kHomingFrames = 80;
 constexpr int kBrakeFrames = 60;
-constexpr int kGraceFrames = 80;   // an aimed shot lives this long wherever it is
-constexpr int kTurnFrames = 100;   // curving kinds turn while counter <= this
+constexpr int kGraceFrames = 80;  // an aimed shot lives this long wherever it is
+constexpr int kTurnFrames = 100;  // curving kinds turn while counter <= this
 
 enum class Motion : uint8_t {
     kStraight,
-    kCurve,        // turn while young, then move
-    kWeave,        // side step along x on an 80-frame period
-    kHoming,       // move, then re-aim at the paddle for 80 frames
-    kBrake,        // slow to rest, then become an aimed shot
-    kAccelerate,   // move, gain speed
-    kAccelCurve,   // move, gain speed, turn while young
-    kSwirl,        // move, turn by a speed-dependent rate while young, gain speed up to 7
-    kGlowAccel,    // move, gain speed up to 8
-    kGlowCurve,    // move, turn while young, gain slowly below base speed and fast above it
+    kCurve,       // turn while young, then move
+    kWeave,       // side step along x on an 80-frame period
+    kHoming,      // move, then re-aim at the paddle for 80 frames
+    kBrake,       // slow to rest, then become an aimed shot
+    kAccelerate,  // move, gain speed
+    kAccelCurve,  // move, gain speed, turn while young
+    kSwirl,       // move, turn by a speed-dependent rate while young, gain speed up to 7
+    kGlowAccel,   // move, gain speed up to 8
+    kGlowCurve,   // move, turn while young, gain slowly below base speed and fast above it
 };
 
 enum class Cull : uint8_t {
@@ -48,11 +48,12 @@ struct KindInfo {
     double turn;  // degrees per frame
     double gain;  // speed per frame
     float hitRadius;
-    bool glows;   // drawn additively and unrotated
+    bool glows;  // drawn additively and unrotated
     Cull cull;
 };
 
 // Indexed by kind; row 0 is never used (the update skips kinds outside 1..17).
+// clang-format off
 const KindInfo kKinds[kBulletKinds + 1] = {
     //  motion               turn   gain   radius glows  cull
     {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // (unused)
@@ -74,6 +75,7 @@ const KindInfo kKinds[kBulletKinds + 1] = {
     {Motion::kGlowAccel,    0.0,   0.07,   9, true,  Cull::kAlways},      // 16
     {Motion::kGlowCurve,   -2.0,   0.07,   9, true,  Cull::kAlways},      // 17
 };
+// clang-format on
 constexpr float kHitCore = 1.0f;  // the bullet's own share of the hit distance
 
 // Most bullets fly straight for most of their life, so each slot remembers the cosine and sine
