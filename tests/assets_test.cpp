@@ -1,0 +1,500 @@
+// Asset catalogue: the load order, the image sets, the music track and the generated files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "kit/model.h"
+#include "tests/support.h"
+
+namespace {
+
+// Every handle table flattened, so a test can tell whether anything changed.
+std::vector<int> AllTables() {
+    std::vector<int> all;
+    auto add = [&](const int* p, int n) { all.insert(all.end(), p, p + n); };
+    add(&BackgroundModel, 1);
+    add(EffectImage, 51);
+    add(BlockImage, 200);
+    add(DigitImage, 13);
+    add(ClearImage, 3);
+    add(BulletImage, 21);
+    add(SoundEffect, 14);
+    add(AreaImage, 100);
+    add(StageCardImage, 11);
+    add(&BallImage, 1);
+    add(PaddleImage, 3);
+    add(&StageBackdrop, 1);
+    add(&MusicHandle, 1);
+    return all;
+}
+
+int FreedImages() {
+    int n = 0;
+    for (auto& [h, info] : fake::K().images) n += info.freed ? 1 : 0;
+    return n;
+}
+
+std::string ImagePath(int handle) {
+    auto it = fake::K().images.find(handle);
+    return it == fake::K().images.end() ? "" : it->second.path;
+}
+
+std::string SoundPath(int handle) {
+    auto it = fake::K().soundsLoaded.find(handle);
+    return it == fake::K().soundsLoaded.end() ? "" : it->second;
+}
+
+bool ImageFreed(int handle) {
+    auto it = fake::K().images.find(handle);
+    return it != fake::K().images.end() && it->second.freed;
+}
+
+class Assets : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ResetGame();
+        fake::K().pretendAssets = true;
+    }
+};
+
+}  // namespace
+
+TEST_F(Assets, LoadAssetsFillsEveryStartUpSlotAndNoSwappableOne) {
+    LoadAssets();
+    EXPECT_GT(BackgroundModel, 0);
+    for (int slot = 1; slot <= 50; ++slot) {
+        bool swappable = slot == 1 || slot == 2 || slot == 11 || slot == 12 || slot == 13 ||
+                         slot == 18 || slot == 9;
+        if (swappable)
+            EXPECT_EQ(EffectImage[slot], 0) << "effect " << slot;
+        else
+            EXPECT_GT(EffectImage[slot], 0) << "effect " << slot;
+    }
+    for (int h : BlockImage) EXPECT_GT(h, 0);
+    for (int h : DigitImage) EXPECT_GT(h, 0);
+    for (int h : ClearImage) EXPECT_GT(h, 0);
+    for (int n = 1; n <= 20; ++n) EXPECT_GT(BulletImage[n], 0);
+    for (int n = 1; n <= 13; ++n) EXPECT_GT(SoundEffect[n], 0);
+    for (int h : AreaImage) EXPECT_GT(h, 0);
+    for (int h : StageCardImage) EXPECT_GT(h, 0);
+    EXPECT_GT(BallImage, 0);
+    EXPECT_GT(PaddleImage[1], 0);
+    EXPECT_GT(PaddleImage[2], 0);
+    EXPECT_EQ(StageBackdrop, 0);
+    EXPECT_EQ(MusicHandle, 0);
+}
+
+TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
+    LoadAssets();
+    EXPECT_EQ(fake::K().models[BackgroundModel], "image\\3D\\back01.mqo");
+    EXPECT_EQ(ImagePath(EffectImage[3]), "image\\Effect\\EF03.png");
+    EXPECT_EQ(ImagePath(EffectImage[50]), "image\\Effect\\EF50.png");
+    EXPECT_EQ(ImagePath(DigitImage[10]), "image\\Effect\\Mai1.png");
+    EXPECT_EQ(ImagePath(DigitImage[12]), "image\\Effect\\Mai3.png");
+    EXPECT_EQ(ImagePath(ClearImage[2]), "image\\Effect\\Clear03.png");
+    EXPECT_EQ(ImagePath(BulletImage[7]), "image\\MainGame\\Danmaku\\Danmaku007.png");
+    EXPECT_EQ(ImagePath(StageCardImage[10]), "image\\MainGame\\Stage\\St10.png");
+    EXPECT_EQ(ImagePath(BallImage), "image\\MainGame\\Stage\\ball1.png");
+    EXPECT_EQ(ImagePath(PaddleImage[2]), "image\\MainGame\\Stage\\ber02.png");
+    // Cut pictures: cell k of the table slot k, numbered row by row.
+    auto& blk = fake::K().images[BlockImage[57]];
+    EXPECT_EQ(blk.path, "image\\MainGame\\Block\\BlockData01.png");
+    EXPECT_EQ(blk.cell, 57);
+    EXPECT_EQ(blk.width, 32);
+    EXPECT_EQ(fake::K().images[DigitImage[9]].cell, 9);
+    EXPECT_EQ(fake::K().images[DigitImage[9]].width, 24);
+    EXPECT_EQ(fake::K().images[AreaImage[99]].cell, 99);
+    EXPECT_EQ(fake::K().images[AreaImage[99]].height, 100);
+    // Sound formats follow the slot.
+    const char* wave[] = {"", "wav", "mp3", "mp3", "wav", "wav", "mp3", "wav",
+                          "mp3", "mp3", "mp3", "wav", "mp3", "mp3"};
+    for (int n = 1; n <= 13; ++n) {
+        char want[64];
+        std::snprintf(want, sizeof want, "image\\MSE\\SE%03d.%s", n, wave[n]);
+        EXPECT_EQ(SoundPath(SoundEffect[n]), want);
+    }
+}
+
+TEST_F(Assets, LoadOrderFollowsTheCatalogue) {
+    LoadAssets();
+    // Handles are handed out in load order, so comparing them compares load times.
+    EXPECT_LT(EffectImage[3], EffectImage[10]);
+    EXPECT_LT(EffectImage[10], BlockImage[0]);
+    EXPECT_LT(BlockImage[199], DigitImage[0]);
+    EXPECT_LT(DigitImage[9], DigitImage[10]);
+    EXPECT_LT(DigitImage[12], ClearImage[0]);
+    EXPECT_LT(ClearImage[2], BulletImage[1]);
+    EXPECT_LT(BulletImage[20], SoundEffect[1]);
+    EXPECT_LT(SoundEffect[13], EffectImage[4]);
+    EXPECT_LT(EffectImage[8], EffectImage[19]);
+    EXPECT_LT(EffectImage[23], EffectImage[28]);
+    EXPECT_LT(EffectImage[50], AreaImage[0]);
+    EXPECT_LT(AreaImage[99], StageCardImage[0]);
+    EXPECT_LT(StageCardImage[10], EffectImage[14]);
+    EXPECT_LT(EffectImage[17], EffectImage[24]);
+    EXPECT_LT(EffectImage[27], BallImage);
+    EXPECT_LT(BallImage, PaddleImage[1]);
+    EXPECT_LT(PaddleImage[1], PaddleImage[2]);
+}
+
+TEST_F(Assets, CodesWithoutASetChangeNothing) {
+    LoadAssets();
+    SwapImageSet(7);
+    SwapImageSet(10);
+    auto before = AllTables();
+    size_t images = fake::K().images.size();
+    int freed = FreedImages();
+    for (int code : {1, 3, 4, 6, 8, 9, 11, 14, -1, 1000}) {
+        SwapImageSet(code);
+        EXPECT_EQ(AllTables(), before) << "code " << code;
+        EXPECT_EQ(fake::K().images.size(), images) << "code " << code;
+        EXPECT_EQ(FreedImages(), freed) << "code " << code;
+    }
+    EXPECT_TRUE(fake::K().sounds.empty());
+}
+
+TEST_F(Assets, EditorSetLoadsAndFreesToZero) {
+    SwapImageSet(2);  // nothing held: frees nothing
+    EXPECT_EQ(FreedImages(), 0);
+    for (int slot : {11, 12, 13, 18}) EXPECT_EQ(EffectImage[slot], 0);
+
+    SwapImageSet(10);
+    int held[4];
+    int i = 0;
+    for (int slot : {11, 12, 13, 18}) {
+        held[i++] = EffectImage[slot];
+        char want[40];
+        std::snprintf(want, sizeof want, "image\\Effect\\EF%02d.png", slot);
+        EXPECT_EQ(ImagePath(EffectImage[slot]), want);
+    }
+    SwapImageSet(2);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(ImageFreed(held[k]));
+    for (int slot : {11, 12, 13, 18}) EXPECT_EQ(EffectImage[slot], 0);
+    EXPECT_EQ(FreedImages(), 4);
+    SwapImageSet(2);  // a second leave frees nothing more
+    EXPECT_EQ(FreedImages(), 4);
+}
+
+TEST_F(Assets, EditorSetEnteredTwiceDoesNotLeak) {
+    SwapImageSet(10);
+    int first = EffectImage[11];
+    SwapImageSet(10);
+    EXPECT_TRUE(ImageFreed(first));
+    EXPECT_NE(EffectImage[11], first);
+    EXPECT_FALSE(ImageFreed(EffectImage[11]));
+}
+
+TEST_F(Assets, OpeningSetLoadsThenFreesKeepingHandles) {
+    SwapImageSet(7);
+    int ring = EffectImage[1], card = EffectImage[2];
+    EXPECT_EQ(ImagePath(ring), "image\\Effect\\EF01.png");
+    EXPECT_EQ(ImagePath(card), "image\\Effect\\EF02.png");
+    SwapImageSet(5);
+    EXPECT_TRUE(ImageFreed(ring));
+    EXPECT_TRUE(ImageFreed(card));
+    EXPECT_EQ(EffectImage[1], ring);
+    EXPECT_EQ(EffectImage[2], card);
+}
+
+TEST_F(Assets, StageEntryLoadsBackdropAndMusicByBackdropNumber) {
+    struct Case {
+        int backdrop;
+        const char* picture;  // nullptr: nothing loaded
+        const char* music;
+        bool musicFirst;
+    };
+    const Case cases[] = {
+        {0, "image\\MainGame\\StageBack\\Back01.png", "image\\BGM\\BGM04.mp3", false},
+        {1, "image\\MainGame\\StageBack\\Back02.png", "image\\BGM\\BGM05.mp3", false},
+        {2, "image\\MainGame\\StageBack\\Back03.png", "image\\BGM\\BGM06.mp3", false},
+        {3, "image\\MainGame\\StageBack\\Back04.png", "image\\BGM\\BGM07.mp3", true},
+        {4, nullptr, nullptr, false},
+        {-1, nullptr, nullptr, false},
+        {1 << 30, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        ResetGame();
+        fake::K().pretendAssets = true;
+        PlayMusic(3);  // the stage select's music is held
+        int selectMusic = MusicHandle;
+        catalogue.stageBackdrop[StageFlatIndex(2, 3, 4)] = c.backdrop;
+        EnterStageImageSet(2, 3, 4);
+        if (!c.picture) {
+            EXPECT_EQ(StageBackdrop, 0) << c.backdrop;
+            EXPECT_EQ(MusicHandle, selectMusic) << c.backdrop;
+            EXPECT_EQ(fake::K().sounds.size(), 1u) << c.backdrop;
+            continue;
+        }
+        EXPECT_EQ(ImagePath(StageBackdrop), c.picture);
+        EXPECT_EQ(SoundPath(MusicHandle), c.music);
+        EXPECT_TRUE(fake::K().freedSounds[selectMusic]);
+        EXPECT_EQ(fake::PlaysOf(MusicHandle), 1);
+        // Handles grow with load order: the fourth theme loads its music first.
+        EXPECT_EQ(MusicHandle < StageBackdrop, c.musicFirst) << c.backdrop;
+    }
+}
+
+TEST_F(Assets, StageEntryRejectsAddressesOutsideTheCatalogue) {
+    for (auto [kind, area, st] : {std::tuple{0, 100, 0}, {0, -1, 0}, {0, 0, 10}, {3, 0, 0},
+                                  {-1, 0, 0}, {2, 0, -1}}) {
+        EnterStageImageSet(kind, area, st);
+        EXPECT_EQ(StageBackdrop, 0);
+        EXPECT_EQ(MusicHandle, 0);
+    }
+}
+
+TEST_F(Assets, CodeTwelveUsesTheStageSelectChoice) {
+    // At program start the regular row is current.
+    ASSERT_EQ(CurrentSelectRow(), 1);
+    rowSelection[0] = 2;
+    rowSelection[1] = 5;
+    catalogue.stageBackdrop[StageFlatIndex(0, 2, 5)] = 2;
+    SwapImageSet(12);
+    EXPECT_EQ(ImagePath(StageBackdrop), "image\\MainGame\\StageBack\\Back03.png");
+    EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM06.mp3");
+
+    int backdrop = StageBackdrop;
+    SwapImageSet(0);
+    EXPECT_TRUE(ImageFreed(backdrop));
+    EXPECT_EQ(StageBackdrop, backdrop);  // the slot keeps the freed value
+    SwapImageSet(0);                // and freeing again touches nothing
+    EXPECT_EQ(FreedImages(), 1);
+}
+
+TEST_F(Assets, StageFileSetPlaysTrackNineAndLoadsBackdropZero) {
+    PlayMusic(1);
+    int title = MusicHandle;
+    SwapImageSet(13);
+    EXPECT_TRUE(fake::K().freedSounds[title]);
+    EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM09.mp3");
+    EXPECT_EQ(ImagePath(StageBackdrop), "image\\MainGame\\StageBack\\Back00.png");
+    EXPECT_LT(MusicHandle, StageBackdrop);
+}
+
+TEST_F(Assets, PlayMusicSequences) {
+    PlayMusic(0);  // nothing held: harmless
+    EXPECT_EQ(MusicHandle, 0);
+    EXPECT_TRUE(fake::K().sounds.empty());
+
+    PlayMusic(1);
+    int title = MusicHandle;
+    EXPECT_EQ(SoundPath(title), "image\\BGM\\BGM01.mp3");
+    ASSERT_EQ(fake::K().sounds.size(), 1u);
+    EXPECT_EQ(fake::K().sounds[0].mode, kPlayLoop);
+    EXPECT_EQ(fake::K().sounds[0].fromTop, 1);
+
+    PlayMusic(4);  // held music restarts; nothing is loaded
+    EXPECT_EQ(MusicHandle, title);
+    EXPECT_EQ(fake::K().soundsLoaded.size(), 1u);
+    EXPECT_EQ(fake::PlaysOf(title), 2);
+
+    PlayMusic(0);
+    EXPECT_EQ(MusicHandle, 0);
+    EXPECT_TRUE(fake::K().freedSounds[title]);
+    EXPECT_EQ(fake::K().sounds.back().op, fake::SoundCall::Stop);
+
+    PlayMusic(4);
+    EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM04.mp3");
+
+    int held = MusicHandle;
+    for (int bad : {10, -1, 99}) PlayMusic(bad);
+    EXPECT_EQ(MusicHandle, held);
+    EXPECT_EQ(fake::PlaysOf(held), 1);
+}
+
+TEST_F(Assets, MissingFilesLeaveMinusOneAndTheGameRunsOn) {
+    fake::K().pretendAssets = false;
+    TempDir dir;
+    dir.Enter();
+    LoadAssets();
+    EXPECT_EQ(BackgroundModel, -1);
+    EXPECT_EQ(EffectImage[3], -1);
+    EXPECT_EQ(EffectImage[9], 0);
+    EXPECT_EQ(BlockImage[0], -1);
+    EXPECT_EQ(DigitImage[12], -1);
+    EXPECT_EQ(SoundEffect[13], -1);
+    EXPECT_EQ(AreaImage[50], -1);
+    EXPECT_EQ(PaddleImage[2], -1);
+
+    PlayMusic(1);
+    EXPECT_EQ(MusicHandle, -1);
+    PlayMusic(0);
+    EXPECT_EQ(MusicHandle, 0);
+    SwapImageSet(10);
+    EXPECT_EQ(EffectImage[11], -1);
+    SwapImageSet(2);  // a failed set still counts as held: it is cleared
+    EXPECT_EQ(EffectImage[11], 0);
+    SwapImageSet(13);
+    EXPECT_EQ(StageBackdrop, -1);
+    SwapImageSet(0);
+    DrawImage(0, 0, EffectImage[3], 1);
+    PlaySound(SoundEffect[2], kPlayOnce);
+    EXPECT_TRUE(fake::K().draws.empty());
+    dir.Leave();
+}
+
+// ---- the generated game folder ----
+
+namespace {
+
+struct GeneratedFile {
+    std::string path;  // under the game folder, host form
+    int width, height; // 0: not a picture
+};
+
+// Sizes the scenes draw the pictures at; cut pictures are exact multiples of their cells.
+const GeneratedFile kGenerated[] = {
+    {"image/Effect/EF01.png", 512, 512},   {"image/Effect/EF02.png", 720, 200},
+    {"image/Effect/EF03.png", 240, 56},    {"image/Effect/EF04.png", 400, 110},
+    {"image/Effect/EF05.png", 400, 110},   {"image/Effect/EF06.png", 400, 110},
+    {"image/Effect/EF07.png", 400, 110},   {"image/Effect/EF08.png", 400, 110},
+    {"image/Effect/EF10.png", 1024, 768},  {"image/Effect/EF11.png", 1024, 768},
+    {"image/Effect/EF12.png", 800, 1},     {"image/Effect/EF13.png", 1, 768},
+    {"image/Effect/EF14.png", 1024, 768},  {"image/Effect/EF15.png", 1024, 148},
+    {"image/Effect/EF16.png", 300, 130},   {"image/Effect/EF17.png", 480, 220},
+    {"image/Effect/EF18.png", 224, 768},   {"image/Effect/EF19.png", 440, 440},
+    {"image/Effect/EF20.png", 440, 440},   {"image/Effect/EF21.png", 440, 440},
+    {"image/Effect/EF22.png", 640, 120},   {"image/Effect/EF23.png", 640, 120},
+    {"image/Effect/EF24.png", 256, 256},   {"image/Effect/EF25.png", 256, 256},
+    {"image/Effect/EF26.png", 256, 256},   {"image/Effect/EF27.png", 256, 256},
+    {"image/Effect/EF28.png", 640, 100},   {"image/Effect/EF29.png", 640, 100},
+    {"image/Effect/EF30.png", 640, 100},   {"image/Effect/EF31.png", 640, 100},
+    {"image/Effect/EF32.png", 440, 640},   {"image/Effect/EF33.png", 440, 640},
+    {"image/Effect/EF34.png", 440, 640},   {"image/Effect/EF35.png", 64, 64},
+    {"image/Effect/EF36.png", 64, 64},     {"image/Effect/EF37.png", 64, 64},
+    {"image/Effect/EF38.png", 800, 1536},  {"image/Effect/EF39.png", 1024, 7680},
+    {"image/Effect/EF40.png", 360, 80},    {"image/Effect/EF41.png", 360, 80},
+    {"image/Effect/EF42.png", 360, 80},    {"image/Effect/EF43.png", 360, 80},
+    {"image/Effect/EF44.png", 360, 80},    {"image/Effect/EF45.png", 160, 32},
+    {"image/Effect/EF46.png", 160, 32},    {"image/Effect/EF47.png", 360, 60},
+    {"image/Effect/EF48.png", 720, 520},   {"image/Effect/EF49.png", 720, 520},
+    {"image/Effect/EF50.png", 720, 520},   {"image/Effect/Num1.png", 240, 32},
+    {"image/Effect/Mai1.png", 24, 32},     {"image/Effect/Mai2.png", 24, 32},
+    {"image/Effect/Mai3.png", 24, 32},     {"image/Effect/Clear01.png", 224, 160},
+    {"image/Effect/Clear02.png", 224, 160}, {"image/Effect/Clear03.png", 224, 160},
+    {"image/Effect/ERIA.png", 1000, 1000}, {"image/MainGame/Block/BlockData01.png", 320, 640},
+    {"image/MainGame/Stage/ball1.png", 18, 18}, {"image/MainGame/Stage/ber01.png", 100, 16},
+    {"image/MainGame/Stage/ber02.png", 100, 16},
+    {"image/MainGame/StageBack/Back00.png", 224, 768},
+    {"image/MainGame/StageBack/Back01.png", 224, 768},
+    {"image/MainGame/StageBack/Back02.png", 224, 768},
+    {"image/MainGame/StageBack/Back03.png", 224, 768},
+    {"image/MainGame/StageBack/Back04.png", 224, 768},
+    {"image/3D/back01.mqo", 0, 0},         {"image/NSE/NoMemSE01.mp3", 0, 0},
+};
+
+bool ReadPngSize(const std::string& path, int* w, int* h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24] = {};
+    if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i)
+        if (b[i] != sig[i]) return false;
+    auto be32 = [&](int o) {
+        return int((unsigned(b[o]) << 24) | (unsigned(b[o + 1]) << 16) |
+                   (unsigned(b[o + 2]) << 8) | unsigned(b[o + 3]));
+    };
+    *w = be32(16);
+    *h = be32(20);
+    return true;
+}
+
+long FileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? long(in.tellg()) : -1;
+}
+
+// The first bytes say what a file is: a wave file, an MP3 stream or the text model.
+std::string Kind(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[20] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    if (in.gcount() < 12) return "short";
+    if (std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0) return "wav";
+    if (std::memcmp(b, "ID3", 3) == 0 || (b[0] == 0xff && (b[1] & 0xe0) == 0xe0)) return "mp3";
+    if (std::memcmp(b, "Metasequoia Document", 20) == 0) return "mqo";
+    return "unknown";
+}
+
+}  // namespace
+
+TEST(GeneratedAssets, EveryFileOfTheCatalogueExistsWithItsSize) {
+    const std::string dir = MILTVAN_GAME_DIR "/";
+    std::vector<GeneratedFile> files(std::begin(kGenerated), std::end(kGenerated));
+    char name[64];
+    for (int n = 1; n <= 20; ++n) {
+        std::snprintf(name, sizeof name, "image/MainGame/Danmaku/Danmaku%03d.png", n);
+        files.push_back({name, n <= 10 ? 24 : 32, n <= 10 ? 24 : 32});
+    }
+    for (int n = 0; n <= 10; ++n) {
+        std::snprintf(name, sizeof name, "image/MainGame/Stage/St%d.png", n);
+        files.push_back({name, 300, 130});
+    }
+    for (int n = 1; n <= 13; ++n) {
+        bool wave = n == 1 || n == 4 || n == 5 || n == 7 || n == 11;
+        std::snprintf(name, sizeof name, "image/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
+        files.push_back({name, 0, 0});
+    }
+    for (int n = 1; n <= 9; ++n) {
+        std::snprintf(name, sizeof name, "image/BGM/BGM%02d.mp3", n);
+        files.push_back({name, 0, 0});
+    }
+    for (const GeneratedFile& f : files) {
+        std::string path = dir + f.path;
+        if (f.width == 0) {
+            std::string ext = path.substr(path.rfind('.') + 1);
+            EXPECT_EQ(Kind(path), ext) << path;
+            EXPECT_GT(FileSize(path), 400) << path;
+            continue;
+        }
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPngSize(path, &w, &h)) << path;
+        EXPECT_EQ(w, f.width) << path;
+        EXPECT_EQ(h, f.height) << path;
+    }
+    // EF09 does not exist: nothing ever draws effect picture 9.
+    EXPECT_EQ(FileSize(dir + "image/Effect/EF09.png"), -1);
+}
+
+TEST(GeneratedAssets, TheGameLoadsEveryGeneratedFile) {
+    ResetGame();
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(MILTVAN_GAME_DIR), 0);
+    LoadAssets();
+    SwapImageSet(7);
+    SwapImageSet(10);
+    SwapImageSet(13);
+    std::vector<int> all = AllTables();
+    ASSERT_EQ(chdir(previous), 0);
+    int missing = 0;
+    for (size_t i = 0; i < all.size(); ++i) missing += all[i] < 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(BackgroundModel, 0);
+    EXPECT_GT(StageBackdrop, 0);
+    EXPECT_GT(MusicHandle, 0);
+}
+
+TEST(GeneratedAssets, TheModelIsAReadableTextModel) {
+    std::ifstream in(MILTVAN_GAME_DIR "/image/3D/back01.mqo", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    Model model;
+    ASSERT_TRUE(ParseModel(bytes, &model));
+    size_t faces = 0;
+    for (auto& o : model.objects) faces += o.faces.size();
+    EXPECT_GE(faces, 200u);
+    EXPECT_FALSE(model.materials.empty());
+}

@@ -1,0 +1,42 @@
+// The generated pictures: one maker per group, sharing the palette and a few drawing helpers.
+#pragma once
+
+#include <string>
+
+#include "raster.h"
+#include "text.h"
+
+namespace pal {
+const Rgba ink = C8(22, 26, 54);
+const Rgba ink2 = C8(38, 46, 92);
+const Rgba panel = C8(30, 36, 72);
+const Rgba cyan = C8(86, 214, 255);
+const Rgba magenta = C8(255, 96, 168);
+const Rgba gold = C8(255, 208, 92);
+const Rgba green = C8(104, 230, 150);
+const Rgba violet = C8(160, 124, 255);
+const Rgba red = C8(255, 82, 82);
+const Rgba white = C8(255, 255, 255);
+const Rgba paper = C8(244, 246, 252);
+}  // namespace pal
+
+// Writes the picture under the image folder (`rel` like "Effect/EF03.png"), making folders.
+void SavePicture(const std::string& imageDir, const std::string& rel, const Image& img);
+
+// Text in the house style: a Japanese line and optional small English beneath.
+TextStyle Style(int size, Rgba fill, Face face = Face::Japanese);
+TextStyle Outlined(int size, Rgba fill, Rgba outline, double width, Face face = Face::Japanese);
+void Label(Image& img, const std::string& jp, const std::string& en, double x, double y,
+           int jpSize, Rgba jpColour, Rgba enColour, int align = 0);
+
+// Blocks, so that other pictures can show them.
+void DrawBlock(Image& img, int ox, int oy, int type);
+Image BlockPicture(int type, int scale);
+Image BulletPicture(int n);
+Image CharacterPicture(int c);
+Image DecorationPicture(int c);
+Image DigitStrip();
+
+void MakePlayPictures(const std::string& imageDir);
+void MakeMenuPictures(const std::string& imageDir);
+void MakePagePictures(const std::string& imageDir);
