@@ -206,6 +206,20 @@ TEST_F(Bullets, OddSlotsAreSafe) {
     EXPECT_EQ(Slot(notLive).spin, 0.0f);
 }
 
+// A damaged stage file can place a block at a position that is not a number; its bullets must
+// still leave the pool.
+TEST_F(Bullets, BulletsAtNoNumberLeaveThePool) {
+    const float nan = std::nanf("");
+    const int nanX = Put(1, nan, 300, 0, 1);
+    const int nanY = Put(16, 300, nan, 0, 1);
+    const int infX = Put(1, INFINITY, 300, 0, 1);
+    Frames(1);
+    EXPECT_EQ(Slot(nanX).active, 0);
+    EXPECT_EQ(Slot(nanY).active, 0);
+    EXPECT_EQ(Slot(infX).active, 0);
+    EXPECT_EQ(play.damageState, 0);
+}
+
 TEST_F(Bullets, FreezeWhileTheViewScrolls) {
     play.paddleX = 200;
     play.paddleY = 200;

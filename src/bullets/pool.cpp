@@ -293,10 +293,11 @@ int BulletHitsPaddle(float x, float y, float r1, float r2) {
 }
 
 void CullBullet(Bullet& bullet, float marginX, float marginY) {
-    if (bullet.x < -marginX || bullet.x > kFieldWidth + marginX || bullet.y < -marginY ||
-        bullet.y > kFieldHeight + marginY) {
-        bullet.active = 0;
-    }
+    // Written as "not inside" so that a position that is not a number (a block placed at NaN by
+    // a damaged stage file) counts as outside instead of living for ever.
+    const bool inside = bullet.x >= -marginX && bullet.x <= kFieldWidth + marginX &&
+                        bullet.y >= -marginY && bullet.y <= kFieldHeight + marginY;
+    if (!inside) bullet.active = 0;
 }
 
 void ClearBullets() {
