@@ -52,10 +52,11 @@ struct KindInfo {
     Cull cull;
 };
 
-// Indexed by kind; row 0 is never used (the update skips kinds outside 1..17).
+// Indexed by kind; row 0 is never used (the update skips kinds outside 1..17). For the swirls
+// the turn is only the sign of their speed-dependent rate.
 // clang-format off
 const KindInfo kKinds[kBulletKinds + 1] = {
-    //  motion               turn   gain   radius glows  cull
+    // motion              turn   gain   hit  glows  cull
     {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // (unused)
     {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // 1
     {Motion::kCurve,        1.0,   0.0,   11, false, Cull::kAlways},      // 2
@@ -77,6 +78,7 @@ const KindInfo kKinds[kBulletKinds + 1] = {
 };
 // clang-format on
 constexpr float kHitCore = 1.0f;  // the bullet's own share of the hit distance
+constexpr int kLastBulletImage = 20;
 
 // Most bullets fly straight for most of their life, so each slot remembers the cosine and sine
 // of the heading it last moved along. The memo is keyed by the heading's exact bits, so a hit
@@ -180,7 +182,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k) {
             } else {
                 b.speed = 0;
             }
-            b.counter += 1;
+            b.counter = Tick(b.counter);
             if (b.counter >= kBrakeFrames) {
                 b.speed = 0;
                 b.counter = 0;
@@ -222,7 +224,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k) {
 void Draw(const Bullet& b, const KindInfo& k) {
     // The image number comes from the pattern table, but a slot is plain memory: never let it
     // index past the picture table.
-    if (b.image < 1 || b.image > 20) return;
+    if (b.image < 1 || b.image > kLastBulletImage) return;
     const int picture = BulletImage[b.image];
     if (k.glows) {
         SetBlend(2, 255);
