@@ -160,8 +160,15 @@ void StepStageRow(int row) {
     }
 }
 
+bool NoticeWaiting() {
+    for (uint8_t n : PendingNotice)
+        if (n != 0) return true;
+    return false;
+}
+
 void Browse() {
-    if (RunNoticeBanner()) return;
+    // Keys wait until the last of several banners has left the screen.
+    if (RunNoticeBanner() || NoticeWaiting()) return;
 
     int& row = front.selectRow;
     if (KeyHold[kKeyUp] == 1 && row > 0 && AtRest(row)) {
