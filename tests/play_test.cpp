@@ -933,3 +933,72 @@ TEST_F(PlayTest, IntroPagesStepWithEnterOrZ) {
 }
 
 }  // namespace
+
+// ---- whole stages ----
+
+namespace {
+
+// Plays like a steady player: keeps the paddle at the bottom edge under the lowest falling
+// ball, striking it a little off centre (the offset sweeps so the balls fan out), and launches
+// a new ball whenever none is in play.
+class Bot {
+   public:
+    explicit Bot(Story& s) : s_(s) {}
+    // Runs until the play scene hands over or the limit passes; the frames run.
+    int PlayUntilLeft(int limit, bool defend) {
+        int f = 0;
+        for (; f < limit && SceneId == kScenePlay; ++f) {
+            int x = 400;
+            if (defend) {
+                float lowest = -1000;
+                for (int k = 0; k < kBallSlots; ++k) {
+                    if (play.ballActive[k] <= 0 || play.ballY[k] < lowest) continue;
+                    lowest = play.ballY[k];
+                    x = int(play.ballX[k]) - ((f / 9) % 41 - 20);
+                }
+            }
+            s_.Mouse(defend ? x : 700, 762);
+            if (play.ballsInPlay == 0 && f % 2 == 0) s_.Press(kKeyZ); else s_.Release(kKeyZ);
+            if (!s_.Frames(1)) break;
+        }
+        s_.Release(kKeyZ);
+        return f;
+    }
+
+   private:
+    Story& s_;
+};
+
+}  // namespace
+
+TEST_F(PlayTest, AStagePlaysThroughToAClear) {
+    S().Rule(0).Start(99, 0, 20);
+    S().BlockRow(0, 6, 150, 240, 160).BlockRow(6, 2, 20, 300, 260).Block(8, 1, 600, 300);
+    rowSelection[0] = 0;
+    rowSelection[1] = 1;
+    save.totalScore = 40;
+    S().EnterReady();
+    Bot bot(S());
+    const int frames = bot.PlayUntilLeft(40000, true);
+    ASSERT_EQ(SceneId, kSceneStageSelect) << "after " << frames << " frames, phase "
+                                          << play.playPhase << ", blocks "
+                                          << play.classLeft[0] << " left";
+    EXPECT_EQ(save.totalScore, 48) << "the stage's eight breakable blocks add to the total";
+    EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1) << "the clear of stage 1 opens stage 2";
+    EXPECT_EQ(play.stageReady, 0);
+    EXPECT_EQ(play.playPhase, 0);
+    for (int k = 0; k < kBallSlots; ++k) EXPECT_EQ(play.ballActive[k], 0);
+}
+
+TEST_F(PlayTest, AStagePlaysThroughToAGameOver) {
+    S().Rule(0).Start(5, 0, 3).BlockRow(0, 6, 150, 240, 160);
+    rowSelection[1] = 1;
+    save.totalScore = 40;
+    S().EnterReady();
+    Bot bot(S());
+    bot.PlayUntilLeft(5000, false);
+    ASSERT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(stage.ballStock, 0);
+    EXPECT_EQ(save.totalScore, 40) << "a game over adds nothing";
+    EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 0);
+}
