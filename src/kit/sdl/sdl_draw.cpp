@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace {
 struct Sheet {
     SDL_Texture* texture = nullptr;
     int refs = 0;
+    float w = 1, h = 1;   // texture size, for texture coordinates
+    bool opaque = false;  // no clear pixel at all: may be copied without blending
 };
 
 struct Image {
@@ -45,13 +48,16 @@ int NewImage(int sheet, const SDL_Rect& src) {
     return int(images.size());
 }
 
-int NewSheet(SDL_Texture* texture) {
+int NewSheet(SDL_Texture* texture, bool opaque) {
+    int w = 1, h = 1;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const Sheet sheet{texture, 0, float(w), float(h), opaque};
     for (size_t i = 0; i < sheets.size(); ++i)
         if (!sheets[i].texture) {
-            sheets[i] = Sheet{texture, 0};
+            sheets[i] = sheet;
             return int(i);
         }
-    sheets.push_back(Sheet{texture, 0});
+    sheets.push_back(sheet);
     return int(sheets.size()) - 1;
 }
 
@@ -64,33 +70,26 @@ void ReleaseSheet(int sheet) {
 
 // Gives every fully clear pixel that touches a visible one that neighbour's colour, so that
 // smooth scaling and rotation do not pull the key colour into a picture's edge.
-void BleedIntoClearPixels(SDL_Surface* s) {
-    if (SDL_LockSurface(s) != 0) return;
-    const int w = s->w, h = s->h;
-    auto at = [&](int x, int y) {
-        return static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(x) * 4;
-    };
+void BleedIntoClearPixels(Uint32* px, int w, int h, int pitch) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            Uint8* p = at(x, y);
-            if (p[3] != 0) continue;
+            Uint32& p = px[size_t(y) * size_t(pitch) + size_t(x)];
+            if (p >> 24) continue;
             const int nx[4] = {x - 1, x + 1, x, x};
             const int ny[4] = {y, y, y - 1, y + 1};
             for (int k = 0; k < 4; ++k) {
                 if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
-                const Uint8* q = at(nx[k], ny[k]);
-                if (q[3] == 0) continue;
-                p[0] = q[0];
-                p[1] = q[1];
-                p[2] = q[2];
+                const Uint32 q = px[size_t(ny[k]) * size_t(pitch) + size_t(nx[k])];
+                if (!(q >> 24)) continue;
+                p = q & 0x00FFFFFFu;
                 break;
             }
         }
-    SDL_UnlockSurface(s);
 }
 
-// Decodes a picture through the file layer into RGBA with the colour key turned into alpha 0.
-SDL_Surface* LoadPictureSurface(const char* path) {
+// Decodes a picture through the file layer into ARGB (the layout the renderers blit fastest)
+// with the colour key turned into alpha 0. `opaque` tells whether every pixel is fully opaque.
+SDL_Surface* LoadPictureSurface(const char* path, bool* opaque) {
     std::vector<unsigned char> bytes;
     if (!path || !ReadAssetFile(path, &bytes) || bytes.empty()) return nullptr;
     if (bytes.size() > size_t(INT32_MAX)) return nullptr;
@@ -98,20 +97,30 @@ SDL_Surface* LoadPictureSurface(const char* path) {
     if (!rw) return nullptr;
     SDL_Surface* raw = IMG_Load_RW(rw, 1);
     if (!raw) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (!s) return nullptr;
-    const Config& cfg = C().config;
-    if (cfg.keyR >= 0 && SDL_LockSurface(s) == 0) {
-        // RGBA32 is R, G, B, A in memory order on every host.
-        for (int y = 0; y < s->h; ++y) {
-            auto* p = static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
-            for (int x = 0; x < s->w; ++x, p += 4)
-                if (p[0] == cfg.keyR && p[1] == cfg.keyG && p[2] == cfg.keyB) p[3] = 0;
-        }
-        SDL_UnlockSurface(s);
+    if (SDL_LockSurface(s) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
     }
-    BleedIntoClearPixels(s);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    const Config& cfg = C().config;
+    const Uint32 key = cfg.keyR < 0 ? 0xFFFFFFFFu
+                                    : (Uint32(cfg.keyR) << 16) | (Uint32(cfg.keyG) << 8) |
+                                          Uint32(cfg.keyB);
+    bool allOpaque = true;
+    for (int y = 0; y < s->h; ++y) {
+        Uint32* row = px + size_t(y) * size_t(pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & 0x00FFFFFFu) == key) row[x] &= 0x00FFFFFFu;
+            if ((row[x] >> 24) != 0xFF) allOpaque = false;
+        }
+    }
+    if (!allOpaque) BleedIntoClearPixels(px, s->w, s->h, pitch);
+    SDL_UnlockSurface(s);
+    *opaque = allOpaque;
     return s;
 }
 
@@ -122,12 +131,13 @@ SDL_Texture* TextureOf(SDL_Surface* s) {
     return t;
 }
 
-// Prepares a texture for one draw: blend mode from the kit state, or plain copy when the
-// picture is drawn without transparency.
-void Prepare(SDL_Texture* t, int transparent) {
+// Prepares a texture for one draw: blend mode from the kit state, or a plain copy when the
+// picture is drawn without transparency or has no clear pixel (the cheapest blit there is).
+void Prepare(const Sheet& sheet, int transparent) {
+    SDL_Texture* t = sheet.texture;
     Uint8 alpha = 255;
     SDL_BlendMode mode = CurrentBlend(&alpha);
-    if (!transparent && C().blendMode == 0) mode = SDL_BLENDMODE_NONE;
+    if ((!transparent || sheet.opaque) && C().blendMode == 0) mode = SDL_BLENDMODE_NONE;
     SDL_SetTextureBlendMode(t, mode);
     SDL_SetTextureAlphaMod(t, alpha);
 }
@@ -136,14 +146,35 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
                 int mirror) {
     const Image* im = ImageOf(image);
     if (!im || !C().renderer) return -1;
-    SDL_Texture* t = sheets[size_t(im->sheet)].texture;
-    Prepare(t, transparent);
-    const float w = float(im->src.w * scale), h = float(im->src.h * scale);
-    SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-    if (angle == 0.0 && !mirror) return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
-    // Angle in radians, positive clockwise on screen: SDL takes degrees in the same sense.
-    return SDL_RenderCopyExF(C().renderer, t, &im->src, &dst, angle * (180.0 / M_PI), nullptr,
-                             mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    const Sheet& sheet = sheets[size_t(im->sheet)];
+    SDL_Texture* t = sheet.texture;
+    Prepare(sheet, transparent);
+    const double hw = im->src.w * scale / 2, hh = im->src.h * scale / 2;
+    if (angle == 0.0 && !mirror && scale == 1.0) {
+        SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
+        return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
+    }
+    // Turned or scaled pictures are two textured triangles: the renderers draw those straight
+    // into the frame, where a turned copy would make and fill a new surface on every call.
+    // Positive angles turn clockwise on screen (y grows downwards).
+    const double c = std::cos(angle), s = std::sin(angle);
+    float u0 = float(im->src.x) / sheet.w, u1 = float(im->src.x + im->src.w) / sheet.w;
+    const float v0 = float(im->src.y) / sheet.h, v1 = float(im->src.y + im->src.h) / sheet.h;
+    if (mirror) std::swap(u0, u1);
+    Uint8 alpha = 255;
+    CurrentBlend(&alpha);
+    const SDL_Color tint{255, 255, 255, alpha};
+    const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_Vertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        const double x = corner[k][0], y = corner[k][1];
+        v[k].position = SDL_FPoint{float(cx + x * c - y * s), float(cy + x * s + y * c)};
+        v[k].color = tint;
+        v[k].tex_coord = SDL_FPoint{uv[k][0], uv[k][1]};
+    }
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    return SDL_RenderGeometry(C().renderer, t, v, 4, kQuad, 6);
 }
 
 // ---- text ----
@@ -328,8 +359,9 @@ int DrawImage(int x, int y, int image, int transparent) {
 int DrawImageF(float x, float y, int image, int transparent) {
     const sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
-    SDL_Texture* t = sdlkit::sheets[size_t(im->sheet)].texture;
-    sdlkit::Prepare(t, transparent);
+    const sdlkit::Sheet& sheet = sdlkit::sheets[size_t(im->sheet)];
+    SDL_Texture* t = sheet.texture;
+    sdlkit::Prepare(sheet, transparent);
     SDL_FRect dst{x, y, float(im->src.w), float(im->src.h)};
     return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
 }
@@ -371,13 +403,14 @@ int DrawText(int x, int y, unsigned colour, const char* format, ...) {
 }
 
 int LoadImage(const char* path) {
-    SDL_Surface* s = sdlkit::LoadPictureSurface(path);
+    bool opaque = false;
+    SDL_Surface* s = sdlkit::LoadPictureSurface(path, &opaque);
     if (!s) return -1;
     SDL_Texture* t = sdlkit::TextureOf(s);
     SDL_Rect src{0, 0, s->w, s->h};
     SDL_FreeSurface(s);
     if (!t) return -1;
-    int sheet = sdlkit::NewSheet(t);
+    int sheet = sdlkit::NewSheet(t, opaque);
     sdlkit::sheets[size_t(sheet)].refs = 1;
     return sdlkit::NewImage(sheet, src);
 }
@@ -389,7 +422,8 @@ int LoadImageCells(const char* path, int count, int across, int down, int cellWi
     if (across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
         count > across * down)
         return -1;
-    SDL_Surface* s = sdlkit::LoadPictureSurface(path);
+    bool opaque = false;
+    SDL_Surface* s = sdlkit::LoadPictureSurface(path, &opaque);
     if (!s) return -1;
     // Every cell must lie inside the picture.
     const int rows = (count + across - 1) / across;
@@ -398,7 +432,7 @@ int LoadImageCells(const char* path, int count, int across, int down, int cellWi
     SDL_Texture* t = fits ? sdlkit::TextureOf(s) : nullptr;
     SDL_FreeSurface(s);
     if (!t) return -1;
-    int sheet = sdlkit::NewSheet(t);
+    int sheet = sdlkit::NewSheet(t, opaque);
     sdlkit::sheets[size_t(sheet)].refs = count;
     for (int i = 0; i < count; ++i) {
         SDL_Rect src{(i % across) * cellWidth, (i / across) * cellHeight, cellWidth, cellHeight};

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Starts the real program in a private X server, checks its window and title, ends it with
+# Escape and checks the save record it wrote; once from its own folder, once from elsewhere.
+# Usage: startup.sh GAME_DIR [BUILD_DIR]
+set -euo pipefail
+
+game_dir=${1:?usage: startup.sh GAME_DIR [BUILD_DIR]}
+[ -x "$game_dir/miltvan" ] || { echo "FAIL: no program at $game_dir/miltvan"; exit 1; }
+
+# Re-run inside a private X server so scripts never share a display.
+if [ -z "${MILTVAN_E2E_IN_X:-}" ]; then
+    export MILTVAN_E2E_IN_X=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/miltvan-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# One run: copy the game (the build's System folder is never touched), start it from
+# $2 (a folder relative to the copy, or an absolute one), check, send Escape, check the file.
+run_once() {
+    local label=$1 start_from=$2
+    local copy="$work/$label"
+    cp -r "$game_dir" "$copy"
+    rm -f "$copy/System/Systems.mtvn"
+    local cwd=$start_from
+    [ "${cwd:0:1}" = / ] || cwd="$copy/$cwd"
+    echo "== $label: started from $cwd"
+
+    (cd "$cwd" && exec "$copy/miltvan") &
+    local pid=$!
+
+    # xdotool's name search cannot match Japanese text, so find the window by its class and
+    # read the exact title back.
+    local win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --class miltvan 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
+        sleep 0.1
+    done
+    [ -n "$win" ] || { kill "$pid"; fail "no window within 10 seconds"; }
+    local title
+    title=$(xdotool getwindowname "$win")
+    echo "window title: $title"
+    [ "$title" = "ミルトヴァン Ver1.0.1" ] || { kill "$pid"; fail "title is '$title'"; }
+    echo "ok: window open with the title ミルトヴァン Ver1.0.1"
+
+    # The opening fades in after the assets load: wait for the window to show a picture.
+    local shot="$work/$label.png" colours=0
+    for _ in $(seq 30); do
+        sleep 0.5
+        import -window root "$shot"
+        colours=$(convert "$shot" -format "%k" info:)
+        [ "$colours" -gt 1 ] && break
+    done
+    echo "screenshot colours: $colours"
+    [ "$colours" -gt 1 ] || { kill "$pid"; fail "the screen stayed one flat colour for 15 seconds"; }
+    echo "ok: the window shows a picture"
+
+    xdotool key --window "$win" Escape
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        fail "still running 10 seconds after Escape"
+    fi
+    local status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    echo "ok: Escape ended the program with status 0"
+
+    local save="$copy/System/Systems.mtvn"
+    [ -f "$save" ] || fail "System/Systems.mtvn was not written"
+    local size
+    size=$(stat -c %s "$save")
+    [ "$size" -eq 3560 ] || fail "System/Systems.mtvn has $size bytes, not 3560"
+    local flags
+    flags=$(python3 -c '
+import sys
+b = open(sys.argv[1], "rb").read()
+print(" ".join(str(b[i]) for i in (0, 1, 1000, 1001, 1002)))' "$save")
+    [ "$flags" = "1 1 1 1 1" ] || fail "first-run flags at 0, 1, 1000, 1001, 1002 are $flags"
+    echo "ok: System/Systems.mtvn written, 3560 bytes, first-run flags set"
+}
+
+run_once from-own-folder .
+run_once from-elsewhere "$work"
+echo "PASS: startup"
