@@ -1,7 +1,9 @@
-// The menu's 3D background: a faceted torus-knot ribbon around a small crystal, written as a
-// text ".mqo" model.
+// The menu's 3D background: a faceted torus-knot ribbon (about 900 units across, so that it
+// fills a good part of the screen from the menu camera's distance) around a small crystal,
+// written as a text ".mqo" model.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,11 @@ bool WriteBackgroundModel(const std::string& path) {
     std::vector<V> verts;
     struct F { int n, v[4], m; };
     std::vector<F> faces;
+    std::vector<V> centres;  // per knot segment, to turn every facet outwards
 
     // Torus knot (2, 3): the curve, then a hexagonal tube around it.
     const int segments = 96, sides = 6;
-    const double R = 150, r = 70, tube = 30;
+    const double R = 270, r = 125, tube = 55;
     auto curve = [&](double t) {
         double p = 2, q = 3;
         double rr = R + r * std::cos(q * t);
@@ -32,32 +35,46 @@ bool WriteBackgroundModel(const std::string& path) {
         double al = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
         a = {a.x / al, a.y / al, a.z / al};
         V b{d.y * a.z - d.z * a.y, d.z * a.x - d.x * a.z, d.x * a.y - d.y * a.x};
+        centres.push_back(c);
         for (int s = 0; s < sides; ++s) {
             double ang = 2 * M_PI * s / sides + t * 1.5;  // a slow twist of the facets
             double ca = std::cos(ang) * tube, sa = std::sin(ang) * tube * 0.7;
             verts.push_back({c.x + a.x * ca + b.x * sa, c.y + a.y * ca + b.y * sa, c.z + a.z * ca + b.z * sa});
         }
     }
+    // Front faces run clockwise as the viewer sees them: (v2 - v0) x (v1 - v0) points out.
+    auto outwards = [&](F f, V inside) {
+        const V &p0 = verts[f.v[0]], &p1 = verts[f.v[1]], &p2 = verts[f.v[2]];
+        V e1{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, e2{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+        V n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        V o{p0.x - inside.x, p0.y - inside.y, p0.z - inside.z};
+        if (n.x * o.x + n.y * o.y + n.z * o.z < 0) {
+            if (f.n == 4) std::swap(f.v[1], f.v[3]);
+            else std::swap(f.v[1], f.v[2]);
+        }
+        faces.push_back(f);
+    };
     for (int i = 0; i < segments; ++i) {
         int j = (i + 1) % segments;
         int m = (i / 6) % 4;
+        V mid{(centres[i].x + centres[j].x) / 2, (centres[i].y + centres[j].y) / 2, (centres[i].z + centres[j].z) / 2};
         for (int s = 0; s < sides; ++s) {
             int s2 = (s + 1) % sides;
-            faces.push_back({4, {i * sides + s, i * sides + s2, j * sides + s2, j * sides + s}, m});
+            outwards({4, {i * sides + s, i * sides + s2, j * sides + s2, j * sides + s}, m}, mid);
         }
     }
     // The crystal in the middle: a stretched octahedron split into facets.
     int base = int(verts.size());
-    verts.push_back({0, 120, 0});
-    verts.push_back({0, -120, 0});
+    verts.push_back({0, 190, 0});
+    verts.push_back({0, -190, 0});
     for (int k = 0; k < 8; ++k) {
         double ang = 2 * M_PI * k / 8;
-        verts.push_back({std::cos(ang) * 55, 0, std::sin(ang) * 55});
+        verts.push_back({std::cos(ang) * 85, 0, std::sin(ang) * 85});
     }
     for (int k = 0; k < 8; ++k) {
         int a = base + 2 + k, b = base + 2 + (k + 1) % 8;
-        faces.push_back({3, {base, b, a, 0}, 4});
-        faces.push_back({3, {base + 1, a, b, 0}, 5});
+        outwards({3, {base, b, a, 0}, 4}, V{0, 0, 0});
+        outwards({3, {base + 1, a, b, 0}, 5}, V{0, 0, 0});
     }
 
     FILE* f = std::fopen(path.c_str(), "w");
