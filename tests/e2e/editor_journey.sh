@@ -48,21 +48,69 @@ fatal() {
 shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
 running() { kill -0 "$PID" 2>/dev/null; }
 
-# One frame is 25 ms; the waits leave room for a slow machine.
+# A frame is 25 ms on a good day, but a software renderer on a busy machine may manage only a
+# few frames a second, and a key or click is seen once per frame: every input waits long enough
+# for a slow frame to pass, and scene changes are waited for by what the screen shows.
+STEP=${MILTVAN_E2E_STEP:-0.6}
 key() {
-    xdotool key --delay 120 "$@"
-    sleep 0.25
+    for k in "$@"; do
+        xdotool key "$k"
+        sleep "$STEP"
+    done
 }
 click() {  # click X Y in game pixels (the window is at the screen's top-left, 1:1)
     xdotool mousemove --sync "$1" "$2"
-    sleep 0.1
+    sleep "$STEP"
     xdotool click 1
-    sleep 0.25
+    sleep "$STEP"
 }
-type_number() {  # the editor's number entry: digits, then Enter
-    sleep 0.3
-    xdotool type --delay 120 "$1"
+type_number() {  # type_number DIGITS [SCREENSHOT]: the editor's number entry, then Enter
+    sleep 1
+    xdotool type --delay 150 "$1"
+    sleep "$STEP"
+    if [ -n "${2:-}" ]; then shot "$2"; fi
     key Return
+}
+
+# Mean brightness of the screen, 0..1.
+brightness() {
+    import -window root "$WORK/probe.png" 2>/dev/null &&
+        convert "$WORK/probe.png" -resize 64x48\! -format "%[fx:mean]" info:
+}
+# Share of the counts line's corner that is the counts colour (pure blue): above 0 only while
+# the editor runs.
+editor_shown() {
+    import -window root "$WORK/probe.png" 2>/dev/null || return 1
+    local share
+    share=$(convert "$WORK/probe.png" -crop 260x24+0+0 +repage \
+        -fx "b>0.7 && r<0.3 && g<0.3" -format "%[fx:mean]" info:)
+    awk -v s="$share" 'BEGIN { exit !(s > 0.005) }'
+}
+title_shown() {
+    local b
+    b=$(brightness) || return 1
+    awk -v b="$b" 'BEGIN { exit !(b > 0.6) }'
+}
+title_is_play() {
+    [[ "$(xdotool getwindowname "$WID" 2>/dev/null)" == *"エディットステージ"* ]] ||
+        [[ "$(xprop -id "$WID" _NET_WM_NAME 2>/dev/null)" == *"エディットステージ"* ]]
+}
+wait_until() {  # wait_until SECONDS WHAT CONDITION...
+    local seconds=$1 what=$2
+    shift 2
+    local end=$((SECONDS + seconds))
+    while [ $SECONDS -lt $end ]; do
+        running || fatal "the program ended while waiting for $what"
+        if "$@"; then
+            echo "ok: $what"
+            return 0
+        fi
+        sleep 0.5
+    done
+    shot "timeout-$(echo "$what" | tr -c 'a-z0-9' '-')"
+    echo "window title: $(xdotool getwindowname "$WID" 2>&1 || true)"
+    xprop -id "$WID" _NET_WM_NAME WM_NAME 2>&1 || true
+    fatal "timed out waiting for $what"
 }
 
 [ -x "$GAME_DIR/miltvan" ] || fatal "no program at $GAME_DIR/miltvan"
@@ -84,16 +132,16 @@ done
 echo "ok: the game window appeared"
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
-# The opening runs about five seconds and takes no input; then the title menu fades in.
-sleep 8
+# The opening takes no input; then the white title menu fades in.
+wait_until 120 "the title menu after the opening" title_shown
+sleep 2
 shot 01-title
-running || fatal "the program ended during the opening"
 
 # Title menu item 2 is the stage editor.
 key Down Down Return
-sleep 2.5
+wait_until 60 "the editor after the title menu" editor_shown
+sleep 2
 shot 02-editor
-running || fatal "the program ended on entering the editor"
 
 # Pick block 20 (a breakable block: row 4, column 0 of palette page 0) and paint a row of
 # blocks by dragging across the field, one block per grid cell.
@@ -102,7 +150,7 @@ xdotool mousemove --sync 100 300
 xdotool mousedown 1
 for x in $(seq 100 16 420); do
     xdotool mousemove --sync "$x" 300
-    sleep 0.05
+    sleep "$STEP"
 done
 xdotool mouseup 1
 sleep 0.25
@@ -118,23 +166,21 @@ shot 03-stage-built
 
 # The settings page: clear after 3 destroyed blocks, 7 lives.
 key F1
-sleep 0.3
 click 900 208
 type_number 3
 click 815 528
-type_number 7
-sleep 0.3
+type_number 7 04-number-entry
 shot 04-settings
 key F1
 running || fatal "the program ended during the number entry"
 
 # Save through the chooser, which starts in the game's folder.
 click 1008 300
-sleep 0.8
+sleep 1.5
 shot 05-save-chooser
-xdotool type --delay 80 "journey"
+xdotool type --delay 150 "journey"
 key Return
-sleep 0.8
+sleep 2
 running || fatal "the program ended while saving"
 
 SAVED="$GAME/journey.mtvn"
@@ -164,26 +210,23 @@ fi
 
 # Leave with X: the fade-out returns to the title menu with the cursor still on the editor.
 key x
-sleep 2.5
+wait_until 60 "the title menu after leaving the editor" title_shown
+sleep 2
 shot 06-title-again
-running || fatal "the program ended on leaving the editor"
 
 # Item 3 opens a stage file and plays it.
 key Down Return
-sleep 0.8
+sleep 1.5
 shot 07-open-chooser
-xdotool type --delay 80 "journey.mtvn"
+# The chooser proposes the file just saved.
 key Return
-sleep 3
+wait_until 60 "play of the saved stage (window title names the edited stage)" title_is_play
+sleep 4
 shot 08-playing
-running || fatal "the program ended on opening the saved stage (load failure?)"
-title=$(xdotool getwindowname "$WID" 2>/dev/null || true)
-check "the window title names the edited stage ($title)" \
-    bash -c '[[ "$1" == *"エディットステージ"* ]]' _ "$title"
 
 # Launch a ball and let the stage run a little.
 key z
-sleep 3
+sleep 4
 shot 09-ball-launched
 check "the stage is still running after a launch" running
 
