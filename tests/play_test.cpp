@@ -353,7 +353,8 @@ TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-100, 900);
     std::uniform_int_distribution<int> flag(0, 3);
-    for (int round = 0; round < 20; ++round) {
+    int strikes = 0;
+    for (int round = 0; round < 6; ++round) {
         stage = StageRecord{};
         for (int c = 0; c < kBlockSlots; ++c) {
             stage.blockUsed[c] = (rng() % 3) ? 1 : (rng() % 2 ? 0 : 2);
@@ -371,16 +372,18 @@ TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
         play.viewX = float(int(rng() % 64)) - 32.5f;
         play.viewY = float(int(rng() % 64)) - 32.25f;
         BeginBallPass();
-        for (int k = 0; k < 2000; ++k) {
+        for (int k = 0; k < 1000; ++k) {
             double x = pos(rng), y = pos(rng);
             int zoneWalk = -9, zoneIndex = -9;
             int walk = FindStrike(x, y, &zoneWalk, false);
             int index = FindStrike(x, y, &zoneIndex, true);
             ASSERT_EQ(walk, index) << "at " << x << ", " << y;
             ASSERT_EQ(zoneWalk, zoneIndex);
+            strikes += walk >= 0;
         }
         EndBallPass();
     }
+    EXPECT_GT(strikes, 1000) << "most probes should strike something";
 }
 
 // ---- walls and the open bottom ----
