@@ -3,7 +3,6 @@
 #include <SDL2/SDL_image.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstring>
 
 #include "kit/kit.h"
@@ -192,9 +191,6 @@ int SetWindowIcon(int) {
 int KitInit() {
     auto& c = C();
     if (c.started) return 0;
-    // Titles are UTF-8: the window system's plain title property is written in the character
-    // set of the C library's locale, so make that UTF-8 (numbers keep the "C" format).
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;

@@ -410,6 +410,13 @@ class Chooser {
     int mouseX_ = -1, mouseY_ = -1;
 };
 
+// The typed letter that answered must not land in the name field below.
+Answer Answered(Answer a) {
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_TEXTINPUT);
+    return a;
+}
+
 Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function<void()>& under) {
     const SDL_Rect box{232, 280, 560, 200};
     const SDL_Rect yes{432, 420, 160, 40};
@@ -423,8 +430,8 @@ Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function
             if (HandleCommonEvent(e)) return Answer::Closed;
             if (e.type == SDL_KEYDOWN) {
                 const SDL_Scancode k = e.key.keysym.scancode;
-                if (k == SDL_SCANCODE_Y || IsEnter(e)) return Answer::Yes;
-                if (k == SDL_SCANCODE_N || k == SDL_SCANCODE_ESCAPE) return Answer::No;
+                if (k == SDL_SCANCODE_Y || IsEnter(e)) return Answered(Answer::Yes);
+                if (k == SDL_SCANCODE_N || k == SDL_SCANCODE_ESCAPE) return Answered(Answer::No);
             } else if (e.type == SDL_MOUSEMOTION) {
                 mx = e.motion.x;
                 my = e.motion.y;
