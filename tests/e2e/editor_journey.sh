@@ -123,7 +123,7 @@ SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./miltvan >"$WORK/program.log" 2>&1 &
 PID=$!
 
 WID=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
     [ -n "$WID" ] && break
     sleep 0.1
@@ -183,11 +183,8 @@ key Return
 sleep 2
 running || fatal "the program ended while saving"
 
-SAVED="$GAME/journey.mtvn"
-check "the saved stage file exists" test -f "$SAVED"
-if [ -f "$SAVED" ]; then
-    check "the saved stage file is 77124 bytes" test "$(stat -c %s "$SAVED")" -eq 77124
-    summary=$(python3 - "$SAVED" <<'EOF'
+summarise() {  # blocks, their types, live trigger kinds, rule, target, lives, bombs, balls
+    python3 - "$1" <<'EOF'
 import struct, sys
 b = open(sys.argv[1], "rb").read()
 used = [i for i in range(4096) if b[i] == 1]
@@ -198,36 +195,75 @@ rule, target = struct.unpack_from("<ii", b, 77060)
 speed, lives, bombs, balls = struct.unpack_from("<iiii", b, 77108)
 print(len(used), ",".join(map(str, types)), ",".join(map(str, live)), rule, target, lives, bombs, balls)
 EOF
-)
-    echo "saved stage: blocks types triggers rule target lives bombs balls = $summary"
-    read -r blocks types triggers rule target lives bombs balls <<<"$summary"
-    check "the drag painted one block per cell plus the single block (12)" test "$blocks" -eq 12
-    check "every block is the picked type 20" test "$types" = "20"
-    check "one touch trigger was placed" test "$triggers" = "2"
-    check "the clear rule is 2 with target 3" test "$rule $target" = "2 3"
-    check "lives are 7, bombs and balls keep their defaults" test "$lives $bombs $balls" = "7 3 10"
-fi
+}
+# The chooser proposes the last chosen name; erase it (exactly, since Backspace in an empty name
+# goes up a folder) and type another.
+rename_in_chooser() {  # rename_in_chooser OLD_NAME NEW_NAME
+    sleep 1.5
+    for _ in $(seq 1 ${#1}); do xdotool key BackSpace; sleep 0.05; done
+    xdotool type --delay 100 "$2"
+    sleep 0.3
+    key Return
+    sleep 1.5
+}
+
+SAVED="$GAME/journey.mtvn"
+[ -f "$SAVED" ] || fatal "the saved stage file does not exist"
+echo "ok: the saved stage file exists"
+check "the saved stage file is 77124 bytes" test "$(stat -c %s "$SAVED")" -eq 77124
+summary=$(summarise "$SAVED")
+echo "saved stage: blocks types triggers rule target lives bombs balls = $summary"
+read -r blocks types triggers rule target lives bombs balls <<<"$summary"
+check "the drag painted one block per cell plus the single block (12)" test "$blocks" -eq 12
+check "every block is the picked type 20" test "$types" = "20"
+check "one touch trigger was placed" test "$triggers" = "2"
+check "the clear rule is 2 with target 3" test "$rule $target" = "2 3"
+check "lives are 7, bombs and balls keep their defaults" test "$lives $bombs $balls" = "7 3 10"
+
+# Unsaved work survives a cancelled load: add a block, cancel the open chooser with Escape, and
+# save the stage under another name.
+click 600 500
+click 815 300
+sleep 1.5
+shot 06-load-chooser
+key Escape
+sleep 1
+running || fatal "the program ended after a cancelled load"
+echo "ok: a cancelled load leaves the program running"
+click 1008 300
+rename_in_chooser journey.mtvn kept
+check "the stage after a cancelled load still holds the unsaved block (13)" \
+    test "$(summarise "$GAME/kept.mtvn" 2>/dev/null | cut -d' ' -f1)" = "13"
+
+# Loading in the editor passes the check and brings back exactly what was saved.
+click 815 300
+rename_in_chooser kept.mtvn journey.mtvn
+running || fatal "the program ended on loading the saved stage in the editor (load failure?)"
+echo "ok: the saved stage loads in the editor"
+click 1008 300
+rename_in_chooser journey.mtvn again
+check "saving the loaded stage gives the same bytes" cmp -s "$SAVED" "$GAME/again.mtvn"
 
 # Leave with X: the fade-out returns to the title menu with the cursor still on the editor.
 key x
 wait_until 60 "the title menu after leaving the editor" title_shown
 sleep 2
-shot 06-title-again
+shot 07-title-again
 
 # Item 3 opens a stage file and plays it.
 key Down Return
 sleep 1.5
-shot 07-open-chooser
-# The chooser proposes the file just saved.
+shot 08-open-chooser
+# The chooser proposes the file saved last, with the same stage.
 key Return
 wait_until 60 "play of the saved stage (window title names the edited stage)" title_is_play
 sleep 4
-shot 08-playing
+shot 09-playing
 
 # Launch a ball and let the stage run a little.
 key z
 sleep 4
-shot 09-ball-launched
+shot 10-ball-launched
 check "the stage is still running after a launch" running
 
 key Escape
