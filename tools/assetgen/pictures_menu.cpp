@@ -104,6 +104,27 @@ Image CharacterPicture(int c) {
         }, Solid(Mix(col, White(1), 0.6)));
     Glow(img, eyes, 6, col, 1.4, false);
     Blit(img, eyes, 0, 0);
+    // Each mage's hat tells them apart at a glance, even as a silhouette.
+    Paint hatPaint = Linear(0, 60, Mix(col, dark, 0.2), 0, 220, dark);
+    Paint trim = Solid(Mix(col, White(1), 0.35));
+    auto brim = [&](double cy, double rx, double ry) {
+        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
+                [=](double x, double y) { return (std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry; }, hatPaint);
+        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
+                [=](double x, double y) { return std::fabs(std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry - 1.2; }, trim);
+    };
+    if (c == 1) {
+        FillRoundRect(img, 172, 150, 268, 212, 14, hatPaint);
+        StrokeRoundRect(img, 172, 150, 268, 212, 14, 2.2, trim);
+        FillRect(img, 174, 192, 266, 202, Solid(pal::gold));
+        brim(210, 104, 20);
+    } else if (c == 2) {
+        std::vector<double> cone = {164, 204, 276, 204, 246, 120, 292, 84, 228, 110};
+        FillPolygon(img, cone, hatPaint);
+        StrokePolygon(img, cone, 2.2, trim);
+        FillPolygon(img, StarPoints(222, 170, 13, 5.5, 5, 0), Solid(pal::gold));
+        brim(204, 100, 16);
+    }
     // name plate
     TextStyle name = Outlined(44, White(1), dark, 3);
     name.shadow = 4;
