@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "bullets/bullets.h"
 #include "bench/heavy_frame.h"
 #include "front/assets.h"
 #include "kit/kit.h"
@@ -19,8 +20,9 @@ namespace {
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 120;
 
-double TimeDrawnFrame() {
+double TimeDrawnFrame(bool withBullets) {
     RestoreHeavyFrame();
+    if (!withBullets) ClearBullets();
     const auto t0 = std::chrono::steady_clock::now();
     ClearScreen();
     RunPlay();
@@ -54,10 +56,14 @@ int main() {
     PlayMusic(0);
     BuildHeavyFrame();
     KeepHeavyFrame();
-    for (int f = 0; f < kWarmUpFrames; ++f) TimeDrawnFrame();
+    for (int f = 0; f < kWarmUpFrames; ++f) TimeDrawnFrame(true);
     std::vector<double> times;
-    for (int f = 0; f < kMeasuredFrames; ++f) times.push_back(TimeDrawnFrame());
+    for (int f = 0; f < kMeasuredFrames; ++f) times.push_back(TimeDrawnFrame(true));
     PrintFigure("play_draw", MedianMs(times));
+    // The same frame without the 4096 bullets shows how much of it the bullets take.
+    times.clear();
+    for (int f = 0; f < kMeasuredFrames; ++f) times.push_back(TimeDrawnFrame(false));
+    PrintFigure("play_draw_without_bullets", MedianMs(times));
     KitEnd();
     return 0;
 }
