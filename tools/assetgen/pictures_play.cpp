@@ -730,7 +730,7 @@ Image Banner(const std::string& jp, const std::string& en, Rgba accent) {
     TextStyle t = Fit(jp, Outlined(44, White(1), Mix(accent, Black(1), 0.7), 2.5), 540);
     t.shadow = 3;
     DrawText(img, jp, 320, 50, t, 1);
-    DrawText(img, en, 320, 86, Style(14, Mix(accent, White(1), 0.7), Face::Latin), 1);
+    DrawText(img, en, 320, 86, Fit(en, Style(14, Mix(accent, White(1), 0.7), Face::Latin), 500), 1);
     return img;
 }
 
@@ -891,7 +891,7 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "Effect/EF21.png", Seal(false, false));
     SavePicture(dir, "Effect/EF22.png", Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
     SavePicture(dir, "Effect/EF23.png",
-                Banner("Enter で結果へ", "KEEP BREAKING BLOCKS FOR A HIGHER SCORE - PRESS ENTER TO FINISH", C8(70, 150, 255)));
+                Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH", C8(70, 150, 255)));
     for (int k = 0; k < 4; ++k) SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
     for (int c = 0; c < 3; ++c)
         SavePicture(dir, "Effect/EF" + std::to_string(35 + c) + ".png", DecorationPicture(c));
