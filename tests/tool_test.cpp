@@ -193,10 +193,15 @@ TEST_F(StageTextTest, BadTextSaysWhereAndWhy) {
         EXPECT_FALSE(StageFromText(c.text, r.get(), &why)) << c.text;
         EXPECT_EQ(why.rfind(c.error, 0), 0u) << c.text << " gave: " << why;
     }
+    std::unique_ptr<StageRecord> blank(new StageRecord());
+    std::string why;
+    EXPECT_TRUE(StageFromText("\f\n\v\n \n", blank.get(), &why)) << "white space lines are blank";
+    std::unique_ptr<StageCatalogue> catalogue(new StageCatalogue());
+    EXPECT_TRUE(CatalogueFromText("\f\nareas 1\n", catalogue.get(), &why)) << why;
+
     std::string many = "legend a 20\ngrid 0 0\n";
     for (int row = 0; row < 165; ++row) many += "|" + std::string(25, 'a') + "|\n";
     std::unique_ptr<StageRecord> r(new StageRecord());
-    std::string why;
     EXPECT_FALSE(StageFromText(many, r.get(), &why));
     EXPECT_NE(why.find("more than 4096 blocks"), std::string::npos) << why;
 }

@@ -308,8 +308,9 @@ struct Parser {
         size_t first = raw.find_first_not_of(" \t\r");
         if (first == std::string::npos || raw[first] == '#') return true;
         if (raw[first] == '|') return GridRow(raw.substr(first));
-        inGrid = false;
         std::vector<std::string> t = Tokens(raw);
+        if (t.empty()) return true;  // only white space the check above does not know
+        inGrid = false;
         const std::string& word = t[0];
         if (word == "stage") {
             long long v;
@@ -589,6 +590,7 @@ bool CatalogueFromText(const std::string& text, StageCatalogue* out, std::string
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         std::vector<std::string> t = Tokens(line);
+        if (t.empty()) continue;
         long long v;
         if (t[0] == "areas") {
             if (sawAreas) return fail("a second areas line");
