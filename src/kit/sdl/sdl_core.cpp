@@ -88,6 +88,22 @@ SDL_Surface* MakeIcon() {
     return s;
 }
 
+// True for an OpenGL renderer that runs on the processor (Mesa's llvmpipe and its kin): SDL's
+// own software renderer draws the game's 2D frames several times faster than those.
+bool IsSoftwareGl(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const char* name = reinterpret_cast<const char*>(getString(0x1F01 /* GL_RENDERER */));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
 int MouseToLogical(int* x, int* y, Uint32* buttons) {
     int wx = 0, wy = 0;
     Uint32 b = SDL_GetMouseState(&wx, &wy);
@@ -204,6 +220,12 @@ int KitInit() {
         return -1;
     }
     c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_ACCELERATED);
+    if (c.renderer && sdlkit::IsSoftwareGl(c.renderer)) {
+        SDL_DestroyRenderer(c.renderer);
+        c.renderer = nullptr;
+        // Straight to the window's own pixels, not through a texture of the software GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!c.renderer) c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_SOFTWARE);
     if (!c.renderer) {
         SDL_DestroyWindow(c.window);
