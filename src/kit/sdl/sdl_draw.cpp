@@ -146,6 +146,7 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
                 int mirror) {
     const Image* im = ImageOf(image);
     if (!im || !C().renderer) return -1;
+    if (Invisible()) return 0;  // a fully faded picture costs a whole blend pass for nothing
     const Sheet& sheet = sheets[size_t(im->sheet)];
     SDL_Texture* t = sheet.texture;
     Prepare(sheet, transparent);
@@ -210,25 +211,6 @@ std::string MatchFontFile(const std::string& face) {
     return out;
 }
 
-TTF_Font* FontOfSize(int size) {
-    if (!fonts.ttfStarted) {
-        if (TTF_Init() != 0) return nullptr;
-        fonts.ttfStarted = true;
-    }
-    if (fonts.file.empty() || fonts.face != C().config.fontFace) {
-        for (auto& f : fonts.sizes) TTF_CloseFont(f.second);
-        fonts.sizes.clear();
-        fonts.face = C().config.fontFace;
-        fonts.file = MatchFontFile(fonts.face);
-        if (fonts.file.empty()) return nullptr;
-    }
-    auto it = fonts.sizes.find(size);
-    if (it != fonts.sizes.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(fonts.file.c_str(), size);
-    fonts.sizes[size] = f;  // a failed open is remembered too, not retried every frame
-    return f;
-}
-
 // Rendered lines, reused while the same text is drawn frame after frame.
 struct TextEntry {
     uint64_t hash = 0;
@@ -242,6 +224,31 @@ struct TextEntry {
 constexpr int kTextCacheSize = 256;
 TextEntry textCache[kTextCacheSize];
 uint64_t textClock = 0;
+
+TTF_Font* FontOfSize(int size) {
+    if (!fonts.ttfStarted) {
+        if (TTF_Init() != 0) return nullptr;
+        fonts.ttfStarted = true;
+    }
+    if (fonts.file.empty() || fonts.face != C().config.fontFace) {
+        // Lines drawn in the old face must not be served again.
+        for (TextEntry& e : textCache) {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+            e = TextEntry{};
+        }
+        for (auto& f : fonts.sizes)
+            if (f.second) TTF_CloseFont(f.second);
+        fonts.sizes.clear();
+        fonts.face = C().config.fontFace;
+        fonts.file = MatchFontFile(fonts.face);
+        if (fonts.file.empty()) return nullptr;
+    }
+    auto it = fonts.sizes.find(size);
+    if (it != fonts.sizes.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(fonts.file.c_str(), size);
+    fonts.sizes[size] = f;  // a failed open is remembered too, not retried every frame
+    return f;
+}
 
 uint64_t HashText(const char* s, unsigned colour, int size) {
     uint64_t h = 1469598103934665603ull;
@@ -295,7 +302,10 @@ SDL_BlendMode CurrentBlend(Uint8* alpha) {
     }
 }
 
+bool Invisible() { return C().blendMode != 0 && C().blendLevel == 0; }
+
 void DrawTextUtf8(int x, int y, unsigned colour, int size, const char* text) {
+    if (Invisible()) return;
     TextEntry* e = RenderedText(text, colour & 0xFFFFFF, size);
     if (!e) return;
     Uint8 alpha = 255;
@@ -359,6 +369,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 int DrawImageF(float x, float y, int image, int transparent) {
     const sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
+    if (sdlkit::Invisible()) return 0;
     const sdlkit::Sheet& sheet = sdlkit::sheets[size_t(im->sheet)];
     SDL_Texture* t = sheet.texture;
     sdlkit::Prepare(sheet, transparent);
@@ -381,7 +392,7 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
     if (!r) return -1;
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
-    if (x2 == x1 || y2 == y1) return 0;
+    if (x2 == x1 || y2 == y1 || sdlkit::Invisible()) return 0;
     Uint8 alpha = 255;
     SDL_BlendMode mode = sdlkit::CurrentBlend(&alpha);
     if (C().blendMode == 0) mode = SDL_BLENDMODE_NONE;

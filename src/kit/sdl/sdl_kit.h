@@ -51,6 +51,8 @@ bool HandleCommonEvent(const SDL_Event& e);
 
 // Maps the blend state to an SDL blend mode and alpha modulation.
 SDL_BlendMode CurrentBlend(Uint8* alpha);
+// True when the blend state makes every drawing invisible (alpha or additive at level 0).
+bool Invisible();
 
 // Drawing helpers for the backend's own dialogs.
 void DrawTextUtf8(int x, int y, unsigned colour, int size, const char* text);
