@@ -260,7 +260,15 @@ wait_until 60 "play of the saved stage (window title names the edited stage)" ti
 sleep 4
 shot 09-playing
 
-# Launch a ball and let the stage run a little.
+# Page through the how-to-play pages play may show first, then launch a ball and let the stage
+# run a little.
+key Return
+key Return
+key Return
+sleep 1
+# The paddle follows the mouse, and launches only from the bottom edge.
+xdotool mousemove --sync 300 767
+sleep "$STEP"
 key z
 sleep 4
 shot 10-ball-launched
