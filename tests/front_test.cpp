@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "bullets/bullets.h"
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
@@ -21,6 +24,7 @@
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tests/support.h"
 
 namespace {
@@ -939,3 +943,148 @@ TEST_F(FrontTest, PicturePagesGlideEasesThroughOnePage) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The shipped stages of area 0 and the catalogue
+
+namespace shipped {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string StageTextPath(const char* name) {
+    return std::string(MILTVAN_SOURCE_DIR) + "/data/stages/" + name + ".txt";
+}
+
+struct ShippedStage {
+    const char* name;  // KAAS
+    int kind, stageNo;
+};
+
+constexpr ShippedStage kArea0[] = {
+    {"0000", 0, 0}, {"0001", 0, 1}, {"0002", 0, 2}, {"0003", 0, 3}, {"0004", 0, 4},
+    {"0005", 0, 5}, {"2000", 2, 0}, {"2001", 2, 1}, {"2002", 2, 2},
+};
+
+}  // namespace shipped
+
+TEST(ShippedData, CatalogueListsExactlyTheStagesOfArea0WithCardsAndBackdrops) {
+    StageCatalogue cat{};
+    std::string why;
+    ASSERT_TRUE(CatalogueFromText(
+        shipped::ReadText(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt"), &cat, &why))
+        << why;
+    EXPECT_EQ(cat.areaCount, 4);
+    int listed = 0;
+    for (int flat = 0; flat < kStageFlatCount; ++flat) {
+        if (cat.stageCard[flat] <= 0) continue;
+        ++listed;
+        EXPECT_LE(cat.stageCard[flat], 11) << flat;
+        EXPECT_GE(cat.stageBackdrop[flat], 0) << flat;
+        EXPECT_LE(cat.stageBackdrop[flat], 3) << flat;
+    }
+    EXPECT_EQ(listed, 9);
+    for (const auto& s : shipped::kArea0) {
+        SCOPED_TRACE(s.name);
+        EXPECT_GT(cat.stageCard[StageFlatIndex(s.kind, 0, s.stageNo)], 0);
+        StageRecord record{};
+        ASSERT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(s.name)), &record, &why))
+            << why;
+    }
+}
+
+// Plays a shipped stage on the fake kit with a paddle that chases the lowest falling ball at
+// most 12 pixels a frame and launches whenever no ball is in play. Bullets are swept away each
+// frame, so what is tested is the stage itself: every block the clear needs can be reached, the
+// scroll triggers bring the other screens into view, and the balls given are enough.
+class ShippedStageTest : public FrontTest {
+   protected:
+    struct Result {
+        bool cleared = false;
+        int frames = 0;
+        int ballsLeft = 0;
+        int launches = 0;
+        int classLeft0 = 0;
+        float viewX = 0, viewY = 0;
+    };
+
+    Result PlayThrough(const char* name) {
+        std::string why;
+        EXPECT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(name)), &stage, &why))
+            << why;
+        stage.lives = 99;
+        SceneId = kScenePlay;
+        TransitionAlpha = 0;
+        play.introPage = 10;
+        fake::MoveMouse(400, 767);
+        Result r;
+        int paddleX = 400;
+        int lastDestroyed = 0, quietFrames = 0;
+        int aim = 0;
+        for (r.frames = 0; r.frames < 60000 && SceneId == kScenePlay; ++r.frames) {
+            fake::ReleaseAll();
+            // Chase the lowest ball that is on its way down.
+            int target = -1;
+            for (int b = 0; b < kBallSlots; ++b) {
+                if (play.ballActive[b] <= 0) continue;
+                const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
+                if (!falling) continue;
+                if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+            }
+            if (target >= 0) {
+                // Strike a little off centre, changing side now and then, so the ball visits the
+                // whole field.
+                const int want = int(play.ballX[target]) + ((aim / 3) % 2 == 0 ? 12 : -12);
+                paddleX += std::clamp(want - paddleX, -12, 12);
+            }
+            paddleX = std::clamp(paddleX, 0, 800);
+            fake::MoveMouse(paddleX, 767);
+            if (play.ballsInPlay <= 0 && play.stageReady == 1 && r.frames % 2 == 0) {
+                fake::Press(aim % 2 == 0 ? kKeyZ : kKeyX);
+                ++aim;
+                ++r.launches;
+            }
+            Pass();
+            ClearBullets();
+            if (play.playPhase != 0 && play.playPhase < 100) {
+                r.cleared = true;
+                break;
+            }
+            if (play.playPhase >= 100) break;
+            if (play.blocksDestroyed != lastDestroyed) {
+                lastDestroyed = play.blocksDestroyed;
+                quietFrames = 0;
+                ++aim;
+            } else if (++quietFrames > 8000) {
+                break;  // the balls no longer reach anything
+            }
+        }
+        r.ballsLeft = stage.ballStock;
+        r.classLeft0 = play.classLeft[0];
+        r.viewX = play.viewX;
+        r.viewY = play.viewY;
+        return r;
+    }
+};
+
+TEST_F(ShippedStageTest, EveryStageOfArea0CanBeClearedWithTheBallsItGives) {
+    for (const auto& s : shipped::kArea0) {
+        SCOPED_TRACE(s.name);
+        ResetGame();
+        FrontTest::SetUp();
+        const Result r = PlayThrough(s.name);
+        std::string left;
+        for (int i = 0; i < kBlockSlots; ++i)
+            if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0)
+                left += " " + std::to_string(stage.blockType[i]) + "@" +
+                        std::to_string(int(stage.blockX[i])) + "," +
+                        std::to_string(int(stage.blockY[i]));
+        EXPECT_TRUE(r.cleared) << "frames " << r.frames << ", bullet blocks left:" << left
+                               << ", view " << r.viewX << "," << r.viewY;
+        EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
+        std::printf("stage %s: cleared=%d in %d frames, %d launches, %d balls left\n", s.name,
+                    r.cleared, r.frames, r.launches, r.ballsLeft);
+    }
+}
