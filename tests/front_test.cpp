@@ -1006,46 +1006,63 @@ class ShippedStageTest : public FrontTest {
         int frames = 0;
         int ballsLeft = 0;
         int launches = 0;
-        int classLeft0 = 0;
         float viewX = 0, viewY = 0;
     };
 
-    Result PlayThrough(const char* name) {
+    // The bot's memory between frames.
+    int paddleX = 400;
+    int aim = 0;
+    int launches = 0;
+    int lastDestroyed = 0;
+
+    // Sets the input for the next pass: chase the lowest falling ball, launch when none is in
+    // play.
+    void BotInput(int frame) {
+        fake::ReleaseAll();
+        int target = -1;
+        for (int b = 0; b < kBallSlots; ++b) {
+            if (play.ballActive[b] <= 0) continue;
+            const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
+            if (!falling) continue;
+            if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+        }
+        if (target >= 0) {
+            // Strike a little off centre, changing side now and then, so the ball visits the
+            // whole field.
+            const int want = int(play.ballX[target]) + ((aim / 3) % 2 == 0 ? 12 : -12);
+            paddleX += std::clamp(want - paddleX, -12, 12);
+        }
+        paddleX = std::clamp(paddleX, 0, 800);
+        fake::MoveMouse(paddleX, 767);
+        if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0) {
+            fake::Press(aim % 2 == 0 ? kKeyZ : kKeyX);
+            ++aim;
+            ++launches;
+        }
+        if (play.blocksDestroyed != lastDestroyed) {
+            lastDestroyed = play.blocksDestroyed;
+            ++aim;
+        }
+    }
+
+    static bool ReadShippedStage(const char* name, StageRecord* record) {
         std::string why;
-        EXPECT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(name)), &stage, &why))
-            << why;
+        const bool ok =
+            StageFromText(shipped::ReadText(shipped::StageTextPath(name)), record, &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+
+    Result PlayThrough(const char* name) {
+        ReadShippedStage(name, &stage);
         stage.lives = 99;
         SceneId = kScenePlay;
         TransitionAlpha = 0;
         play.introPage = 10;
-        fake::MoveMouse(400, 767);
         Result r;
-        int paddleX = 400;
-        int lastDestroyed = 0, quietFrames = 0;
-        int aim = 0;
+        int quietFrames = 0, destroyed = 0;
         for (r.frames = 0; r.frames < 60000 && SceneId == kScenePlay; ++r.frames) {
-            fake::ReleaseAll();
-            // Chase the lowest ball that is on its way down.
-            int target = -1;
-            for (int b = 0; b < kBallSlots; ++b) {
-                if (play.ballActive[b] <= 0) continue;
-                const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
-                if (!falling) continue;
-                if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
-            }
-            if (target >= 0) {
-                // Strike a little off centre, changing side now and then, so the ball visits the
-                // whole field.
-                const int want = int(play.ballX[target]) + ((aim / 3) % 2 == 0 ? 12 : -12);
-                paddleX += std::clamp(want - paddleX, -12, 12);
-            }
-            paddleX = std::clamp(paddleX, 0, 800);
-            fake::MoveMouse(paddleX, 767);
-            if (play.ballsInPlay <= 0 && play.stageReady == 1 && r.frames % 2 == 0) {
-                fake::Press(aim % 2 == 0 ? kKeyZ : kKeyX);
-                ++aim;
-                ++r.launches;
-            }
+            BotInput(r.frames);
             Pass();
             ClearBullets();
             if (play.playPhase != 0 && play.playPhase < 100) {
@@ -1053,16 +1070,15 @@ class ShippedStageTest : public FrontTest {
                 break;
             }
             if (play.playPhase >= 100) break;
-            if (play.blocksDestroyed != lastDestroyed) {
-                lastDestroyed = play.blocksDestroyed;
+            if (play.blocksDestroyed != destroyed) {
+                destroyed = play.blocksDestroyed;
                 quietFrames = 0;
-                ++aim;
             } else if (++quietFrames > 8000) {
                 break;  // the balls no longer reach anything
             }
         }
+        r.launches = launches;
         r.ballsLeft = stage.ballStock;
-        r.classLeft0 = play.classLeft[0];
         r.viewX = play.viewX;
         r.viewY = play.viewY;
         return r;
@@ -1084,7 +1100,76 @@ TEST_F(ShippedStageTest, EveryStageOfArea0CanBeClearedWithTheBallsItGives) {
         EXPECT_TRUE(r.cleared) << "frames " << r.frames << ", bullet blocks left:" << left
                                << ", view " << r.viewX << "," << r.viewY;
         EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
-        std::printf("stage %s: cleared=%d in %d frames, %d launches, %d balls left\n", s.name,
-                    r.cleared, r.frames, r.launches, r.ballsLeft);
     }
+}
+
+// The road of a new player: stage 2 of area 1 chosen in the stage select, played to its clear
+// with every bullet block destroyed, and back in the stage select with both banners in turn,
+// stage 3 open to the right and hidden stage 1 open below.
+TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBanners) {
+    std::string why;
+    ASSERT_TRUE(CatalogueFromText(
+        shipped::ReadText(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt"), &catalogue,
+        &why));
+    ApplyFirstRunDefaults();
+    for (const char* name : {"0001", "2000"}) {
+        StageRecord record{};
+        ASSERT_TRUE(ReadShippedStage(name, &record));
+        std::ofstream out(std::string("System/") + name + ".mtvn", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    SceneId = kSceneStageSelect;
+    TransitionAlpha = 260;
+    Passes(20);
+    fake::Press(kKeyRight);
+    Passes(13);
+    fake::ReleaseAll();
+    Passes(5);
+    ASSERT_EQ(rowSelection[1], 1);
+    fake::Press(kKeyEnter);
+    Pass();
+    fake::ReleaseAll();
+    ASSERT_LE(PassesUntilSceneLeaves(40), 40);
+    ASSERT_EQ(SceneId, kScenePlay);
+    EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 ステージ2");
+    EXPECT_EQ(stage.clearRule, 2);
+    stage.lives = 99;
+
+    // The bot plays on through the banners and the wait until every breakable block is gone.
+    int frame = 0;
+    for (; frame < 60000 && SceneId == kScenePlay; ++frame) {
+        BotInput(frame);
+        Pass();
+        ClearBullets();
+    }
+    ASSERT_EQ(SceneId, kSceneStageSelect) << "still playing after " << frame << " frames";
+    EXPECT_GT(save.totalScore, 40);
+    EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1);
+    EXPECT_EQ(save.unlocked[StageFlatIndex(2, 0, 0)], 1);
+    EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1");
+
+    // Back in the stage select: the same stage is selected, the two banners play in turn.
+    fake::ReleaseAll();
+    std::vector<int> kinds;
+    for (int i = 0; i < 300; ++i) {
+        Pass();
+        for (int k = 0; k < 4; ++k)
+            if (!fake::DrawsOf(EffectImage[28 + k]).empty() && (kinds.empty() || kinds.back() != k))
+                kinds.push_back(k);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{0, 2}));
+    EXPECT_EQ(front.selectRow, 1);
+    EXPECT_EQ(rowSelection[1], 1);
+    fake::Press(kKeyRight);
+    Passes(13);
+    fake::ReleaseAll();
+    Passes(5);
+    EXPECT_EQ(rowSelection[1], 2);
+    Tap(kKeyDown);
+    Tap(kKeyEnter);
+    ASSERT_LE(PassesUntilSceneLeaves(40), 40);
+    EXPECT_EQ(SceneId, kScenePlay);
+    EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 裏ステージ1");
+    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearTarget, 60);
 }
