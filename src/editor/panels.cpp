@@ -34,8 +34,8 @@ enum class PanelAction {
     Clear,
     Save,
     Load,
-    RuleNone,
-    RuleSpecial,
+    RuleEverything,
+    RuleBulletBlocks,
     RuleCount,
     SpeedEntry,
     LivesEntry,
@@ -70,8 +70,8 @@ const PanelButton kStageButtons[] = {
 
 const PanelButton kSettingsButtons[] = {
     // x1   x2   y1   y2   action
-    {832, 992,  64,  96, PanelAction::RuleNone},
-    {832, 992, 128, 160, PanelAction::RuleSpecial},
+    {832, 992,  64,  96, PanelAction::RuleEverything},
+    {832, 992, 128, 160, PanelAction::RuleBulletBlocks},
     {832, 992, 192, 224, PanelAction::RuleCount},
     {800, 832, 416, 448, PanelAction::SpeedEntry},
     {800, 832, 512, 544, PanelAction::LivesEntry},
@@ -167,10 +167,10 @@ void Act(PanelAction action) {
         case PanelAction::Load:
             LoadStage();
             break;
-        case PanelAction::RuleNone:
+        case PanelAction::RuleEverything:
             stage.clearRule = 0;
             break;
-        case PanelAction::RuleSpecial:
+        case PanelAction::RuleBulletBlocks:
             stage.clearRule = 1;
             break;
         case PanelAction::RuleCount:
