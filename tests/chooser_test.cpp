@@ -1,6 +1,5 @@
 // Tests of the file chooser's rules: filters, listing, path handling and the default extension.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -96,10 +95,11 @@ class ChooserFolderTest : public ::testing::Test {
 TEST_F(ChooserFolderTest, ListsParentFoldersThenMatchingFiles) {
     std::vector<ChooserEntry> entries;
     ASSERT_TRUE(ListFolder(root_, "*.mtvn", &entries));
-    EXPECT_EQ(Names(entries), (std::vector<std::string>{"[..", "[art", "[Stages", "A.MTVN", "b.mtvn"}));
-    ASSERT_TRUE(ListFolder(root_, "*.*", &entries));
     EXPECT_EQ(Names(entries),
-              (std::vector<std::string>{"[..", "[art", "[Stages", "A.MTVN", "b.mtvn", "c.txt", "notes"}));
+              (std::vector<std::string>{"[..", "[art", "[Stages", "A.MTVN", "b.mtvn"}));
+    ASSERT_TRUE(ListFolder(root_, "*.*", &entries));
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"[..", "[art", "[Stages", "A.MTVN",
+                                                        "b.mtvn", "c.txt", "notes"}));
     ASSERT_TRUE(ListFolder("/", "*.mtvn", &entries));
     ASSERT_FALSE(entries.empty());
     EXPECT_NE(entries[0].name, "..") << "the root has no parent entry";
@@ -114,11 +114,11 @@ TEST_F(ChooserFolderTest, ProposalSplitsIntoFolderAndName) {
         std::string name;
     };
     const std::vector<Case> cases = {
-        {"", root_, ""},                                             // start where the game is
+        {"", root_, ""},                                              // start where the game is
         {root_ + "/Stages/new.mtvn", root_ + "/Stages", "new.mtvn"},  // the last path again
-        {root_ + "/Stages", root_ + "/Stages", ""},                  // a folder
+        {root_ + "/Stages", root_ + "/Stages", ""},                   // a folder
         {"b.mtvn", root_, "b.mtvn"},                                  // relative to the game
-        {"/no/such/folder/x.mtvn", root_, "x.mtvn"},                 // gone: keep the name
+        {"/no/such/folder/x.mtvn", root_, "x.mtvn"},                  // gone: keep the name
     };
     const std::string before = CurrentDirectory();
     for (const Case& c : cases) {

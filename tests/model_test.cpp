@@ -1,4 +1,6 @@
 // Tests of the ".mqo" model reader: good files read right, damaged files refused, never a crash.
+#include "kit/model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
-#include "kit/model.h"
 #include "tests/support.h"
 
 namespace {
@@ -177,9 +178,15 @@ TEST(ModelReader, SurvivesRandomDamage) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = rng() % b.size();
             switch (rng() % 3) {
-                case 0: b[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-                case 1: b.erase(b.begin() + long(at)); break;
-                default: b.resize(at); break;
+                case 0:
+                    b[at] = alphabet[rng() % (sizeof alphabet - 1)];
+                    break;
+                case 1:
+                    b.erase(b.begin() + long(at));
+                    break;
+                default:
+                    b.resize(at);
+                    break;
             }
             if (b.empty()) break;
         }

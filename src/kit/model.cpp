@@ -3,9 +3,9 @@
 // The layout is line-based text: a "Metasequoia Document" header line, then chunks such as
 // `Scene { ... }`, `Material N { "name" col(r g b a) ... }` and
 // `Object "name" { ... visible 15 ... vertex N { x y z ... } face N { 3 V(a b c) M(m) ... } }`,
-// and the closing `Eof` line, which tells a whole file from a truncated one. Chunks this reader does not need are skipped by matching braces.
-// Everything is checked: a count that disagrees with the lines, an index out of range, a
-// truncated chunk or an absurd size refuses the whole file.
+// and the closing `Eof` line, which tells a whole file from a truncated one. Chunks this reader
+// does not need are skipped by matching braces. Everything is checked: a count that disagrees with
+// the lines, an index out of range, a truncated chunk or an absurd size refuses the whole file.
 #include "kit/model.h"
 
 #include <cctype>

@@ -8,9 +8,9 @@ struct ModelMaterial {
 };
 
 struct ModelFace {
-    int count = 0;       // 3 or 4
-    int v[4] = {};       // indexes into the object's vertices
-    int material = -1;   // -1: no material
+    int count = 0;      // 3 or 4
+    int v[4] = {};      // indexes into the object's vertices
+    int material = -1;  // -1: no material
 };
 
 struct ModelObject {

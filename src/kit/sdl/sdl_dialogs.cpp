@@ -38,7 +38,8 @@ class Backdrop {
         std::vector<Uint32> pixels(size_t(w) * size_t(h));
         if (w > 0 && h > 0 &&
             SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0) {
-            texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            texture_ =
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
             if (texture_) SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
         }
         SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
@@ -144,9 +145,8 @@ bool NextEvent(SDL_Event* e, bool wait) {
 }
 
 bool IsEnter(const SDL_Event& e) {
-    return e.type == SDL_KEYDOWN &&
-           (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-            e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+    return e.type == SDL_KEYDOWN && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                     e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
 // ---- the overwrite question ----
@@ -180,8 +180,10 @@ class Chooser {
             bool wait = true;
             while (result < 0 && NextEvent(&e, wait)) {
                 wait = false;
-                if (HandleCommonEvent(e)) result = 0;
-                else result = Handle(e, back);
+                if (HandleCommonEvent(e))
+                    result = 0;
+                else
+                    result = Handle(e, back);
             }
             if (result < 0) {
                 back.Draw();
@@ -197,7 +199,7 @@ class Chooser {
    private:
     static constexpr int kRows = 14, kRowH = 24;
     const SDL_Rect panel_{132, 92, 760, 584};
-    const SDL_Rect list_{152, 168, 720, kRows * kRowH};
+    const SDL_Rect list_{152, 168, 720, kRows* kRowH};
     const SDL_Rect nameBox_{262, 520, 610, 30};
     const SDL_Rect filterBox_{262, 558, 610, 30};
     const SDL_Rect okBox_{642, 620, 110, 38};
@@ -285,8 +287,10 @@ class Chooser {
                 if (k == SDL_SCANCODE_PAGEDOWN) Select(selected_ + kRows);
                 if (k == SDL_SCANCODE_TAB) NextFilter();
                 if (k == SDL_SCANCODE_BACKSPACE) {
-                    if (name_.empty()) Enter(ParentFolder(folder_));
-                    else PopCharacter(&name_);
+                    if (name_.empty())
+                        Enter(ParentFolder(folder_));
+                    else
+                        PopCharacter(&name_);
                 }
                 return -1;
             }
@@ -325,7 +329,8 @@ class Chooser {
                 if (Inside(x, y, cancelBox_)) return 0;
                 return -1;
             }
-            default: return -1;
+            default:
+                return -1;
         }
     }
 
@@ -445,7 +450,8 @@ Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function
         Fill(0, 0, kScreenW, kScreenH, Rgba{0, 0, 0, 110});
         Fill(box.x, box.y, box.w, box.h, Rgba{24, 30, 56, 250});
         Frame(box.x, box.y, box.w, box.h, Rgba{255, 176, 64, 255});
-        Text(box.x + 24, box.y + 22, kText, 18, FitTail("「" + name + "」は既に存在します。", 18, 510));
+        Text(box.x + 24, box.y + 22, kText, 18,
+             FitTail("「" + name + "」は既に存在します。", 18, 510));
         Text(box.x + 24, box.y + 52, kText, 18, "上書きしますか？");
         Text(box.x + 24, box.y + 82, kDim, 13, "The file already exists. Replace it?");
         Button(yes, "はい", "Y", Inside(mx, my, yes));

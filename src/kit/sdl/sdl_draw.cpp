@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -107,9 +107,9 @@ SDL_Surface* LoadPictureSurface(const char* path, bool* opaque) {
     auto* px = static_cast<Uint32*>(s->pixels);
     const int pitch = s->pitch / 4;
     const Config& cfg = C().config;
-    const Uint32 key = cfg.keyR < 0 ? 0xFFFFFFFFu
-                                    : (Uint32(cfg.keyR) << 16) | (Uint32(cfg.keyG) << 8) |
-                                          Uint32(cfg.keyB);
+    const Uint32 key = cfg.keyR < 0
+                           ? 0xFFFFFFFFu
+                           : (Uint32(cfg.keyR) << 16) | (Uint32(cfg.keyG) << 8) | Uint32(cfg.keyB);
     bool allOpaque = true;
     for (int y = 0; y < s->h; ++y) {
         Uint32* row = px + size_t(y) * size_t(pitch);
@@ -193,8 +193,8 @@ FontSet fonts;
 std::string MatchFontFile(const std::string& face) {
     std::string out;
     if (!FcInit()) return out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif"
-                                                                               : face.c_str()));
+    FcPattern* pat =
+        FcNameParse(reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif" : face.c_str()));
     if (!pat) return out;
     FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -296,9 +296,15 @@ TextEntry* RenderedText(const char* text, unsigned colour, int size) {
 SDL_BlendMode CurrentBlend(Uint8* alpha) {
     const int level = C().blendLevel;
     switch (C().blendMode) {
-        case 1: *alpha = Uint8(level); return SDL_BLENDMODE_BLEND;
-        case 2: *alpha = Uint8(level); return SDL_BLENDMODE_ADD;
-        default: *alpha = 255; return SDL_BLENDMODE_BLEND;
+        case 1:
+            *alpha = Uint8(level);
+            return SDL_BLENDMODE_BLEND;
+        case 2:
+            *alpha = Uint8(level);
+            return SDL_BLENDMODE_ADD;
+        default:
+            *alpha = 255;
+            return SDL_BLENDMODE_BLEND;
     }
 }
 
@@ -426,20 +432,19 @@ int LoadImage(const char* path) {
     return sdlkit::NewImage(sheet, src);
 }
 
-int LoadImageCells(const char* path, int count, int across, int down, int cellWidth,
-                   int cellHeight, int* handles) {
+int LoadImageCells(const char* path, int count, int across, int down, int cellWidth, int cellHeight,
+                   int* handles) {
     if (!handles || count <= 0) return -1;
     for (int i = 0; i < count; ++i) handles[i] = -1;
-    if (across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
-        count > across * down)
+    if (across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 || count > across * down)
         return -1;
     bool opaque = false;
     SDL_Surface* s = sdlkit::LoadPictureSurface(path, &opaque);
     if (!s) return -1;
     // Every cell must lie inside the picture.
     const int rows = (count + across - 1) / across;
-    const bool fits = (count < across ? count : across) * cellWidth <= s->w &&
-                      rows * cellHeight <= s->h;
+    const bool fits =
+        (count < across ? count : across) * cellWidth <= s->w && rows * cellHeight <= s->h;
     SDL_Texture* t = fits ? sdlkit::TextureOf(s) : nullptr;
     SDL_FreeSurface(s);
     if (!t) return -1;

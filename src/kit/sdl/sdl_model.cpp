@@ -46,7 +46,9 @@ struct Vec {
     double x, y, z;
 };
 Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec Unit(Vec a) {
     double l = std::sqrt(Dot(a, a));
@@ -197,7 +199,6 @@ int DrawModel(int model) {
                       faceVertices.begin() + p.first + p.count);
     if (sorted.empty()) return 0;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0
-               ? 0
-               : -1;
+    return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0 ? 0
+                                                                                              : -1;
 }

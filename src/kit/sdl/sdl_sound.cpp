@@ -21,13 +21,13 @@ struct Sound {
     Mix_Chunk* chunk = nullptr;  // null when the kit runs silent
     int buffers = 1;
     int volume = 255;
-    int channels[kMaxBuffers];   // channel of each buffer, -1 when none
+    int channels[kMaxBuffers];    // channel of each buffer, -1 when none
     Uint32 started[kMaxBuffers];  // when each buffer last started, to pick the oldest
 };
 
 bool audioOpen = false;
-std::vector<Sound> sounds;  // handle h lives at sounds[h - 1]; handles are never reused
-int channelOwner[kChannels];  // sound handle that last started each channel
+std::vector<Sound> sounds;              // handle h lives at sounds[h - 1]; handles are never reused
+int channelOwner[kChannels];            // sound handle that last started each channel
 std::map<std::string, int> fileSounds;  // PlaySoundFile's sounds by path
 
 Sound* SoundOf(int handle) {
