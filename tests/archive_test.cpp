@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "front/assets.h"
 #include "kit/archive.h"
+#include "kit/fake/fake_kit.h"
 #include "kit/archive_format.h"
 #include "kit/kit.h"
 #include "stage/archive_writer.h"
@@ -405,6 +408,39 @@ TEST_F(ArchiveTest, ManyArchivesStayWithinTheLimit) {
         ASSERT_LE(OpenArchiveCount(), kMaxOpenArchives);
     }
     EXPECT_EQ(Asset("a0\\x.txt"), "x") << "closed archives open again";
+}
+
+// What LoadAssets loaded: every picture with its size, every sound and model, by path.
+std::vector<std::string> LoadedAssets() {
+    std::vector<std::string> out;
+    for (const auto& i : fake::K().images)
+        out.push_back(i.second.path + " " + std::to_string(i.second.cell) + " " +
+                      std::to_string(i.second.width) + "x" + std::to_string(i.second.height));
+    for (const auto& s : fake::K().soundsLoaded) out.push_back("sound " + s.second);
+    for (const auto& m : fake::K().models) out.push_back("model " + m.second);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(ArchiveTest, TheGameLoadsTheSameFromImagePack) {
+    const std::string image = std::string(MILTVAN_GAME_DIR) + "/image";
+    if (CountFiles(image) <= 0) GTEST_SKIP() << "the built game has no assets yet";
+    ASSERT_EQ(chdir(MILTVAN_GAME_DIR), 0);
+    SetArchiveKey(MILTVAN_ARCHIVE_KEY);
+    LoadAssets();
+    std::vector<std::string> fromFolder = LoadedAssets();
+    dir.Enter();
+
+    ResetGame();
+    PackOptions options;
+    options.key = archive::MakeKey(MILTVAN_ARCHIVE_KEY);
+    Pack(image, "image.pack", options);
+    SetArchiveKey(MILTVAN_ARCHIVE_KEY);
+    SetArchiveExtension("pack");
+    LoadAssets();  // no image folder here: everything comes from the archive
+    std::vector<std::string> fromArchive = LoadedAssets();
+    EXPECT_GT(fromFolder.size(), 100u);
+    EXPECT_EQ(fromArchive, fromFolder);
 }
 
 // ---- damaged archives ----

@@ -17,11 +17,18 @@ namespace {
 
 // ---- compression ----
 
-constexpr int kHashBits = 16;
-constexpr int kChainDepth = 48;
+constexpr int kMaxHashBits = 18;
+// Each hash bucket keeps the last few positions side by side: one cache line per look-up, where
+// a chained list would miss the cache at every step.
+constexpr int kBucketWays = 8;
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+// A match this long is kept without looking further back.
+constexpr uint32_t kGoodMatch = 256;
 
-uint32_t Hash4(const uint8_t* p) {
-    return (Read32(p) * 2654435761u) >> (32 - kHashBits);
+int HashBitsFor(size_t size) {
+    int bits = 10;
+    while (bits < kMaxHashBits && (size_t(1) << (bits + 2)) < size) ++bits;
+    return bits;
 }
 
 uint32_t DistanceBytes(uint32_t distance) {
@@ -45,40 +52,47 @@ std::vector<uint8_t> CompressArchiveBlock(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> out(kCompressedHeaderSize, 0);
     out.reserve(size / 2 + 64);
-    std::vector<int64_t> head(size_t(1) << kHashBits, -1);
-    std::vector<int64_t> prev(size, -1);
+    const int hashBits = HashBitsFor(size);
+    auto hash4 = [hashBits](const uint8_t* p) {
+        return (Read32(p) * 2654435761u) >> (32 - hashBits);
+    };
+    std::vector<uint32_t> buckets((size_t(1) << hashBits) * kBucketWays, kNoPosition);
     auto insert = [&](size_t pos) {
         if (pos + 4 > size) return;
-        uint32_t h = Hash4(data + pos);
-        prev[pos] = head[h];
-        head[h] = int64_t(pos);
+        uint32_t* b = buckets.data() + size_t(hash4(data + pos)) * kBucketWays;
+        std::memmove(b + 1, b, (kBucketWays - 1) * sizeof *b);
+        b[0] = uint32_t(pos);
     };
     auto literal = [&](uint8_t b) {
         out.push_back(b);
         if (b == escape) out.push_back(escape);
     };
 
+    // Past a long run without matches (pictures and music are compressed already), look for
+    // matches at fewer places; every byte is still written, only the search is skipped.
+    size_t sinceMatch = 0;
     size_t i = 0;
     while (i < size) {
         uint32_t bestLength = 0, bestDistance = 0;
-        if (i + kMinMatch <= size) {
+        size_t skipShift = std::min<size_t>(sinceMatch >> 12, 4);
+        bool search = (i & ((size_t(1) << skipShift) - 1)) == 0;
+        if (search && i + kMinMatch <= size) {
             size_t limit = std::min<size_t>(kMaxMatch, size - i);
-            int64_t candidate = head[Hash4(data + i)];
-            for (int depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
-                size_t distance = i - size_t(candidate);
+            const uint32_t* bucket = buckets.data() + size_t(hash4(data + i)) * kBucketWays;
+            for (int way = 0; way < kBucketWays && bucket[way] != kNoPosition; ++way) {
+                size_t distance = i - bucket[way];
                 if (distance > kMaxDistance) break;
-                const uint8_t* a = data + candidate;
+                const uint8_t* a = data + bucket[way];
                 const uint8_t* b = data + i;
-                if (a[bestLength] == b[bestLength] || bestLength == 0) {
+                if (bestLength == 0 || (a[bestLength] == b[bestLength] && a[0] == b[0])) {
                     size_t n = 0;
                     while (n < limit && a[n] == b[n]) ++n;
                     if (n > bestLength) {
                         bestLength = uint32_t(n);
                         bestDistance = uint32_t(distance);
-                        if (n == limit) break;
+                        if (n == limit || n >= kGoodMatch) break;
                     }
                 }
-                candidate = prev[size_t(candidate)];
             }
         }
         bool take = false;
@@ -90,10 +104,12 @@ std::vector<uint8_t> CompressArchiveBlock(const uint8_t* data, size_t size) {
         }
         if (!take) {
             literal(data[i]);
-            insert(i);
+            if (search) insert(i);
             ++i;
+            ++sinceMatch;
             continue;
         }
+        sinceMatch = 0;
         uint32_t rest = bestLength - kMinMatch;
         uint32_t extended = rest > 31 ? 1 : 0;
         uint32_t distanceBytes = DistanceBytes(bestDistance);
