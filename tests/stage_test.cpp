@@ -372,6 +372,27 @@ TEST_F(StageTest, ChoosersShareThePathAndOfferTheFilters) {
     EXPECT_EQ(CurrentDirectory(), cwd);
 }
 
+TEST_F(StageTest, SavedNamesGetTheStageExtension) {
+    ResetStageRecord();
+    FinishSave();
+    const std::string cwd = CurrentDirectory();
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"plain", "plain.mtvn"},
+        {"dotted.mtvn", "dotted.mtvn"},
+        {"other.txt", "other.txt"},
+    };
+    for (const Case& c : cases) {
+        fake::K().chooserAnswers.push_back(cwd + "/" + c.typed);
+        EXPECT_EQ(StageFileDialog(0), 1) << c.typed;
+        EXPECT_EQ(long(ReadAll(c.written).size()), kStageFileSize) << c.typed;
+        EXPECT_EQ(stageDialog.path, cwd + "/" + c.written) << "proposed next time";
+    }
+}
+
 TEST_F(StageTest, ChosenFileThatCannotBeReadOrWritten) {
     PlaceBlock(3, 20, 16, 16);
     StageRecord before = stage;

@@ -297,6 +297,13 @@ int ChooseStageFile(int mode, std::string* path) {
     if (filters.size() > 1 && index >= 0 && index < int(filters.size()))
         stageDialog.filterIndex = index;
     if (result != 1 || chosen.empty()) return 0;
+    // The chooser adds the extension to a saved name without one; a path typed some other
+    // way gets it here all the same.
+    if (saving) {
+        size_t slash = chosen.rfind('/');
+        std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+        if (name.find('.') == std::string::npos) chosen += std::string(".") + kStageExtension;
+    }
     stageDialog.path = chosen;
     if (path) *path = chosen;
     return 1;
