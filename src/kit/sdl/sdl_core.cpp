@@ -303,6 +303,9 @@ int KitInit() {
         return -1;
     }
     IMG_Init(IMG_INIT_PNG);
+    SDL_RendererInfo info;
+    c.softwareRenderer =
+        SDL_GetRendererInfo(c.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(c.renderer, sdlkit::kScreenW, sdlkit::kScreenH);
     if (SDL_Surface* icon = sdlkit::MakeIcon()) {
         SDL_SetWindowIcon(c.window, icon);

@@ -4,12 +4,14 @@
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,9 +25,12 @@ namespace {
 struct Sheet {
     SDL_Texture* texture = nullptr;
     int refs = 0;
-    float w = 1, h = 1;   // texture size, for texture coordinates
-    bool opaque = false;  // no clear pixel at all: may be copied without blending
+    float w = 1, h = 1;             // texture size, for texture coordinates
+    bool opaque = false;            // no clear pixel at all: may be copied without blending
+    SDL_Surface* pixels = nullptr;  // kept for small pictures that the kit turns itself
 };
+
+constexpr int kMaxTurnedSideAtLoad = 128;
 
 struct Image {
     int sheet = -1;  // -1: free slot
@@ -61,10 +66,20 @@ int NewSheet(SDL_Texture* texture, bool opaque) {
     return int(sheets.size()) - 1;
 }
 
+// The software renderer turns small pictures itself and needs their pixels for that; the
+// surface is kept, or freed here when it is not needed.
+void KeepSmallPixels(int sheet, SDL_Surface* s, int cellW, int cellH) {
+    if (C().softwareRenderer && cellW <= kMaxTurnedSideAtLoad && cellH <= kMaxTurnedSideAtLoad)
+        sheets[size_t(sheet)].pixels = s;
+    else
+        SDL_FreeSurface(s);
+}
+
 void ReleaseSheet(int sheet) {
     Sheet& s = sheets[size_t(sheet)];
     if (--s.refs > 0) return;
     if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.pixels) SDL_FreeSurface(s.pixels);
     s = Sheet{};
 }
 
@@ -142,6 +157,111 @@ void Prepare(const Sheet& sheet, int transparent) {
     SDL_SetTextureAlphaMod(t, alpha);
 }
 
+// ---- turned copies of small pictures (software renderer) ----
+//
+// SDL's software renderer draws a blended textured triangle through a temporary surface of its
+// own, which costs tens of microseconds a call: far too much for thousands of bullets. Small
+// pictures are therefore turned by the kit into cached textures, one per 1/256 of a turn (and
+// scale and mirror), and drawn as plain blits. GPU renderers draw triangles directly.
+constexpr int kTurnSteps = 256;
+constexpr int kMaxTurnedSide = 128;  // pictures up to this size (after scaling) are cached
+constexpr size_t kMaxTurned = 8192;  // cached copies; the cache starts over beyond this
+
+struct Turned {
+    SDL_Texture* texture = nullptr;
+    float x = 0, y = 0;  // top-left corner relative to the centre
+    int w = 0, h = 0;
+};
+std::unordered_map<uint64_t, Turned> turned;
+
+void ClearTurned() {
+    for (auto& t : turned)
+        if (t.second.texture) SDL_DestroyTexture(t.second.texture);
+    turned.clear();
+}
+
+// Bilinear sample of a straight-alpha ARGB picture, weighted by alpha so that clear pixels
+// lend no colour to the edge.
+Uint32 Sample(const SDL_Surface* s, const SDL_Rect& r, double x, double y) {
+    const double fx = x - 0.5, fy = y - 0.5;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const double ax = fx - x0, ay = fy - y0;
+    double a = 0, rr = 0, g = 0, b = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int px = x0 + (k & 1), py = y0 + (k >> 1);
+        if (px < 0 || py < 0 || px >= r.w || py >= r.h) continue;
+        const double w = ((k & 1) ? ax : 1 - ax) * ((k >> 1) ? ay : 1 - ay);
+        const Uint32 p = static_cast<const Uint32*>(
+            s->pixels)[size_t(r.y + py) * size_t(s->pitch / 4) + size_t(r.x + px)];
+        const double pa = (p >> 24) * w;
+        a += pa;
+        rr += ((p >> 16) & 255) * pa;
+        g += ((p >> 8) & 255) * pa;
+        b += (p & 255) * pa;
+    }
+    if (a <= 0.5) return 0;
+    return (Uint32(a + 0.5) << 24) | (Uint32(rr / a + 0.5) << 16) | (Uint32(g / a + 0.5) << 8) |
+           Uint32(b / a + 0.5);
+}
+
+const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int step, int scaleQ,
+                         int mirror) {
+    const uint64_t key = (uint64_t(uint32_t(image)) << 32) | (uint64_t(scaleQ) << 9) |
+                         (uint64_t(step) << 1) | uint64_t(mirror ? 1 : 0);
+    auto it = turned.find(key);
+    if (it != turned.end()) return &it->second;
+    if (turned.size() >= kMaxTurned) ClearTurned();
+    const double angle = step * (2 * M_PI / kTurnSteps), scale = scaleQ / 256.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double sw = src.w * scale, sh = src.h * scale;
+    const int w = int(std::ceil(std::fabs(sw * c) + std::fabs(sh * s))) + 2;
+    const int h = int(std::ceil(std::fabs(sw * s) + std::fabs(sh * c))) + 2;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    auto* px = static_cast<Uint32*>(out->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Back from the turned picture into the source: rotate by -angle, then unscale.
+            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+            double sx = (dx * c + dy * s) / scale + src.w / 2.0;
+            const double sy = (-dx * s + dy * c) / scale + src.h / 2.0;
+            if (mirror) sx = src.w - sx;
+            px[size_t(y) * size_t(out->pitch / 4) + size_t(x)] = Sample(sheet.pixels, src, sx, sy);
+        }
+    // Only the visible part is kept: a round bullet turned by 45 degrees would otherwise blend
+    // twice as many clear pixels as it shows.
+    int minX = w, minY = h, maxX = -1, maxY = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[size_t(y) * size_t(out->pitch / 4) + size_t(x)] >> 24) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    Turned t;
+    if (maxX < 0) {
+        minX = minY = 0;
+        maxX = maxY = 0;
+    }
+    SDL_Rect visible{minX, minY, maxX - minX + 1, maxY - minY + 1};
+    SDL_Surface* part =
+        SDL_CreateRGBSurfaceWithFormat(0, visible.w, visible.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (part) {
+        SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(out, &visible, part, nullptr);
+        t.texture = TextureOf(part);
+        SDL_FreeSurface(part);
+    }
+    t.x = minX - w / 2.0f;
+    t.y = minY - h / 2.0f;
+    t.w = visible.w;
+    t.h = visible.h;
+    SDL_FreeSurface(out);
+    if (!t.texture) return nullptr;
+    return &turned.emplace(key, t).first->second;
+}
+
 int DrawRotated(float cx, float cy, double scale, double angle, int image, int transparent,
                 int mirror) {
     const Image* im = ImageOf(image);
@@ -151,9 +271,20 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
     SDL_Texture* t = sheet.texture;
     Prepare(sheet, transparent);
     const double hw = im->src.w * scale / 2, hh = im->src.h * scale / 2;
-    if (angle == 0.0 && !mirror && scale == 1.0) {
+    if (angle == 0.0 && !mirror && (scale == 1.0 || C().softwareRenderer)) {
         SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
         return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
+    }
+    if (sheet.pixels && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide && scale > 0) {
+        double turns = std::fmod(angle / (2 * M_PI), 1.0);
+        if (turns < 0) turns += 1.0;
+        const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
+        const int scaleQ = int(std::lround(scale * 256));
+        if (const Turned* tc = TurnedCopy(image, sheet, im->src, step, scaleQ, mirror)) {
+            Prepare(Sheet{tc->texture, 0, 1, 1, false, nullptr}, transparent);
+            SDL_FRect dst{cx + tc->x, cy + tc->y, float(tc->w), float(tc->h)};
+            return SDL_RenderCopyF(C().renderer, tc->texture, nullptr, &dst);
+        }
     }
     // Turned or scaled pictures are two textured triangles: the renderers draw those straight
     // into the frame, where a turned copy would make and fill a new surface on every call.
@@ -342,8 +473,11 @@ void FreeTextCache() {
 }
 
 void FreeAllImages() {
-    for (Sheet& s : sheets)
+    ClearTurned();
+    for (Sheet& s : sheets) {
         if (s.texture) SDL_DestroyTexture(s.texture);
+        if (s.pixels) SDL_FreeSurface(s.pixels);
+    }
     sheets.clear();
     images.clear();
 }
@@ -425,10 +559,13 @@ int LoadImage(const char* path) {
     if (!s) return -1;
     SDL_Texture* t = sdlkit::TextureOf(s);
     SDL_Rect src{0, 0, s->w, s->h};
-    SDL_FreeSurface(s);
-    if (!t) return -1;
+    if (!t) {
+        SDL_FreeSurface(s);
+        return -1;
+    }
     int sheet = sdlkit::NewSheet(t, opaque);
     sdlkit::sheets[size_t(sheet)].refs = 1;
+    sdlkit::KeepSmallPixels(sheet, s, src.w, src.h);
     return sdlkit::NewImage(sheet, src);
 }
 
@@ -446,10 +583,13 @@ int LoadImageCells(const char* path, int count, int across, int down, int cellWi
     const bool fits =
         (count < across ? count : across) * cellWidth <= s->w && rows * cellHeight <= s->h;
     SDL_Texture* t = fits ? sdlkit::TextureOf(s) : nullptr;
-    SDL_FreeSurface(s);
-    if (!t) return -1;
+    if (!t) {
+        SDL_FreeSurface(s);
+        return -1;
+    }
     int sheet = sdlkit::NewSheet(t, opaque);
     sdlkit::sheets[size_t(sheet)].refs = count;
+    sdlkit::KeepSmallPixels(sheet, s, cellWidth, cellHeight);
     for (int i = 0; i < count; ++i) {
         SDL_Rect src{(i % across) * cellWidth, (i / across) * cellHeight, cellWidth, cellHeight};
         handles[i] = sdlkit::NewImage(sheet, src);

@@ -26,7 +26,8 @@ struct Core {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool started = false;
-    bool closed = false;  // the window was closed; every later ProcessMessages reports it
+    bool softwareRenderer = false;  // SDL's own renderer on the processor
+    bool closed = false;            // the window was closed; every later ProcessMessages reports it
     int blendMode = 0, blendLevel = 255;
     // Keys and buttons held when a modal dialog closed stay hidden from the game until released.
     bool keyLatched[256] = {};
