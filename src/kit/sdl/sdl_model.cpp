@@ -198,7 +198,10 @@ int DrawModel(int model) {
         sorted.insert(sorted.end(), faceVertices.begin() + p.first,
                       faceVertices.begin() + p.first + p.count);
     if (sorted.empty()) return 0;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // Solid models are filled straight into the frame; only see-through materials blend.
+    bool seeThrough = false;
+    for (const SDL_Vertex& v : sorted) seeThrough = seeThrough || v.color.a != 255;
+    SDL_SetRenderDrawBlendMode(r, seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0 ? 0
                                                                                               : -1;
 }
