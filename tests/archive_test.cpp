@@ -1,4 +1,6 @@
 // Asset archives: packer and reader round trips, the look-up rules, tokens, damaged archives.
+#include "kit/archive.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +16,8 @@
 #include <vector>
 
 #include "front/assets.h"
-#include "kit/archive.h"
-#include "kit/fake/fake_kit.h"
 #include "kit/archive_format.h"
+#include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "stage/archive_writer.h"
 #include "tests/support.h"
@@ -120,12 +121,43 @@ TEST_F(ArchiveTest, NameFormsByCodePage) {
         {"abcd", 65001, "ABCD", 2},  // exactly 4 bytes: L = 2, four zero bytes follow
         {"abc", 65001, "ABC", 1},
         {"bgm01.Mp3", 65001, "BGM01.MP3", 3},
-        {"\x81" "a" "b", 932, "\x81" "aB", 1},   // a two-byte character stays as it is
-        {"\xA0" "ab", 932, "\xA0" "AB", 1},      // 0xA0 begins nothing in the default rule
-        {"\xA0" "ab", 936, "\xA0" "aB", 1},      // but does under 936, 949 and 950
-        {"\xA0" "ab", 949, "\xA0" "aB", 1},
-        {"\xA0" "ab", 950, "\xA0" "aB", 1},
-        {"\xE3" "ab", 932, "\xE3" "aB", 1},
+        {"\x81"
+         "a"
+         "b",
+         932,
+         "\x81"
+         "aB",
+         1},  // a two-byte character stays as it is
+        {"\xA0"
+         "ab",
+         932,
+         "\xA0"
+         "AB",
+         1},  // 0xA0 begins nothing in the default rule
+        {"\xA0"
+         "ab",
+         936,
+         "\xA0"
+         "aB",
+         1},  // but does under 936, 949 and 950
+        {"\xA0"
+         "ab",
+         949,
+         "\xA0"
+         "aB",
+         1},
+        {"\xA0"
+         "ab",
+         950,
+         "\xA0"
+         "aB",
+         1},
+        {"\xE3"
+         "ab",
+         932,
+         "\xE3"
+         "aB",
+         1},
     };
     for (const Case& c : cases) {
         archive::NameForm form = archive::MakeNameForm(c.name, c.codePage);
@@ -167,12 +199,14 @@ TEST_F(ArchiveTest, TokensDecode) {
         {"distance 2, length 4", 6, {'a', 'b', E, code(0), 1}, true, "ababab"},
         {"code above E", 18, {'p', 'q', E, code(12 << 3), 1}, true, "pqpqpqpqpqpqpqpqpq"},
         {"extended length", 37, {'z', E, code(4), 1, 0}, true, std::string(37, 'z')},
-        {"two distance bytes", 2 + 4 + 300, [&] {
+        {"two distance bytes", 2 + 4 + 300,
+         [&] {
              Bytes t(300, '.');
              t.insert(t.begin(), {'a', 'b'});
              t.insert(t.end(), {E, code(1), 45, 1});  // distance 302
              return t;
-         }(), true, "ab" + std::string(300, '.') + "ab.."},
+         }(),
+         true, "ab" + std::string(300, '.') + "ab.."},
         {"before the start", 4, {E, code(0), 0}, false, ""},
         {"beyond the size", 3, {'x', E, code(0), 0}, false, ""},
         {"short of the size", 9, {'x', E, code(0), 0}, false, ""},
@@ -210,7 +244,8 @@ TEST_F(ArchiveTest, CompressorRoundTripsAndPays) {
         {"every byte value", [](size_t i) { return uint8_t(i); }, 70000, true},
         {"noise", [&](size_t) { return uint8_t(rng()); }, 30000, false},
         {"one byte", [](size_t) { return uint8_t(7); }, 1, false},
-        {"far repeat", [&](size_t i) { return uint8_t(i < 70000 ? (i * 131) >> 3 : ((i - 70000) * 131) >> 3); },
+        {"far repeat",
+         [&](size_t i) { return uint8_t(i < 70000 ? (i * 131) >> 3 : ((i - 70000) * 131) >> 3); },
          140000, true},
     };
     for (const Case& c : cases) {
@@ -248,7 +283,8 @@ std::map<std::string, Bytes> MakeTree(const std::string& root, std::mt19937& rng
                 Bytes data(size);
                 bool noisy = rng() % 2;
                 for (size_t i = 0; i < size; ++i)
-                    data[i] = noisy ? uint8_t(rng()) : uint8_t("Miltvan "[(i / 3) % 8] + (i % 97 == 0));
+                    data[i] =
+                        noisy ? uint8_t(rng()) : uint8_t("Miltvan "[(i / 3) % 8] + (i % 97 == 0));
                 WriteAll(h, data);
                 files[r] = data;
             }
@@ -322,16 +358,16 @@ TEST_F(ArchiveTest, LookUpRules) {
         const char* served;
     };
     const Case cases[] = {
-        {"image\\BGM\\BGM01.mp3", "packed music"},   // the archive wins over the plain file
-        {"image\\MSE\\SE001.wav", "<none>"},         // not in the archive: the plain file is not tried
-        {"image\\bgm\\bgm01.MP3", "packed music"},   // names ignore ASCII case
+        {"image\\BGM\\BGM01.mp3", "packed music"},  // the archive wins over the plain file
+        {"image\\MSE\\SE001.wav", "<none>"},  // not in the archive: the plain file is not tried
+        {"image\\bgm\\bgm01.MP3", "packed music"},  // names ignore ASCII case
         {"image/MSE/se002.WAV", "packed sound"},
         {"image\\abcd", "four"},
         {"image\\ABCD", "four"},
         {"image\\abc", "<none>"},
-        {"image\\BGM", "<none>"},                    // a folder is not a file
+        {"image\\BGM", "<none>"},  // a folder is not a file
         {"image\\BGM\\..\\MSE\\.\\SE002.wav", "packed sound"},
-        {"loose.txt", "loose"},                      // no folder, no archive
+        {"loose.txt", "loose"},  // no folder, no archive
         {"image\\BGM\\BGM01.mp3\\x", "<none>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Asset(c.path), c.served) << c.path;
@@ -485,26 +521,32 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
         {"root's first entry outside", [](Plain& p) { p.Set(p.DirTable() + 12, 0xFFFFFFF0u); }, -1},
         {"name offset outside", [&](Plain& p) { p.Set(fileEntry, 0xFFFFFF00u); }, -1},
         {"name length outside",
-         [&](Plain& p) { archive::Put16(p.b.data() + p.HeadOffset() + p.Field(fileEntry), 0xFFFF); },
+         [&](Plain& p) {
+             archive::Put16(p.b.data() + p.HeadOffset() + p.Field(fileEntry), 0xFFFF);
+         },
          -1},
         {"folder entry outside the directory table",
          [&](Plain& p) { p.Set(p.FileTable() + 32, 0x7FFFFFF0u); }, -1},
         {"data outside the file", [&](Plain& p) { p.Set(fileEntry + 32, 0xFFFFFF00u); }, -1},
         {"stored size past the end", [&](Plain& p) { p.Set(fileEntry + 40, 0x7FFFFFFFu); }, -1},
         {"size after decoding too small", [&](Plain& p) { p.Set(fileEntry + 36, 100); }, -1},
-        {"size after decoding huge", [&](Plain& p) {
+        {"size after decoding huge",
+         [&](Plain& p) {
              p.Set(fileEntry + 36, 0xFFFFFFFFu);
              p.Set(data, 0xFFFFFFFFu);
-         }, -1},
+         },
+         -1},
         {"block size beyond the stored data", [&](Plain& p) { p.Set(data + 4, 0xFFFF); }, -1},
-        {"back-reference before the start", [&](Plain& p) {
+        {"back-reference before the start",
+         [&](Plain& p) {
              // The first token is a literal; make it an escape with a far distance.
              const uint8_t escape = p.b[data + 8];
              const uint8_t c = 2;  // three distance bytes
              p.b[data + 9] = escape;
              p.b[data + 10] = uint8_t(c < escape ? c : c + 1);
              p.b[data + 11] = p.b[data + 12] = p.b[data + 13] = 0xFF;
-         }, -1},
+         },
+         -1},
         {"a file cut short", [](Plain& p) { p.b.resize(p.b.size() - 1); }, 0},
     };
     MakeFolders("image/sub");
@@ -542,7 +584,8 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefused) {
         ArchiveLookup("image\\sub\\music.mp3", &bytes);
         ArchiveImage image;
         std::vector<std::pair<std::string, ArchiveEntry>> listed;
-        if (OpenArchiveImage("image.pack", key, &image, nullptr)) ListArchive(image, &listed, nullptr);
+        if (OpenArchiveImage("image.pack", key, &image, nullptr))
+            ListArchive(image, &listed, nullptr);
     }
 }
 

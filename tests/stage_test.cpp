@@ -67,9 +67,27 @@ TEST_F(StageTest, BlockClassesByCode) {
         int blockClass;
     };
     const Case cases[] = {
-        {0, 1},   {10, 1},  {11, 2},  {12, 1},  {13, 2},  {15, 2},  {16, 1},  {19, 1},
-        {20, 0},  {79, 0},  {80, 1},  {89, 1},  {90, 0},  {139, 0}, {140, 2}, {149, 2},
-        {150, 0}, {199, 0}, {-1, 1},  {200, 1}, {std::numeric_limits<int32_t>::min(), 1},
+        {0, 1},
+        {10, 1},
+        {11, 2},
+        {12, 1},
+        {13, 2},
+        {15, 2},
+        {16, 1},
+        {19, 1},
+        {20, 0},
+        {79, 0},
+        {80, 1},
+        {89, 1},
+        {90, 0},
+        {139, 0},
+        {140, 2},
+        {149, 2},
+        {150, 0},
+        {199, 0},
+        {-1, 1},
+        {200, 1},
+        {std::numeric_limits<int32_t>::min(), 1},
         {std::numeric_limits<int32_t>::max(), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(BlockClassOf(c.code), c.blockClass) << c.code;
@@ -87,13 +105,23 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"nothing", [] {}, true},
         {"a block moved", [] { stage.blockX[1] += 64; }, true},
         {"a block freed", [] { stage.blockUsed[2] = 0; }, true},
-        {"a trigger added", [] { stage.triggerKind[3] = 2; stage.triggerX[3] = 100; }, true},
+        {"a trigger added",
+         [] {
+             stage.triggerKind[3] = 2;
+             stage.triggerX[3] = 100;
+         },
+         true},
         {"a trigger's target", [] { stage.triggerScrollY[0] = -40; }, true},
         {"the lives", [] { stage.lives = 99; }, true},
         {"the bombs", [] { stage.bombs = 0; }, true},
         {"the balls", [] { stage.ballStock = 9999; }, true},
         {"the scroll speed", [] { stage.scrollSpeedMax = 1; }, true},
-        {"the clear rule", [] { stage.clearRule = 2; stage.clearTarget = 5; }, true},
+        {"the clear rule",
+         [] {
+             stage.clearRule = 2;
+             stage.clearTarget = 5;
+         },
+         true},
         {"a left flag", [] { stage.blockNeighbours[7][1] = 1; }, true},
         {"the reserved bytes", [] { stage.reserved[3] = 9; }, true},
         {"blockType + 1", [] { stage.blockType[1] += 1; }, false},
@@ -192,7 +220,14 @@ TEST_F(StageTest, NeighbourFlagsByDistance) {
 // The fast computation must give what testing every pair gives.
 TEST_F(StageTest, NeighboursMatchThePairByPairRule) {
     std::mt19937 rng(7);
-    const float odd[] = {0.0f, -0.0f, 16.0f, 48.0f, 1e20f, -1e20f, 8388608.0f, 8388609.0f,
+    const float odd[] = {0.0f,
+                         -0.0f,
+                         16.0f,
+                         48.0f,
+                         1e20f,
+                         -1e20f,
+                         8388608.0f,
+                         8388609.0f,
                          std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity()};
     for (int round = 0; round < 12; ++round) {

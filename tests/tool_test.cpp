@@ -1,7 +1,7 @@
 // Stage text and catalogue text: the documented example, the shipped data, parse errors, and
 // dump-then-build giving the same bytes.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -128,12 +128,11 @@ TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {
         float x, y;
     };
     const Slot slots[] = {
-        {0, 0, 0, 0, 0},           // claimed empty
-        {1, 0, 3, 10, 10},         // a free slot holding leftovers
-        {2, 1, 0, 48, 80},         // the grid in reading order: column 1, row 2
-        {3, 1, 20, 112, 80},
-        {4, 1, 0, 112, 112},
-        {5, 1, 33, 100.5f, -40},   // then lines without a slot
+        {0, 0, 0, 0, 0},    // claimed empty
+        {1, 0, 3, 10, 10},  // a free slot holding leftovers
+        {2, 1, 0, 48, 80},  // the grid in reading order: column 1, row 2
+        {3, 1, 20, 112, 80},     {4, 1, 0, 112, 112},
+        {5, 1, 33, 100.5f, -40},  // then lines without a slot
         {6, 0, 0, 0, 0},
     };
     for (const Slot& s : slots) {
@@ -253,7 +252,7 @@ void RandomEditorStage(std::mt19937& rng, StageRecord* r, bool odd) {
     if (!odd) return;
     // Values a stage file may carry that the editor would never make.
     const float strange[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, 1e30f,
-                             std::numeric_limits<float>::infinity(), 0.1f, -16.0f,
+                             std::numeric_limits<float>::infinity(),  0.1f,  -16.0f,
                              std::numeric_limits<float>::denorm_min()};
     for (int k = 0; k < 6; ++k) {
         int s = int(rng() % kBlockSlots);
@@ -359,11 +358,12 @@ TEST_F(StageTextTest, DocumentedExampleAndShippedStagesBuild) {
 TEST_F(StageTextTest, CatalogueText) {
     std::unique_ptr<StageCatalogue> c(new StageCatalogue());
     std::string why;
-    ASSERT_TRUE(CatalogueFromText("# areas and stages\nareas 2\n"
-                                  "regular 0 0 card=1 backdrop=0\n"
-                                  "regular 0 1 card=2 backdrop=3\n"
-                                  "hidden 1 9 card=11\n",
-                                  c.get(), &why))
+    ASSERT_TRUE(
+        CatalogueFromText("# areas and stages\nareas 2\n"
+                          "regular 0 0 card=1 backdrop=0\n"
+                          "regular 0 1 card=2 backdrop=3\n"
+                          "hidden 1 9 card=11\n",
+                          c.get(), &why))
         << why;
     EXPECT_EQ(c->areaCount, 2);
     EXPECT_EQ(c->stageCard[StageFlatIndex(0, 0, 1)], 2);

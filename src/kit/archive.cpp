@@ -104,8 +104,8 @@ bool ReadNameEntry(const ArchiveImage& im, uint32_t nameOffset, uint32_t* units,
     return true;
 }
 
-bool ReadFileEntry(const ArchiveImage& im, const DirView& dir, uint32_t index,
-                   ArchiveEntry* out, const uint8_t** nameEntry) {
+bool ReadFileEntry(const ArchiveImage& im, const DirView& dir, uint32_t index, ArchiveEntry* out,
+                   const uint8_t** nameEntry) {
     const uint8_t* p =
         im.head.data() + im.fileTable + dir.firstFile + uint64_t(index) * FileEntrySize(im.version);
     uint32_t units = 0;
@@ -264,8 +264,7 @@ bool ReadArchiveEntry(const ArchiveImage& im, const ArchiveEntry& entry,
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(im.hostPath.c_str(), "rb"));
     if (!f) return Fail(why, "cannot open the archive");
     std::vector<uint8_t> raw(size_t(stored), 0);
-    if (!ReadAt(f.get(), at, raw.data(), raw.size()))
-        return Fail(why, "archive is cut short");
+    if (!ReadAt(f.get(), at, raw.data(), raw.size())) return Fail(why, "archive is cut short");
     Scramble(im.key, at, raw.data(), raw.size());
     if (!entry.IsCompressed()) {
         bytes->swap(raw);

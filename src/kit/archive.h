@@ -53,8 +53,7 @@ struct ArchiveEntry {
 bool OpenArchiveImage(const std::string& hostPath, const archive::Key& key, ArchiveImage* image,
                       std::string* why);
 // Looks up a path inside the archive ("/" or "\" between names, ASCII case ignored).
-bool FindArchiveEntry(const ArchiveImage& image, const std::string& innerPath,
-                      ArchiveEntry* entry);
+bool FindArchiveEntry(const ArchiveImage& image, const std::string& innerPath, ArchiveEntry* entry);
 // The bytes of a file entry (decoded when compressed). False when the data is damaged.
 bool ReadArchiveEntry(const ArchiveImage& image, const ArchiveEntry& entry,
                       std::vector<uint8_t>* bytes, std::string* why);

@@ -22,12 +22,14 @@ struct KeyTransform {
     uint8_t rotate;
     uint8_t mask;
 };
+// clang-format off
 constexpr KeyTransform kKeyTransforms[kKeyBytes] = {
     // rotate  mask
     {1, 0x3C}, {3, 0xA9}, {5, 0x17}, {2, 0xE2},
     {7, 0x58}, {4, 0x9D}, {6, 0x21}, {1, 0xC6},
     {3, 0x7B}, {5, 0x04}, {2, 0xBF}, {6, 0x6A},
 };
+// clang-format on
 
 struct Key {
     uint8_t bytes[kKeyBytes];
@@ -49,8 +51,8 @@ inline Key MakeKey(const char* keyString) {
         filled[i] = n == 0 ? kDefaultFillByte : uint8_t(keyString[size_t(i) % n]);
     Key key;
     for (int i = 0; i < kKeyBytes; ++i)
-        key.bytes[i] = uint8_t(RotateLeft(filled[i], kKeyTransforms[i].rotate) ^
-                               kKeyTransforms[i].mask);
+        key.bytes[i] =
+            uint8_t(RotateLeft(filled[i], kKeyTransforms[i].rotate) ^ kKeyTransforms[i].mask);
     return key;
 }
 
@@ -88,9 +90,7 @@ constexpr uint32_t kCompressedHeaderSize = 9;
 constexpr uint32_t kCodePageUtf8 = 65001;
 constexpr const char* kDefaultExtension = "DXA";
 
-inline uint32_t HeaderSize(int version) {
-    return version >= 4 ? kHeaderSizeV4 : kHeaderSizeOld;
-}
+inline uint32_t HeaderSize(int version) { return version >= 4 ? kHeaderSizeV4 : kHeaderSizeOld; }
 inline uint32_t FileEntrySize(int version) {
     return version >= 2 ? kFileEntrySize : kFileEntrySizeOld;
 }
@@ -103,8 +103,7 @@ constexpr uint32_t kMaxDistance = 1u << 24;
 
 inline uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Read32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void Put16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);

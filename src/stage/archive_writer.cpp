@@ -205,7 +205,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
     bytes->clear();
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes->insert(bytes->end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        bytes->insert(bytes->end(), buf, buf + n);
     return !std::ferror(f.get());
 }
 
@@ -299,8 +300,8 @@ bool PackFolder(const std::string& folder, const std::string& archivePath,
                 }
                 if (offset > 0xFFFFFFFFu) return Fail(why, "archive data exceeds 4 GiB");
                 Put32(e + 32, uint32_t(offset));
-                Put32(e + 36, stored == kNotCompressed ? uint32_t(bytes.size())
-                                                       : Read32(bytes.data()));
+                Put32(e + 36,
+                      stored == kNotCompressed ? uint32_t(bytes.size()) : Read32(bytes.data()));
                 if (entrySize > 40) Put32(e + 40, stored);
                 file.insert(file.end(), bytes.begin(), bytes.end());
                 counted.bytesStored += bytes.size();

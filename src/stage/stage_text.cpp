@@ -2,8 +2,8 @@
 #include "stage/stage_text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -163,11 +163,16 @@ struct Parser {
             int32_t v;
             if (!Option(t[i], &key, &value) || !ParseI32(value, &v))
                 return Error("start takes speed=N lives=N bombs=N balls=N, not '" + t[i] + "'");
-            if (key == "speed") r->scrollSpeedMax = v;
-            else if (key == "lives") r->lives = v;
-            else if (key == "bombs") r->bombs = v;
-            else if (key == "balls") r->ballStock = v;
-            else return Error("unknown start value '" + key + "'");
+            if (key == "speed")
+                r->scrollSpeedMax = v;
+            else if (key == "lives")
+                r->lives = v;
+            else if (key == "bombs")
+                r->bombs = v;
+            else if (key == "balls")
+                r->ballStock = v;
+            else
+                return Error("unknown start value '" + key + "'");
         }
         return true;
     }
@@ -197,10 +202,11 @@ struct Parser {
         if (!inGrid) return Error("a grid row outside a grid");
         size_t start = line.find('|') + 1;
         size_t end = line.find('|', start);
-        if (end != std::string::npos && line.find_first_not_of(" \t\r", end + 1) != std::string::npos)
+        if (end != std::string::npos &&
+            line.find_first_not_of(" \t\r", end + 1) != std::string::npos)
             return Error("text after the closing '|' of a grid row");
-        std::string cells = line.substr(start, end == std::string::npos ? std::string::npos
-                                                                        : end - start);
+        std::string cells =
+            line.substr(start, end == std::string::npos ? std::string::npos : end - start);
         while (!cells.empty() && (cells.back() == '\r')) cells.pop_back();
         for (size_t k = 0; k < cells.size(); ++k) {
             char c = cells[k];
@@ -217,7 +223,8 @@ struct Parser {
 
     bool Claim(int slot) {
         if (slot < 0 || slot >= kBlockSlots) return Error("block slot must be 0 to 4095");
-        if (claimed[size_t(slot)]) return Error("block slot " + std::to_string(slot) + " given twice");
+        if (claimed[size_t(slot)])
+            return Error("block slot " + std::to_string(slot) + " given twice");
         claimed[size_t(slot)] = true;
         return true;
     }
@@ -231,9 +238,12 @@ struct Parser {
             std::string key, value;
             long long v;
             if (!Option(t[i], &key, &value)) return Error("unknown block option '" + t[i] + "'");
-            if (key == "slot" && ParseInt(value, 0, kBlockSlots - 1, &v)) b.slot = int(v);
-            else if (key == "used" && ParseInt(value, 0, 255, &v)) b.used = uint8_t(v);
-            else return Error("bad block option '" + t[i] + "'");
+            if (key == "slot" && ParseInt(value, 0, kBlockSlots - 1, &v))
+                b.slot = int(v);
+            else if (key == "used" && ParseInt(value, 0, 255, &v))
+                b.used = uint8_t(v);
+            else
+                return Error("bad block option '" + t[i] + "'");
         }
         if (b.slot >= 0 && !Claim(b.slot)) return false;
         explicitBlocks.push_back(b);
@@ -297,7 +307,8 @@ struct Parser {
             std::string pair = t[1].substr(2 * i, 2);
             char* end = nullptr;
             v = std::strtoll(pair.c_str(), &end, 16);
-            if (*end != '\0' || !std::isxdigit(uint8_t(pair[0])) || !std::isxdigit(uint8_t(pair[1])))
+            if (*end != '\0' || !std::isxdigit(uint8_t(pair[0])) ||
+                !std::isxdigit(uint8_t(pair[1])))
                 return Error("reserved needs 80 hex digits");
             r->reserved[i] = uint8_t(v);
         }
@@ -344,8 +355,10 @@ struct Parser {
         for (const PendingBlock& b : gridBlocks)
             if (!take(b)) return false;
         for (const PendingBlock& b : explicitBlocks) {
-            if (b.slot >= 0) Put(b, b.slot);
-            else if (!take(b)) return false;
+            if (b.slot >= 0)
+                Put(b, b.slot);
+            else if (!take(b))
+                return false;
         }
         return true;
     }
@@ -423,8 +436,10 @@ std::string StageToText(const StageRecord& r, std::vector<std::string>* notes) {
     std::unique_ptr<StageRecord> finished(new StageRecord(r));
     FinishLikeEditorSave(finished.get());
     if (notes) {
-        if (std::memcmp(finished->blockNeighbours, r.blockNeighbours, sizeof r.blockNeighbours) != 0)
-            notes->push_back("the neighbour flags are not as a save computes them; build recomputes them");
+        if (std::memcmp(finished->blockNeighbours, r.blockNeighbours, sizeof r.blockNeighbours) !=
+            0)
+            notes->push_back(
+                "the neighbour flags are not as a save computes them; build recomputes them");
         if (finished->checkSum != r.checkSum)
             notes->push_back("the stored check sum does not hold; build stores the computed one");
     }

@@ -105,8 +105,8 @@ int Error(const std::string& text) {
 }
 
 int UsageError(const std::string& text, const char* command) {
-    std::fprintf(stderr, "miltvan-tool: %s (try: miltvan-tool %s%s--help)\n", text.c_str(),
-                 command, *command ? " " : "");
+    std::fprintf(stderr, "miltvan-tool: %s (try: miltvan-tool %s%s--help)\n", text.c_str(), command,
+                 *command ? " " : "");
     return 2;
 }
 
@@ -246,8 +246,8 @@ int List(const Args& a) {
 
 // A name from an archive is one path component that stays inside the output folder.
 bool SafeName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
 }
 
 int Unpack(const Args& a) {
@@ -264,8 +264,8 @@ int Unpack(const Args& a) {
         size_t start = 0;
         while (true) {
             size_t slash = path.find('/', start);
-            if (!SafeName(path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                        : slash - start)))
+            if (!SafeName(path.substr(
+                    start, slash == std::string::npos ? std::string::npos : slash - start)))
                 return Error(a.positional[0] + ": unsafe name '" + path + "' in the archive");
             if (slash == std::string::npos) break;
             start = slash + 1;
@@ -322,9 +322,10 @@ int StageInfo(const Args& a) {
     if (!LoadStage(path, &size)) return Error(path + ": cannot read the file");
     std::vector<std::string> warnings;
     if (size != kStageFileSize)
-        warnings.push_back("the file is " + std::to_string(size) + " bytes, not " +
-                           std::to_string(kStageFileSize) +
-                           (size < kStageFileSize ? " (the rest reads as zero)" : " (the rest is ignored)"));
+        warnings.push_back(
+            "the file is " + std::to_string(size) + " bytes, not " +
+            std::to_string(kStageFileSize) +
+            (size < kStageFileSize ? " (the rest reads as zero)" : " (the rest is ignored)"));
 
     int32_t computed = ComputeCheckSum();
     int byClass[3] = {};
@@ -340,15 +341,20 @@ int StageInfo(const Args& a) {
     }
     if (badType)
         warnings.push_back(std::to_string(badType) + " block(s) with a type code outside 0..199");
-    if (badPosition) warnings.push_back(std::to_string(badPosition) + " block(s) at no real position");
-    if (oddUsed) warnings.push_back(std::to_string(oddUsed) + " slot(s) whose used flag is neither 0 nor 1");
+    if (badPosition)
+        warnings.push_back(std::to_string(badPosition) + " block(s) at no real position");
+    if (oddUsed)
+        warnings.push_back(std::to_string(oddUsed) + " slot(s) whose used flag is neither 0 nor 1");
 
     int kinds[5] = {}, spent = 0, odd = 0, badTrigger = 0;
     for (int t = 0; t < kTriggerSlots; ++t) {
         int32_t k = stage.triggerKind[t];
-        if (k >= 1 && k <= 4) kinds[k]++;
-        else if (k >= -4 && k <= -1) spent++;
-        else if (k != 0) odd++;
+        if (k >= 1 && k <= 4)
+            kinds[k]++;
+        else if (k >= -4 && k <= -1)
+            spent++;
+        else if (k != 0)
+            odd++;
         if (k < 1 || k > 4) continue;
         bool bad = stage.triggerScrollX[t] < -9999 || stage.triggerScrollX[t] > 9999 ||
                    stage.triggerScrollY[t] < -9999 || stage.triggerScrollY[t] > 9999 ||
@@ -360,7 +366,8 @@ int StageInfo(const Args& a) {
     }
     if (odd) warnings.push_back(std::to_string(odd) + " trigger(s) of an unknown kind");
     if (badTrigger)
-        warnings.push_back(std::to_string(badTrigger) + " trigger(s) with values outside the editor's ranges");
+        warnings.push_back(std::to_string(badTrigger) +
+                           " trigger(s) with values outside the editor's ranges");
     for (const Range& r : kStartRanges) {
         int32_t v = stage.*r.field;
         if (v < r.lo || v > r.hi)
@@ -370,11 +377,13 @@ int StageInfo(const Args& a) {
     if (stage.clearRule < 0 || stage.clearRule > 2)
         warnings.push_back("clear rule " + std::to_string(stage.clearRule) + " is not 0, 1 or 2");
     if (stage.clearRule == 2 && (stage.clearTarget < 1 || stage.clearTarget > 4096))
-        warnings.push_back("clear target " + std::to_string(stage.clearTarget) + " is outside 1..4096");
+        warnings.push_back("clear target " + std::to_string(stage.clearTarget) +
+                           " is outside 1..4096");
     {
         std::unique_ptr<StageRecord> copy(new StageRecord(stage));
         ComputeNeighbours();
-        if (std::memcmp(copy->blockNeighbours, stage.blockNeighbours, sizeof stage.blockNeighbours) != 0)
+        if (std::memcmp(copy->blockNeighbours, stage.blockNeighbours,
+                        sizeof stage.blockNeighbours) != 0)
             warnings.push_back("the neighbour flags are not as a save computes them");
         stage = *copy;
     }
@@ -420,7 +429,8 @@ int StageDump(const Args& a) {
     if (a.help) return Usage(kStageDumpHelp);
     if (a.positional.size() != 1) return UsageError("stage dump needs one stage file", "stage");
     long size = 0;
-    if (!LoadStage(a.positional[0], &size)) return Error(a.positional[0] + ": cannot read the file");
+    if (!LoadStage(a.positional[0], &size))
+        return Error(a.positional[0] + ": cannot read the file");
     std::vector<std::string> notes;
     if (size != kStageFileSize)
         notes.push_back("the file is " + std::to_string(size) + " bytes, not " +
@@ -455,7 +465,8 @@ int Catalogue(int argc, char** argv) {
     Args a = ParseArgs(argc, argv, 3);
     if (sub == "--help" || sub == "-h" || sub == "help" || a.help) return Usage(kCatalogueHelp);
     if (!a.error.empty()) return UsageError(a.error, "catalogue");
-    if (a.positional.size() != 1) return UsageError("catalogue " + sub + " needs one file", "catalogue");
+    if (a.positional.size() != 1)
+        return UsageError("catalogue " + sub + " needs one file", "catalogue");
     std::unique_ptr<StageCatalogue> c(new StageCatalogue());
     if (sub == "build") {
         if (a.output.empty()) return UsageError("catalogue build needs -o FILE", "catalogue");
