@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# miltvan-playtest on the real window: refuses missing and damaged files with a message, plays a
+# stage file given by a path with spaces, launches balls, pauses, and ends by itself when Enter
+# leaves the paused stage, without writing the save record.
+#
+# Usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]
+set -euo pipefail
+
+if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
+    export MILTVAN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+GAME_DIR=$(cd "${1:?usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)
+BUILD_DIR=${2:-}
+WORK=$(mktemp -d /tmp/miltvan-playtest-XXXXXX)
+SHOTS=${BUILD_DIR:+$BUILD_DIR/e2e/playtest}
+SHOTS=${SHOTS:-$WORK/shots}
+mkdir -p "$SHOTS"
+PID=""
+failures=0
+cleanup() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+fatal() { echo "FAIL: $*"; exit 1; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+probe() { import -window root "$WORK/probe.png" 2>/dev/null; }
+shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
+spread_of() {
+    convert "$WORK/probe.png" -crop "$1" +repage -colorspace Gray \
+        -format "%[fx:standard_deviation]" info:
+}
+running() { kill -0 "$PID" 2>/dev/null; }
+
+[ -x "$GAME_DIR/miltvan-playtest" ] || fatal "no program at $GAME_DIR/miltvan-playtest"
+[ -f "$GAME_DIR/System/0001.mtvn" ] || fatal "no built-in stage file in $GAME_DIR/System"
+cp -r "$GAME_DIR" "$WORK/game"
+GAME="$WORK/game"
+rm -f "$GAME/System/Systems.mtvn"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+# Files that cannot be played get a message and no stage.
+code=0
+timeout 30 "$GAME/miltvan-playtest" "$WORK/none.mtvn" 2>"$WORK/err.txt" || code=$?
+check "a missing file ends with status 1" test "$code" -eq 1
+check "a missing file is named as such" grep -q "cannot be opened" "$WORK/err.txt"
+head -c 1000 "$GAME/System/0001.mtvn" >"$WORK/short.mtvn"
+code=0
+timeout 30 "$GAME/miltvan-playtest" "$WORK/short.mtvn" 2>"$WORK/err.txt" || code=$?
+check "a short file ends with status 1" test "$code" -eq 1
+check "a short file is not taken for a stage" grep -q "not a stage file" "$WORK/err.txt"
+cp "$GAME/System/0001.mtvn" "$WORK/changed.mtvn"
+# One block type changed by hand (offset 4136: blockType[10]).
+old=$(od -An -tu1 -j4136 -N1 "$WORK/changed.mtvn" | tr -d ' ')
+printf "\\x$(printf %02x $(((old + 1) % 256)))" |
+    dd of="$WORK/changed.mtvn" bs=1 seek=4136 conv=notrunc 2>/dev/null
+code=0
+timeout 30 "$GAME/miltvan-playtest" "$WORK/changed.mtvn" 2>"$WORK/err.txt" || code=$?
+check "a changed file ends with status 1" test "$code" -eq 1
+check "a changed file fails its check" grep -q "fails its check" "$WORK/err.txt"
+
+# A stage file under a name a shell would misread is only opened and read.
+STAGE="$WORK/my stage; (try) \$HOME.mtvn"
+cp "$GAME/System/0001.mtvn" "$STAGE"
+cd "$WORK"
+"$GAME/miltvan-playtest" "$STAGE" >"$WORK/program.log" 2>&1 &
+PID=$!
+WID=""
+for _ in $(seq 1 100); do
+    WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+done
+[ -n "$WID" ] || fatal "the window did not appear"
+echo "ok: the window appeared"
+
+xdotool mousemove --sync 400 767
+sleep 4
+title_names_stage_file() { [[ "$(xdotool getwindowname "$WID" 2>/dev/null)" == *エディットステージ* ]]; }
+check "the window title names a stage file" title_names_stage_file
+probe
+shot 01-intro
+check "the play field and the panel are drawn" above "$(spread_of 800x768+0+0)" 0.03
+for _ in 1 2 3; do xdotool key Return; sleep 0.6; done
+convert "$WORK/probe.png" -crop 96x32+832+160 +repage "$WORK/balls-before.png"
+xdotool key z
+sleep 0.6
+xdotool key x
+sleep 2
+probe
+shot 02-balls
+convert "$WORK/probe.png" -crop 96x32+832+160 +repage "$WORK/balls-after.png"
+diff=$(compare -metric AE "$WORK/balls-before.png" "$WORK/balls-after.png" null: 2>&1 || true)
+check "launching changes the ball figure on the panel" above "${diff%% *}" 20
+
+xdotool key space
+sleep 1
+shot 03-pause
+xdotool key Return
+for _ in $(seq 1 300); do running || break; sleep 0.1; done
+check "leaving the paused stage ends the program by itself" bash -c "! kill -0 $PID 2>/dev/null"
+code=0
+wait "$PID" 2>/dev/null || code=$?
+PID=""
+check "the program ended normally (status $code)" test "$code" -eq 0
+check "the save record was not written" test ! -e "$GAME/System/Systems.mtvn"
+
+echo "screenshots: $SHOTS"
+if [ "$failures" -ne 0 ]; then
+    echo "playtest: $failures check(s) failed"
+    exit 1
+fi
+echo "playtest: all checks passed"
