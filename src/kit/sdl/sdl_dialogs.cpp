@@ -220,7 +220,8 @@ class Chooser {
         selected_ = std::clamp(i, 0, int(entries_.size()) - 1);
         if (selected_ < top_) top_ = selected_;
         if (selected_ >= top_ + kRows) top_ = selected_ - kRows + 1;
-        if (!entries_[size_t(selected_)].folder) name_ = entries_[size_t(selected_)].name;
+        folderChosen_ = entries_[size_t(selected_)].folder;
+        if (!folderChosen_) name_ = entries_[size_t(selected_)].name;
     }
 
     void Scroll(int rows) {
@@ -228,17 +229,21 @@ class Chooser {
         top_ = std::clamp(top_ + rows, 0, maxTop);
     }
 
+    // A name being saved goes along into the new folder; one being opened named a file of the
+    // old folder.
     void Enter(const std::string& folder) {
         folder_ = folder;
-        name_.clear();
+        if (mode_ == ChooserMode::Open) name_.clear();
         message_.clear();
+        folderChosen_ = false;
         Reload();
     }
 
     // What OK, Enter and a double click do. 1 when a file was chosen.
     int Activate(Backdrop& back) {
         message_.clear();
-        if (name_.empty()) {
+        // A folder picked in the list since the name was last typed is entered.
+        if (name_.empty() || folderChosen_) {
             if (selected_ >= 0 && entries_[size_t(selected_)].folder)
                 Enter(ResolvePath(folder_, entries_[size_t(selected_)].name));
             return -1;
@@ -287,16 +292,19 @@ class Chooser {
                 if (k == SDL_SCANCODE_PAGEDOWN) Select(selected_ + kRows);
                 if (k == SDL_SCANCODE_TAB) NextFilter();
                 if (k == SDL_SCANCODE_BACKSPACE) {
-                    if (name_.empty())
+                    if (name_.empty()) {
                         Enter(ParentFolder(folder_));
-                    else
+                    } else {
                         PopCharacter(&name_);
+                        folderChosen_ = false;
+                    }
                 }
                 return -1;
             }
             case SDL_TEXTINPUT:
                 if (name_.size() < 1024) name_ += e.text.text;
                 message_.clear();
+                folderChosen_ = false;
                 return -1;
             case SDL_MOUSEWHEEL:
                 Scroll(e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0);
@@ -412,6 +420,7 @@ class Chooser {
     std::string folder_, name_, message_, chosen_;
     std::vector<ChooserEntry> entries_;
     int selected_ = -1, top_ = 0;
+    bool folderChosen_ = false;  // the selection is a folder picked after the last typing
     int mouseX_ = -1, mouseY_ = -1;
 };
 
