@@ -30,6 +30,9 @@ class Backdrop {
         savedLevel_ = C().blendLevel;
         C().blendMode = 0;
         C().blendLevel = 255;
+        // Keys typed for the game just before the dialog opened are not typed into it.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
         if (!r) return;
         // Read the whole output without the logical scaling, letterbox bars and all.
         SDL_RenderSetLogicalSize(r, 0, 0);
