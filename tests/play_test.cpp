@@ -904,6 +904,27 @@ TEST_F(PlayTest, DestroyedBlocksShrinkAwayIn20FramesSpinningFaster) {
         EXPECT_GT(angles[k] - angles[k - 1], angles[k - 1] - angles[k - 2]);
 }
 
+TEST_F(PlayTest, AStruckTypeTenBlockPulsesAndComesBackToItsOwnSize) {
+    S().Block(0, 10, 400, 300).Block(1, 20, 40, 40);
+    S().EnterReady();
+    PaddleAside();
+    BallArriving(380, 300, 20);
+    S().Frames(1);
+    ASSERT_FLOAT_EQ(play.blockAnim[0], 0.3f);
+    for (int& a : play.ballActive) a = 0;
+    play.ballsInPlay = 0;
+    std::vector<double> scales;
+    for (int f = 0; f < 20; ++f) {
+        S().Frames(1);
+        for (const auto& d : fake::DrawsOf(BlockImage[10])) scales.push_back(d.scale);
+    }
+    ASSERT_EQ(scales.size(), 20u);
+    EXPECT_NEAR(scales[0], 0.7, 1e-6);
+    EXPECT_NEAR(scales[15], 1.0, 1e-6);
+    EXPECT_EQ(scales.back(), 1.0) << "never drawn larger than its own size";
+    EXPECT_EQ(play.blockAnim[0], 0.0f);
+}
+
 TEST_F(PlayTest, TouchingATypeTwelveBlockWithThePaddleRequestsDamage) {
     S().Block(0, 12, 400, 300).Block(1, 20, 40, 40);
     S().EnterReady();

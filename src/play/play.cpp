@@ -117,7 +117,9 @@ int BlockPass() {
             play.classLeft[cls] += 1;
             if (-16 < sx && sx < 816 && -16 < sy && sy < 784) {
                 DrawImageRotatedF(sx, sy, 1.0 - anim, 0.0, BlockPicture(type), 1);
-                if (anim > 0) anim = float(anim - 0.02);
+                // Not below 0: the float steps from 0.3 leave a sliver above 0 after the 15th,
+                // and one more step would draw the block 2 % too large from then on.
+                if (anim > 0) anim = float(anim - 0.02 > 0 ? anim - 0.02 : 0);
                 if (cls == 0) drawnClass0 += 1;
             }
         } else if (stage.blockUsed[i] == 0 && anim > 0) {
