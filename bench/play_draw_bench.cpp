@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "bullets/bullets.h"
 #include "bench/heavy_frame.h"
+#include "bullets/bullets.h"
 #include "front/assets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

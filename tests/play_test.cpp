@@ -72,18 +72,20 @@ TEST_F(PlayTest, PaddleSteersTheBallByWhereItIsStruck) {
         float y;       // ball y afterwards, relative to the paddle
     };
     const Case cases[] = {
-        {0, true, 270, -17},   {30, true, 300, -17},  {-50, true, 220, -17},
-        {51, true, 90, -15},   {-51, true, 90, -15},  {0, false, 90, 17},
-        {20, false, 70, 17},   {-50, false, 140, 17}, {51, false, 270, 15},
+        {0, true, 270, -17}, {30, true, 300, -17},  {-50, true, 220, -17},
+        {51, true, 90, -15}, {-51, true, 90, -15},  {0, false, 90, 17},
+        {20, false, 70, 17}, {-50, false, 140, 17}, {51, false, 270, 15},
     };
     S().EnterReady();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.offset << (c.fromTop ? " top" : " bottom"));
+        SCOPED_TRACE(testing::Message()
+                     << "offset " << c.offset << (c.fromTop ? " top" : " bottom"));
         const int py = c.fromTop ? 760 : 500;
         S().Mouse(400, py);
         for (int& a : play.ballActive) a = 0;
         play.ballsInPlay = 0;
-        int s = S().Ball(400.0f + c.offset, c.fromTop ? py - 20.0f : py + 20.0f, c.fromTop ? 90 : 270);
+        int s =
+            S().Ball(400.0f + c.offset, c.fromTop ? py - 20.0f : py + 20.0f, c.fromTop ? 90 : 270);
         S().Frames(1);
         EXPECT_FLOAT_EQ(play.ballAngle[s], c.angle);
         EXPECT_NEAR(play.ballY[s], py + c.y, 1e-3);
@@ -141,9 +143,9 @@ TEST_F(PlayTest, KeyboardTakesOverFromAStillMouseAndMouseMovementTakesItBack) {
 TEST_F(PlayTest, ReflectionBandsByZone) {
     struct Case {
         const char* name;
-        float dx, dy;  // where the ball arrives, relative to the block centre
-        float angle;   // heading before
-        float lo, hi;  // heading afterwards lies in lo..hi
+        float dx, dy;          // where the ball arrives, relative to the block centre
+        float angle;           // heading before
+        float lo, hi;          // heading afterwards lies in lo..hi
         float placeX, placeY;  // where the ball is put, relative to the block (NAN: unchanged)
     };
     const float keep = NAN;
@@ -193,11 +195,11 @@ TEST_F(PlayTest, BlockCatalogueOnAStrike) {
         float pulse;  // blockAnim right after the strike
     };
     const Case cases[] = {
-        {0, false, true, 0},   {9, false, true, 0},    {10, false, false, 0.3f},
-        {11, true, false, 1},  {12, false, false, 0},  {20, true, false, 1},
-        {79, true, false, 1},  {80, false, true, 0},   {89, false, true, 0},
-        {90, true, false, 1},  {143, true, false, 1},  {199, true, false, 1},
-        {200, true, false, 1}, {-7, true, false, 1},   {123456, true, false, 1},
+        {0, false, true, 0},   {9, false, true, 0},   {10, false, false, 0.3f},
+        {11, true, false, 1},  {12, false, false, 0}, {20, true, false, 1},
+        {79, true, false, 1},  {80, false, true, 0},  {89, false, true, 0},
+        {90, true, false, 1},  {143, true, false, 1}, {199, true, false, 1},
+        {200, true, false, 1}, {-7, true, false, 1},  {123456, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type);
@@ -261,8 +263,8 @@ TEST_F(PlayTest, SpecialBlocksChangeLivesDamageAndTheClear) {
         int phaseAfter;
     };
     const Case cases[] = {
-        {140, 7, 1, 0, 0, 0},  {141, 3, 4, 0, 0, 0},  {141, 99, 99, 0, 0, 0},
-        {142, 3, 3, 0, 1, 0},  {142, 3, 3, 3, 1, 0},  {13, 3, 3, 0, 0, 1},
+        {140, 7, 1, 0, 0, 0}, {141, 3, 4, 0, 0, 0}, {141, 99, 99, 0, 0, 0},
+        {142, 3, 3, 0, 1, 0}, {142, 3, 3, 3, 1, 0}, {13, 3, 3, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " lives " << c.livesBefore);
@@ -510,8 +512,8 @@ TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
     struct Case {
         int cellsX, cellsY, axis, sign;
     };
-    const Case cases[] = {{10, 0, kAxisX, 1}, {-10, 0, kAxisX, -1}, {0, 10, kAxisY, 1},
-                          {0, -10, kAxisY, -1}};
+    const Case cases[] = {
+        {10, 0, kAxisX, 1}, {-10, 0, kAxisX, -1}, {0, 10, kAxisY, 1}, {0, -10, kAxisY, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cellsX << ", " << c.cellsY);
         ResetGame();
@@ -562,8 +564,8 @@ TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
         int stored;
         float endX, endY;
     };
-    const Case cases[] = {{0, 288, -64},      {-5, 288, -64},       {1, 288, -64},
-                          {9, 320, -96},      {41, 320, -96},       {1000, 320, -96},
+    const Case cases[] = {{0, 288, -64},       {-5, 288, -64},      {1, 288, -64},
+                          {9, 320, -96},       {41, 320, -96},      {1000, 320, -96},
                           {INT_MIN, 288, -64}, {INT_MAX, 320, -96}, {8, 320, -96}};
     for (const Case& c : cases) {
         const int m = c.stored;
@@ -703,7 +705,10 @@ TEST_F(PlayTest, SpacePausesOnlyWhileTheStageRunsOrWaits) {
         ResetGame();
         story.emplace();
         S().BlockRow(0, 3, 20, 100, 100).Rule(7);
-        if (c.ready) S().EnterReady(); else S().Enter();
+        if (c.ready)
+            S().EnterReady();
+        else
+            S().Enter();
         play.playPhase = c.phase;
         S().Tap(kKeySpace);
         EXPECT_EQ(play.paused, c.paused);
@@ -738,9 +743,9 @@ TEST_F(PlayTest, ClearRules) {
         int phase;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 1},  {0, 0, 0, 1, 0, 0},   {0, 0, 1, 0, 0, 0},  {1, 0, 0, 1, 0, 1},
-        {1, 0, 1, 0, 0, 0},  {2, 5, 15, 0, 5, 1},  {2, 5, 16, 0, 4, 0}, {2, 30, 0, 0, 20, 10},
-        {3, 0, 0, 0, 9, 0},  {-1, 0, 0, 0, 9, 0},
+        {0, 0, 0, 0, 0, 1}, {0, 0, 0, 1, 0, 0},  {0, 0, 1, 0, 0, 0},  {1, 0, 0, 1, 0, 1},
+        {1, 0, 1, 0, 0, 0}, {2, 5, 15, 0, 5, 1}, {2, 5, 16, 0, 4, 0}, {2, 30, 0, 0, 20, 10},
+        {3, 0, 0, 0, 9, 0}, {-1, 0, 0, 0, 9, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rule " << c.rule << " left " << c.bullet << "/"
@@ -748,7 +753,8 @@ TEST_F(PlayTest, ClearRules) {
         ResetGame();
         story.emplace();
         S().Rule(c.rule, c.target).Start(5, 3, 5).Block(4000, 1, 40, 40);
-        for (int k = 0; k < c.bullet; ++k) S().Block(k, 20, 100 + 32 * (k % 20), 100 + 32 * (k / 20));
+        for (int k = 0; k < c.bullet; ++k)
+            S().Block(k, 20, 100 + 32 * (k % 20), 100 + 32 * (k / 20));
         for (int k = 0; k < c.special; ++k) S().Block(100 + k, 11, 100 + 32 * k, 400);
         S().EnterReady();
         PaddleAside();
@@ -869,7 +875,10 @@ TEST_F(PlayTest, ThePanelNeverIndexesPastItsDigitsWhateverTheFileHolds) {
 }
 
 TEST_F(PlayTest, StrangeTypeCodesAreNeitherDrawnNorLookedUp) {
-    S().Block(0, -1, 300, 300).Block(1, 200, 400, 300).Block(2, INT_MAX, 500, 300).Block(3, 20, 600, 300);
+    S().Block(0, -1, 300, 300)
+        .Block(1, 200, 400, 300)
+        .Block(2, INT_MAX, 500, 300)
+        .Block(3, 20, 600, 300);
     S().EnterReady();
     PaddleAside();
     EXPECT_EQ(play.classLeft[1], 3) << "unknown codes count as unbreakable";
@@ -982,7 +991,10 @@ class Bot {
                 }
             }
             s_.Mouse(defend ? x : 700, 762);
-            if (play.ballsInPlay == 0 && f % 2 == 0) s_.Press(kKeyZ); else s_.Release(kKeyZ);
+            if (play.ballsInPlay == 0 && f % 2 == 0)
+                s_.Press(kKeyZ);
+            else
+                s_.Release(kKeyZ);
             if (!s_.Frames(1)) break;
         }
         s_.Release(kKeyZ);
@@ -1004,9 +1016,9 @@ TEST_F(PlayTest, AStagePlaysThroughToAClear) {
     S().EnterReady();
     Bot bot(S());
     const int frames = bot.PlayUntilLeft(40000, true);
-    ASSERT_EQ(SceneId, kSceneStageSelect) << "after " << frames << " frames, phase "
-                                          << play.playPhase << ", blocks "
-                                          << play.classLeft[0] << " left";
+    ASSERT_EQ(SceneId, kSceneStageSelect)
+        << "after " << frames << " frames, phase " << play.playPhase << ", blocks "
+        << play.classLeft[0] << " left";
     EXPECT_EQ(save.totalScore, 48) << "the stage's eight breakable blocks add to the total";
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1) << "the clear of stage 1 opens stage 2";
     EXPECT_EQ(play.stageReady, 0);

@@ -247,11 +247,14 @@ void ExtraBall(float x, float y) {
 
 void SpecialAction(BlockAction action, int slot, float sx, float sy) {
     switch (action) {
-        case A::None: break;
+        case A::None:
+            break;
         case A::StartClear:
             if (play.playPhase == 0) play.playPhase = 1;
             break;
-        case A::OneBall: ExtraBall(sx, sy); break;
+        case A::OneBall:
+            ExtraBall(sx, sy);
+            break;
         case A::TenBalls:
             for (int k = 0; k < 10; ++k) ExtraBall(sx, sy);
             break;
@@ -271,11 +274,15 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             play.ballY[slot] = sy;
             SetAngle(slot, 0);
             break;
-        case A::LivesToOne: stage.lives = 1; break;
+        case A::LivesToOne:
+            stage.lives = 1;
+            break;
         case A::LifeUp:
             if (stage.lives < 99) stage.lives += 1;
             break;
-        case A::Damage: play.damageState = 1; break;
+        case A::Damage:
+            play.damageState = 1;
+            break;
     }
 }
 
@@ -323,7 +330,9 @@ void Paddle(int slot) {
 // A ball found in a live trigger's zone; true when the look at further triggers stops.
 bool TouchTrigger(int j) {
     switch (stage.triggerKind[j]) {
-        case 2: FireTrigger(j); return true;
+        case 2:
+            FireTrigger(j);
+            return true;
         case 3:
             if (stage.triggerValue[j] != play.lastTrigger) return false;
             FireTrigger(j);
@@ -336,7 +345,8 @@ bool TouchTrigger(int j) {
                 FireTrigger(j);
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -435,7 +445,8 @@ void BeginBallPass() {
     for (int j = 0; j < kTriggerSlots; ++j) {
         float wx = stage.triggerX[j] + play.viewX;
         float wy = stage.triggerY[j] + play.viewY;
-        if (-16 < wx && wx < 800 && -16 < wy && wy < 784) ix.triggerSlot[ix.triggerCount++] = int16_t(j);
+        if (-16 < wx && wx < 800 && -16 < wy && wy < 784)
+            ix.triggerSlot[ix.triggerCount++] = int16_t(j);
     }
     ix.ready = true;
 }

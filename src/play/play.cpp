@@ -88,8 +88,7 @@ void SteerPaddle() {
 void DrawPaddle() {
     const bool faded = play.damageState != 0;
     if (faded) SetBlend(1, 100);
-    DrawCentred(play.paddleX, play.paddleY,
-                PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
+    DrawCentred(play.paddleX, play.paddleY, PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
     if (faded) SetBlend(0, 0);
 }
 
@@ -245,7 +244,8 @@ void EndTests() {
             if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = 1;
             if (left[0] + left[2] == 0) StartClearPicture();
             break;
-        default: break;  // no other rule ever clears
+        default:
+            break;  // no other rule ever clears
     }
     if (play.ballsInPlay <= 0 && stage.ballStock <= 0) {
         PlayEffect(10);
@@ -257,7 +257,8 @@ void EndTests() {
 
 void IntroPages() {
     if (play.introPage > 2) return;
-    if (play.introPage >= 0) DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+    if (play.introPage >= 0)
+        DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
 }
 

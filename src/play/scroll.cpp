@@ -78,7 +78,8 @@ void StepAxis(int axis, int m) {
             done += v;
             MoveAxis(axis, v);
             break;
-        default: break;  // -1: arrived
+        default:
+            break;  // -1: arrived
     }
 }
 

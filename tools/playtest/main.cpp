@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     EnterPlay();
     while (ProcessMessages() == 0) {
         bool endNow = false;
-        if (!LoopPass(&endNow)) break;  // Escape or a failed frame
+        if (!LoopPass(&endNow)) break;     // Escape or a failed frame
         if (SceneId != kScenePlay) break;  // the stage has ended and handed over
     }
     KitEnd();
