@@ -113,6 +113,82 @@ PID=""
 check "the program ended normally (status $code)" test "$code" -eq 0
 check "the save record was not written" test ! -e "$GAME/System/Systems.mtvn"
 
+# Two small stages played to their ends: with one ball and the paddle away, the ball falls out
+# and the game-over picture shows; with a row of type-13 blocks across the field, the launched
+# ball starts the clear, and after the banners Enter brings the clear picture.
+TOOL=""
+for t in "$GAME_DIR/../bin/miltvan-tool" "${BUILD_DIR:+$BUILD_DIR/bin/miltvan-tool}"; do
+    [ -n "$t" ] && [ -x "$t" ] && TOOL=$t && break
+done
+play_to_end() {  # play_to_end NAME STAGE_FILE KEYS_AFTER_BANNERS
+    local name=$1 file=$2 enter=$3
+    "$GAME/miltvan-playtest" "$file" >"$WORK/$name.log" 2>&1 &
+    PID=$!
+    sleep 4
+    for _ in 1 2 3; do xdotool key Return; sleep 0.6; done
+    xdotool mousemove --sync 400 767
+    sleep 0.6
+    xdotool key x
+    sleep 1
+    xdotool mousemove --sync 60 60
+    if [ "$enter" = 1 ]; then
+        sleep 9  # the two banners take 239 frames
+        xdotool key Return
+    fi
+    local seen=0
+    for _ in $(seq 1 40); do
+        running || break
+        probe
+        # The result picture sits in the middle of the field: a bright, busy centre.
+        if above "$(spread_of 400x240+312+240)" 0.12; then
+            seen=1
+            cp "$WORK/probe.png" "$SHOTS/$name.png"
+            break
+        fi
+        sleep 0.5
+    done
+    check "$name: the result picture shows" test "$seen" -eq 1
+    for _ in $(seq 1 300); do running || break; sleep 0.1; done
+    check "$name: the program ends by itself" bash -c "! kill -0 $PID 2>/dev/null"
+    wait "$PID" 2>/dev/null || true
+    PID=""
+}
+if [ -n "$TOOL" ]; then
+    cat >"$WORK/over.txt" <<'STAGE'
+stage 1
+clear all
+start balls=1
+legend o 152
+grid 0 2
+|.....oooooooooooooooo....|
+STAGE
+    cat >"$WORK/clear.txt" <<'STAGE'
+stage 1
+clear all
+start balls=3
+legend o 152
+legend c 13
+grid 0 2
+|.....oooooooooooooooo....|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|.........................|
+|ccccccccccccccccccccccccc|
+STAGE
+    "$TOOL" stage build "$WORK/over.txt" -o "$WORK/over.mtvn" >/dev/null
+    "$TOOL" stage build "$WORK/clear.txt" -o "$WORK/clear.mtvn" >/dev/null
+    play_to_end 04-game-over "$WORK/over.mtvn" 0
+    play_to_end 05-clear "$WORK/clear.mtvn" 1
+else
+    echo "skip: no miltvan-tool to build the small stages"
+fi
+
 echo "screenshots: $SHOTS"
 if [ "$failures" -ne 0 ]; then
     echo "playtest: $failures check(s) failed"
