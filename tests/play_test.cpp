@@ -1038,3 +1038,45 @@ TEST_F(PlayTest, AStagePlaysThroughToAGameOver) {
     EXPECT_EQ(save.totalScore, 40) << "a game over adds nothing";
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 0);
 }
+
+TEST_F(PlayTest, AStageRecordOfRandomBytesPlaysWithoutHarm) {
+    // Whatever a damaged file holds (codes, positions that are no numbers, huge targets and
+    // counters), play must neither read outside its tables nor hang in a glide.
+    std::mt19937 rng(11);
+    int framesRun = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ResetGame();
+        story.emplace();
+        auto* bytes = reinterpret_cast<unsigned char*>(&stage);
+        for (size_t k = 0; k < sizeof stage; ++k) bytes[k] = static_cast<unsigned char>(rng());
+        // Keep a share of the slots plausible so that balls meet blocks and triggers.
+        for (int c = 0; c < kBlockSlots; c += 3) {
+            stage.blockUsed[c] = 1;
+            stage.blockX[c] = float(rng() % 900) - 50;
+            stage.blockY[c] = float(rng() % 900) - 50;
+        }
+        for (int j = 0; j < kTriggerSlots; j += 2) {
+            stage.triggerX[j] = float(rng() % 800);
+            stage.triggerY[j] = float(rng() % 768);
+        }
+        stage.ballStock = int(rng() % 40) + 1;
+        S().EnterReady();
+        // Pause and Enter would leave the stage at once; the rest keep it busy.
+        const int keys[] = {kKeyZ, kKeyX, kKeyC, kKeyLeft, kKeyUp};
+        for (int f = 0; f < 400 && SceneId == kScenePlay; ++f) {
+            S().Mouse(int(rng() % 900) - 50, 700 + int(rng() % 80));
+            for (int key : keys) {
+                if (rng() % 6 == 0)
+                    S().Press(key);
+                else
+                    S().Release(key);
+            }
+            ASSERT_TRUE(S().Frames(1));
+            ASSERT_LE(play.ballsInPlay, kBallLaunchSlots);
+            framesRun += 1;
+        }
+        fake::ReleaseAll();
+    }
+    EXPECT_GT(framesRun, 800) << "the stages should mostly keep running";
+}
