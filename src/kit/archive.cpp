@@ -1,5 +1,6 @@
 // Archive reader: finding the archive for an asset path, its keyed head block, names and data.
 #include "kit/archive.h"
+#include "kit/chooser_logic.h"
 
 #include <sys/stat.h>
 
@@ -352,24 +353,7 @@ OpenArchive* FindOrOpen(ArchiveState& s, const std::string& file) {
 
 // `gamePath` as an absolute host path with "." and ".." resolved.
 std::string AbsolutePath(const std::string& gamePath, const std::string& cwd) {
-    std::string path = HostPath(gamePath.c_str());
-    if (path.empty() || path[0] != '/') path = cwd + "/" + path;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
+    return ResolvePath(cwd, HostPath(gamePath.c_str()));
 }
 
 bool IsUnder(const std::string& path, const std::string& folder) {
