@@ -16,48 +16,9 @@ if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 
-GAME_DIR=$(cd "$GAME_DIR" && pwd)
-WORK=$(mktemp -d /tmp/miltvan-editor-journey-XXXXXX)
-SHOTS=${BUILD_DIR:+$BUILD_DIR/e2e/editor_journey}
-SHOTS=${SHOTS:-$WORK/shots}
-mkdir -p "$SHOTS"
-PID=""
+source "$(dirname "$0")/journey_common.bash"
+journey_start editor_journey "$GAME_DIR" "$BUILD_DIR"
 
-cleanup() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check "what" command...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
-fatal() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
-running() { kill -0 "$PID" 2>/dev/null; }
-
-# A frame is 25 ms on a good day, but a software renderer on a busy machine may manage only a
-# few frames a second, and a key or click is seen once per frame: every input waits long enough
-# for a slow frame to pass, and scene changes are waited for by what the screen shows.
-STEP=${MILTVAN_E2E_STEP:-0.6}
-key() {
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep "$STEP"
-    done
-}
 click() {  # click X Y in game pixels (the window is at the screen's top-left, 1:1)
     xdotool mousemove --sync "$1" "$2"
     sleep "$STEP"
@@ -95,42 +56,8 @@ title_is_play() {
     [[ "$(xdotool getwindowname "$WID" 2>/dev/null)" == *"エディットステージ"* ]] ||
         [[ "$(xprop -id "$WID" _NET_WM_NAME 2>/dev/null)" == *"エディットステージ"* ]]
 }
-wait_until() {  # wait_until SECONDS WHAT CONDITION...
-    local seconds=$1 what=$2
-    shift 2
-    local end=$((SECONDS + seconds))
-    while [ $SECONDS -lt $end ]; do
-        running || fatal "the program ended while waiting for $what"
-        if "$@"; then
-            echo "ok: $what"
-            return 0
-        fi
-        sleep 0.5
-    done
-    shot "timeout-$(echo "$what" | tr -c 'a-z0-9' '-')"
-    echo "window title: $(xdotool getwindowname "$WID" 2>&1 || true)"
-    xprop -id "$WID" _NET_WM_NAME WM_NAME 2>&1 || true
-    fatal "timed out waiting for $what"
-}
 
-[ -x "$GAME_DIR/miltvan" ] || fatal "no program at $GAME_DIR/miltvan"
-cp -r "$GAME_DIR" "$WORK/game"
-GAME="$WORK/game"
-rm -f "$GAME"/*.mtvn
-
-cd "$GAME"
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./miltvan >"$WORK/program.log" 2>&1 &
-PID=$!
-
-WID=""
-for _ in $(seq 1 600); do
-    WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-done
-[ -n "$WID" ] || fatal "the game window did not appear"
-echo "ok: the game window appeared"
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
+launch_game
 
 # The opening takes no input; then the white title menu fades in.
 wait_until 120 "the title menu after the opening" title_shown
@@ -274,17 +201,6 @@ sleep 4
 shot 10-ball-launched
 check "the stage is still running after a launch" running
 
-key Escape
-for _ in $(seq 1 50); do running || break; sleep 0.1; done
-check "Escape ends the program" bash -c "! kill -0 $PID 2>/dev/null"
-wait "$PID" 2>/dev/null && code=0 || code=$?
-check "the program ended normally (status $code)" test "$code" -eq 0
-check "the save record was written" test -f "$GAME/System/Systems.mtvn"
+end_with_escape
 check "the build's own game folder got no stage file" bash -c "! ls '$GAME_DIR'/*.mtvn >/dev/null 2>&1"
-
-echo "screenshots: $SHOTS"
-if [ "$failures" -ne 0 ]; then
-    echo "editor journey: $failures check(s) failed"
-    exit 1
-fi
-echo "editor journey: all checks passed"
+journey_finish

@@ -4,10 +4,10 @@
 # Xvfb, sends keys with xdotool and checks what the screen shows by sampling screenshots with
 # ImageMagick. Screenshots go to BUILD_FOLDER/e2e/NAME/ (or the temporary folder without one).
 
-journey_start() {  # journey_start NAME GAME_FOLDER [BUILD_FOLDER]
+# A temporary workspace for one script: WORK, SHOTS and the clean-up on exit.
+e2e_workspace() {  # e2e_workspace NAME [BUILD_FOLDER]
     NAME=$1
-    GAME_DIR=$(cd "$2" && pwd)
-    BUILD_DIR=${3:-}
+    BUILD_DIR=${2:-}
     WORK=$(mktemp -d "/tmp/miltvan-$NAME-XXXXXX")
     SHOTS=${BUILD_DIR:+$BUILD_DIR/e2e/$NAME}
     SHOTS=${SHOTS:-$WORK/shots}
@@ -15,6 +15,11 @@ journey_start() {  # journey_start NAME GAME_FOLDER [BUILD_FOLDER]
     PID=""
     failures=0
     trap journey_cleanup EXIT
+}
+
+journey_start() {  # journey_start NAME GAME_FOLDER [BUILD_FOLDER]
+    GAME_DIR=$(cd "$2" && pwd)
+    e2e_workspace "$1" "${3:-}"
 
     [ -x "$GAME_DIR/miltvan" ] || fatal "no program at $GAME_DIR/miltvan"
     [ -f "$GAME_DIR/System/SystemFile.mtvn" ] || fatal "no stage catalogue in $GAME_DIR/System"
@@ -48,19 +53,25 @@ fatal() {
 
 running() { kill -0 "$PID" 2>/dev/null; }
 
+# Waits for the window of the program started as PID and sets WID.
+wait_for_window() {
+    WID=""
+    for _ in $(seq 1 600); do
+        WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
+        [ -n "$WID" ] && break
+        running || fatal "the program ended before its window appeared"
+        sleep 0.1
+    done
+    [ -n "$WID" ] || fatal "the window did not appear"
+    echo "ok: the window appeared"
+    xdotool windowfocus --sync "$WID" 2>/dev/null || true
+}
+
 launch_game() {
     cd "$GAME"
     SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./miltvan >"$WORK/program.log" 2>&1 &
     PID=$!
-    WID=""
-    for _ in $(seq 1 100); do
-        WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
-        [ -n "$WID" ] && break
-        sleep 0.1
-    done
-    [ -n "$WID" ] || fatal "the game window did not appear"
-    echo "ok: the game window appeared"
-    xdotool windowfocus --sync "$WID" 2>/dev/null || true
+    wait_for_window
 }
 
 # A software renderer on a busy machine may manage only a few frames a second, and a key is
@@ -167,14 +178,19 @@ end_with_escape() {
     fi
 }
 
-journey_finish() {
-    local after
-    after=$(ls -l --time-style=+%s.%N "$GAME_DIR/System" | md5sum)
-    check "the build's own System folder is unchanged" test "$after" = "$BUILD_SYSTEM_BEFORE"
+# The summary line and the exit status of a script.
+e2e_summary() {
     echo "screenshots: $SHOTS"
     if [ "$failures" -ne 0 ]; then
         echo "$NAME: $failures check(s) failed"
         exit 1
     fi
     echo "$NAME: all checks passed"
+}
+
+journey_finish() {
+    local after
+    after=$(ls -l --time-style=+%s.%N "$GAME_DIR/System" | md5sum)
+    check "the build's own System folder is unchanged" test "$after" = "$BUILD_SYSTEM_BEFORE"
+    e2e_summary
 }

@@ -12,33 +12,8 @@ if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
 fi
 
 GAME_DIR=$(cd "${1:?usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)
-BUILD_DIR=${2:-}
-WORK=$(mktemp -d /tmp/miltvan-playtest-XXXXXX)
-SHOTS=${BUILD_DIR:+$BUILD_DIR/e2e/playtest}
-SHOTS=${SHOTS:-$WORK/shots}
-mkdir -p "$SHOTS"
-PID=""
-failures=0
-cleanup() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
-fatal() { echo "FAIL: $*"; exit 1; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-probe() { import -window root "$WORK/probe.png" 2>/dev/null; }
-shot() { import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
-spread_of() {
-    convert "$WORK/probe.png" -crop "$1" +repage -colorspace Gray \
-        -format "%[fx:standard_deviation]" info:
-}
-running() { kill -0 "$PID" 2>/dev/null; }
+source "$(dirname "$0")/journey_common.bash"
+e2e_workspace playtest "${2:-}"
 
 [ -x "$GAME_DIR/miltvan-playtest" ] || fatal "no program at $GAME_DIR/miltvan-playtest"
 [ -f "$GAME_DIR/System/0001.mtvn" ] || fatal "no built-in stage file in $GAME_DIR/System"
@@ -73,14 +48,7 @@ cp "$GAME/System/0001.mtvn" "$STAGE"
 cd "$WORK"
 "$GAME/miltvan-playtest" "$STAGE" >"$WORK/program.log" 2>&1 &
 PID=$!
-WID=""
-for _ in $(seq 1 100); do
-    WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-done
-[ -n "$WID" ] || fatal "the window did not appear"
-echo "ok: the window appeared"
+wait_for_window
 
 xdotool mousemove --sync 400 767
 sleep 4
@@ -189,9 +157,4 @@ else
     echo "skip: no miltvan-tool to build the small stages"
 fi
 
-echo "screenshots: $SHOTS"
-if [ "$failures" -ne 0 ]; then
-    echo "playtest: $failures check(s) failed"
-    exit 1
-fi
-echo "playtest: all checks passed"
+e2e_summary
