@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -958,39 +960,61 @@ std::string StageTextPath(const char* name) {
     return std::string(MILTVAN_SOURCE_DIR) + "/data/stages/" + name + ".txt";
 }
 
-struct ShippedStage {
-    const char* name;  // KAAS
-    int kind, stageNo;
-};
-
-constexpr ShippedStage kArea0[] = {
-    {"0000", 0, 0}, {"0001", 0, 1}, {"0002", 0, 2}, {"0003", 0, 3}, {"0004", 0, 4},
-    {"0005", 0, 5}, {"2000", 2, 0}, {"2001", 2, 1}, {"2002", 2, 2},
-};
+// Every stage the shipped catalogue lists, by its file name KAAS. MILTVAN_STAGES (names
+// separated by commas) narrows the list while a stage is being made.
+std::vector<std::string> CatalogueStageNames() {
+    StageCatalogue cat{};
+    std::string why;
+    std::vector<std::string> names;
+    if (!CatalogueFromText(ReadText(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt"), &cat,
+                           &why))
+        return names;
+    const char* only = std::getenv("MILTVAN_STAGES");
+    for (int flat = 0; flat < kStageFlatCount; ++flat) {
+        if (cat.stageCard[flat] <= 0) continue;
+        char name[8];
+        std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000, flat / 10 % 100, flat % 10);
+        if (only && *only && std::string(",") .append(only).append(",").find(
+                                 std::string(",") + name + ",") == std::string::npos)
+            continue;
+        names.push_back(name);
+    }
+    return names;
+}
 
 }  // namespace shipped
 
-TEST(ShippedData, CatalogueListsExactlyTheStagesOfArea0WithCardsAndBackdrops) {
+TEST(ShippedData, CatalogueAndStageFolderAgreeAndEveryStageBuilds) {
     StageCatalogue cat{};
     std::string why;
     ASSERT_TRUE(CatalogueFromText(
         shipped::ReadText(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt"), &cat, &why))
         << why;
     EXPECT_EQ(cat.areaCount, 4);
-    int listed = 0;
+    std::vector<std::string> listed;
     for (int flat = 0; flat < kStageFlatCount; ++flat) {
         if (cat.stageCard[flat] <= 0) continue;
-        ++listed;
         EXPECT_LE(cat.stageCard[flat], 11) << flat;
         EXPECT_GE(cat.stageBackdrop[flat], 0) << flat;
         EXPECT_LE(cat.stageBackdrop[flat], 3) << flat;
+        char name[8];
+        std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000, flat / 10 % 100, flat % 10);
+        listed.push_back(name);
     }
-    EXPECT_EQ(listed, 9);
-    for (const auto& s : shipped::kArea0) {
-        SCOPED_TRACE(s.name);
-        EXPECT_GT(cat.stageCard[StageFlatIndex(s.kind, 0, s.stageNo)], 0);
+    // A stage text that the catalogue does not list would never be seen, and a listed stage
+    // without its text would be a card that plays nothing.
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MILTVAN_SOURCE_DIR) + "/data/stages"))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(files, listed);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
         StageRecord record{};
-        ASSERT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(s.name)), &record, &why))
+        ASSERT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(name.c_str())), &record,
+                                  &why))
             << why;
     }
 }
@@ -1085,12 +1109,14 @@ class ShippedStageTest : public FrontTest {
     }
 };
 
-TEST_F(ShippedStageTest, EveryStageOfArea0CanBeClearedWithTheBallsItGives) {
-    for (const auto& s : shipped::kArea0) {
-        SCOPED_TRACE(s.name);
+TEST_F(ShippedStageTest, EveryCatalogueStageCanBeClearedWithTheBallsItGives) {
+    const std::vector<std::string> names = shipped::CatalogueStageNames();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
         ResetGame();
         FrontTest::SetUp();
-        const Result r = PlayThrough(s.name);
+        const Result r = PlayThrough(name.c_str());
         std::string left;
         for (int i = 0; i < kBlockSlots; ++i)
             if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0)
@@ -1100,6 +1126,8 @@ TEST_F(ShippedStageTest, EveryStageOfArea0CanBeClearedWithTheBallsItGives) {
         EXPECT_TRUE(r.cleared) << "frames " << r.frames << ", bullet blocks left:" << left
                                << ", view " << r.viewX << "," << r.viewY;
         EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
+        std::printf("bot %s cleared=%d frames=%d launches=%d balls_left=%d\n", name.c_str(),
+                    int(r.cleared), r.frames, r.launches, r.ballsLeft);
     }
 }
 
