@@ -86,6 +86,15 @@ class FrontTest : public ::testing::Test {
         }
         return limit + 1;
     }
+    // A whole built-in stage file whose lives tell it apart.
+    static void WriteBuiltinStage(int kind, int area, int stageNo, int lives) {
+        std::string host = BuiltinStagePath(kind, area, stageNo);
+        host[6] = '/';
+        StageRecord file{};
+        file.lives = lives;
+        std::ofstream(host, std::ios::binary)
+            .write(reinterpret_cast<const char*>(&file), sizeof file);
+    }
     static int Plays(int slot) { return fake::PlaysOf(SoundEffect[slot]); }
     static int DrawCount(int handle) { return int(fake::DrawsOf(handle).size()); }
     // Tracks whose music file was loaded, in order.
@@ -388,8 +397,14 @@ class SelectTest : public FrontTest {
     void SetUp() override {
         FrontTest::SetUp();
         catalogue.areaCount = 4;
-        for (int s = 0; s < 6; ++s) catalogue.stageCard[StageFlatIndex(0, 0, s)] = s + 1;
-        for (int s = 0; s < 3; ++s) catalogue.stageCard[StageFlatIndex(2, 0, s)] = 9;
+        for (int s = 0; s < 6; ++s) {
+            catalogue.stageCard[StageFlatIndex(0, 0, s)] = s + 1;
+            WriteBuiltinStage(0, 0, s, 10 + s);
+        }
+        for (int s = 0; s < 3; ++s) {
+            catalogue.stageCard[StageFlatIndex(2, 0, s)] = 9;
+            WriteBuiltinStage(2, 0, s, 20 + s);
+        }
         ApplyFirstRunDefaults();  // regular 0, 1 and hidden 0..2 of kind 1
         SceneId = kSceneStageSelect;
         TransitionAlpha = 260;
@@ -528,7 +543,9 @@ TEST_F(SelectTest, AreaRowKeepsToTheAddressableAreasWhateverTheCatalogueSays) {
         int drawn = 0;
         for (int h : AreaImage) drawn += DrawCount(h);
         EXPECT_EQ(drawn, c.drawn);
-        // Regular stage 0 is open only in area 0.
+        // Regular stage 0 is open only in area 0 (every area has its card and file here).
+        catalogue.stageCard[StageFlatIndex(0, c.lastArea, 0)] = 1;
+        WriteBuiltinStage(0, c.lastArea, 0, 7);
         Tap(kKeyDown);
         Tap(kKeyEnter);
         EXPECT_EQ(front.selectStep, c.lastArea == 0 ? 4 : 1);
@@ -555,6 +572,62 @@ TEST_F(SelectTest, EnterOnALockedStageOrOnTheAreaRowDoesNothing) {
     EXPECT_EQ(SceneId, kSceneTitle);
     EXPECT_EQ(EntryVeilAlpha, 255);
     EXPECT_EQ(front.selectStep, 0);
+}
+
+// An open stage without its card or its whole file would play whatever record is in memory.
+struct EnterCase {
+    const char* what;
+    int card;
+    long fileBytes;  // -1: no file; -2: a folder in its place
+    bool plays;
+};
+
+TEST_F(SelectTest, EnterPlaysOnlyAStageWithItsCardAndItsWholeFile) {
+    const EnterCase cases[] = {
+        {"no card", 0, kStageFileSize, false},      {"no file", 3, -1, false},
+        {"file cut short", 3, 20000, false},        {"a folder of that name", 3, -2, false},
+        {"card and file", 3, kStageFileSize, true},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGame();
+        SetUp();
+        // Regular stage 0 of area 1, opened by the last clear of area 0.
+        save.unlocked[StageFlatIndex(0, 1, 0)] = 1;
+        catalogue.stageCard[StageFlatIndex(0, 1, 0)] = c.card;
+        std::filesystem::remove_all("System/0010.mtvn");
+        if (c.fileBytes == -2) std::filesystem::create_directory("System/0010.mtvn");
+        if (c.fileBytes >= 0) {
+            StageRecord file{};
+            file.lives = 42;
+            std::ofstream("System/0010.mtvn", std::ios::binary)
+                .write(reinterpret_cast<const char*>(&file), c.fileBytes);
+        }
+        stage.lives = 77;  // the stage played before
+        Browse();
+        Tap(kKeyUp);
+        HoldFor(kKeyRight, 1);
+        SettleRow();
+        Tap(kKeyDown);
+        ASSERT_EQ(ShownArea(), 1);
+        ASSERT_EQ(front.selectRow, 1);
+        const size_t musicLoads = MusicLoads().size();
+        Tap(kKeyEnter);
+        Tap(kKeyZ);
+        Passes(40);
+        if (c.plays) {
+            EXPECT_EQ(SceneId, kScenePlay);
+            EXPECT_EQ(Plays(2), 1);  // Enter; Z comes during the fade-out
+            EXPECT_EQ(stage.lives, 42);
+            continue;
+        }
+        EXPECT_EQ(SceneId, kSceneStageSelect);
+        EXPECT_EQ(front.selectStep, 1);
+        EXPECT_EQ(Plays(2), 0);
+        EXPECT_EQ(TransitionAlpha, 0);
+        EXPECT_EQ(MusicLoads().size(), musicLoads);
+        EXPECT_EQ(stage.lives, 77);
+    }
 }
 
 TEST_F(SelectTest, XAndZInOneFrameStartPlay) {
@@ -974,8 +1047,9 @@ std::vector<std::string> CatalogueStageNames() {
         if (cat.stageCard[flat] <= 0) continue;
         char name[8];
         std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000, flat / 10 % 100, flat % 10);
-        if (only && *only && std::string(",") .append(only).append(",").find(
-                                 std::string(",") + name + ",") == std::string::npos)
+        if (only && *only &&
+            std::string(",").append(only).append(",").find(std::string(",") + name + ",") ==
+                std::string::npos)
             continue;
         names.push_back(name);
     }
@@ -1013,8 +1087,8 @@ TEST(ShippedData, CatalogueAndStageFolderAgreeAndEveryStageBuilds) {
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         StageRecord record{};
-        ASSERT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(name.c_str())), &record,
-                                  &why))
+        ASSERT_TRUE(
+            StageFromText(shipped::ReadText(shipped::StageTextPath(name.c_str())), &record, &why))
             << why;
     }
 }
