@@ -58,7 +58,7 @@ constexpr int kKeyR = 86, kKeyG = 56, kKeyB = 56;  // the game's transparent col
 constexpr double kReach = 1e6;
 // A picture larger than this is refused with a smaller scale to try.
 constexpr long kMaxSide = 16384;
-constexpr long kMaxPixels = 40L * 1000 * 1000;
+constexpr long kMaxPixels = 16L * 1000 * 1000;  // 16 bytes a pixel while drawing
 constexpr int kPad = 16;       // picture pixels around the stage
 constexpr int kCaptionH = 28;  // picture pixels of the caption band
 
