@@ -59,8 +59,8 @@ constexpr double kReach = 1e6;
 // A picture larger than this is refused with a smaller scale to try.
 constexpr long kMaxSide = 16384;
 constexpr long kMaxPixels = 16L * 1000 * 1000;  // 16 bytes a pixel while drawing
-constexpr int kPad = 16;       // picture pixels around the stage
-constexpr int kCaptionH = 28;  // picture pixels of the caption band
+constexpr int kPad = 16;                        // picture pixels around the stage
+constexpr int kCaptionH = 28;                   // picture pixels of the caption band
 
 const Rgba kBackground = C8(27, 30, 43);
 const Rgba kScreenFill = C8(36, 40, 58);
