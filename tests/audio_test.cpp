@@ -101,6 +101,21 @@ TEST_P(MusicTrack, LoopsWithoutAGapOrAClick) {
     }
 }
 
+// A pass may end exactly where a device buffer does; the next read must still come round.
+TEST(MusicLoop, GoesOnWhenAPassEndsExactlyAtTheEndOfARead) {
+    kitsound::Mp3Stream s;
+    ASSERT_TRUE(s.Open(ReadBytes(TrackPath(4))));
+    const long long length = s.Length();
+    std::vector<int16_t> pass(size_t(length) * 2), next(2048 * 2), first(2048 * 2);
+    ASSERT_EQ(s.Read(pass.data(), int(length), true), length);
+    ASSERT_EQ(s.Read(next.data(), 2048, true), 2048);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), pass.begin()));
+    // Played once, the same track stops at its end and says so.
+    ASSERT_TRUE(s.Rewind());
+    ASSERT_EQ(s.Read(pass.data(), int(length), false), length);
+    EXPECT_EQ(s.Read(first.data(), 2048, false), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, testing::ValuesIn(kTracks),
                          [](const testing::TestParamInfo<TrackCase>& i) {
                              return "BGM" + std::to_string(i.param.track);

@@ -23,6 +23,9 @@ struct Mp3Stream::Impl {
     size_t pos = 0;
     mpg123_handle* mh = nullptr;
     bool broken = false;
+    // Bytes decoded since the last rewind: a pass that gives nothing must not loop for ever.
+    // Kept across reads, since a pass may end exactly where a read does.
+    size_t passBytes = 0;
 
     ~Impl() {
         if (mh) {
@@ -98,6 +101,7 @@ bool Mp3Stream::Rewind() {
         m.broken = true;
         return false;
     }
+    m.passBytes = 0;
     return true;
 }
 
@@ -107,13 +111,12 @@ int Mp3Stream::Read(int16_t* out, int frames, bool loop) {
     const size_t frameBytes = sizeof(int16_t) * size_t(channels_);
     unsigned char* to = reinterpret_cast<unsigned char*>(out);
     size_t want = size_t(frames) * frameBytes, got = 0;
-    bool emptyPass = true;  // a file that decodes to nothing must not loop for ever
-    int idle = 0;           // nor a decoder that keeps answering with nothing
+    int idle = 0;  // a decoder that keeps answering with nothing is broken
     while (got < want) {
         size_t done = 0;
         int r = mpg123_read(m.mh, to + got, want - got, &done);
         got += done;
-        if (done) emptyPass = false;
+        m.passBytes += done;
         idle = done ? 0 : idle + 1;
         if (idle > 4096) {
             m.broken = true;
@@ -130,9 +133,8 @@ int Mp3Stream::Read(int16_t* out, int frames, bool loop) {
             }
             continue;
         }
-        if (r == MPG123_DONE && loop && !emptyPass) {
+        if (r == MPG123_DONE && loop && m.passBytes > 0) {
             if (!Rewind()) break;
-            emptyPass = true;
             continue;
         }
         if (r != MPG123_DONE) m.broken = true;

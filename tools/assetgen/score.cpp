@@ -231,6 +231,12 @@ bool Parser::Flatten(const Toks& toks, size_t begin, size_t end, Toks* out, int 
             i = after - 1;
             continue;
         }
+        if (t.s[0] == '@') {  // a phrase of pattern steps
+            auto it = defines_.find(t.s.substr(1));
+            if (it == defines_.end()) return Fail(t.line, "no phrase named " + t.s.substr(1));
+            if (!Flatten(it->second, 0, it->second.size(), out, depth + 1)) return false;
+            continue;
+        }
         if (t.s == "{" || t.s == "}") return Fail(t.line, "unexpected " + t.s);
         out->push_back(t);
     }
@@ -298,8 +304,15 @@ bool Parser::Note(const Tok& t, int transpose, PartState& st, const Chord* chord
                 notes.push_back(n);
                 continue;
             }
+            // A chord tone may be moved by octaves: k0' one up, k2, one down.
+            int octaveShift = 0;
+            while (one.size() > 2 && (one.back() == '\'' || one.back() == ',')) {
+                octaveShift += one.back() == '\'' ? 12 : -12;
+                one.pop_back();
+            }
             bool tone = one.size() >= 2 && one[0] == 'k' &&
                         (std::isdigit(static_cast<unsigned char>(one[1])) || one[1] == '-');
+            if (octaveShift && !tone) return Fail(t.line, "octave marks only follow a chord tone: " + t.s);
             if (tone || one == "ch") {
                 if (!chord) return Fail(t.line, one + " outside of over");
                 std::vector<int> picks;
@@ -336,7 +349,7 @@ bool Parser::Note(const Tok& t, int transpose, PartState& st, const Chord* chord
                             midi = rootMidi + chord->intervals[size_t(member)] + 12 * octaves;
                         }
                     }
-                    notes.push_back(std::clamp(midi + transpose, 0, 127));
+                    notes.push_back(std::clamp(midi + transpose + octaveShift, 0, 127));
                 }
                 continue;
             }
