@@ -18,10 +18,13 @@ namespace {
 
 std::vector<unsigned char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
 }
 
-std::string GameFile(const std::string& relative) { return std::string(MILTVAN_GAME_DIR) + "/image/" + relative; }
+std::string GameFile(const std::string& relative) {
+    return std::string(MILTVAN_GAME_DIR) + "/image/" + relative;
+}
 
 std::string TrackPath(int track) {
     char name[32];
@@ -49,7 +52,9 @@ struct TrackCase {
     double minSeconds;
 };
 
-void PrintTo(const TrackCase& c, std::ostream* os) { *os << "track " << c.track << ", " << c.minSeconds << " s"; }
+void PrintTo(const TrackCase& c, std::ostream* os) {
+    *os << "track " << c.track << ", " << c.minSeconds << " s";
+}
 
 class MusicTrack : public testing::TestWithParam<TrackCase> {};
 
@@ -122,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, testing::ValuesIn(kTracks),
                          });
 
 // The 16-bit samples of one of the generator's WAVE files (a plain 44-byte header).
-bool ReadWave(const std::vector<unsigned char>& b, std::vector<int16_t>* samples, int* rate, int* channels) {
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 36, "data", 4)) return false;
+bool ReadWave(const std::vector<unsigned char>& b, std::vector<int16_t>* samples, int* rate,
+              int* channels) {
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 36, "data", 4))
+        return false;
     *channels = b[22] | b[23] << 8;
     *rate = b[24] | b[25] << 8 | b[26] << 16 | b[27] << 24;
     samples->clear();
@@ -173,7 +180,8 @@ TEST(Mp3Decoder, TellsMp3FromTheMixersOwnFormats) {
         {"sync with a reserved sample rate", {0xFF, 0xFB, 0x9C, 0x64}, false},
         {"too short", {0xFF, 0xFB}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(kitsound::LooksLikeMp3(c.head.data(), c.head.size()), c.mp3) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(kitsound::LooksLikeMp3(c.head.data(), c.head.size()), c.mp3) << c.name;
 }
 
 // A stage maker's archive may hold any bytes under a music name: cut, damaged or foreign files
@@ -182,7 +190,8 @@ TEST(Mp3Decoder, BrokenFilesNeitherCrashNorLoopForEver) {
     const std::vector<unsigned char> good = ReadBytes(GameFile("MSE/SE002.mp3"));
     ASSERT_GT(good.size(), 1000u);
     std::vector<std::vector<unsigned char>> inputs;
-    for (size_t cut : {size_t(0), size_t(3), size_t(4), size_t(100), size_t(417), size_t(418), good.size() / 2})
+    for (size_t cut :
+         {size_t(0), size_t(3), size_t(4), size_t(100), size_t(417), size_t(418), good.size() / 2})
         inputs.emplace_back(good.begin(), good.begin() + long(cut));
     std::vector<unsigned char> noisy = good;
     uint32_t seed = 7;

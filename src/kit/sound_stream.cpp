@@ -44,7 +44,9 @@ struct Mp3Stream::Impl {
     }
     static off_t SeekBytes(void* handle, off_t offset, int whence) {
         Impl* m = static_cast<Impl*>(handle);
-        off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m->pos) : off_t(m->bytes.size());
+        off_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? off_t(m->pos)
+                                          : off_t(m->bytes.size());
         off_t to = base + offset;
         if (to < 0 || to > off_t(m->bytes.size())) return -1;
         m->pos = size_t(to);
@@ -74,13 +76,15 @@ bool Mp3Stream::Open(std::vector<unsigned char> bytes) {
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i)
         mpg123_format(m.mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(m.mh, &Impl::ReadBytes, &Impl::SeekBytes, nullptr) != MPG123_OK ||
+    if (mpg123_replace_reader_handle(m.mh, &Impl::ReadBytes, &Impl::SeekBytes, nullptr) !=
+            MPG123_OK ||
         mpg123_open_handle(m.mh, &m) != MPG123_OK)
         return false;
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(m.mh, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if ((channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16 || rate <= 0) return false;
+    if ((channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16 || rate <= 0)
+        return false;
     mpg123_format_none(m.mh);  // a later frame of another kind ends the stream, not the format
     mpg123_format(m.mh, rate, channels, MPG123_ENC_SIGNED_16);
     rate_ = int(rate);
@@ -126,7 +130,8 @@ int Mp3Stream::Read(int16_t* out, int frames, bool loop) {
             if (r == MPG123_NEW_FORMAT) {
                 long rate;
                 int ch, enc;
-                if (mpg123_getformat(m.mh, &rate, &ch, &enc) != MPG123_OK || rate != rate_ || ch != channels_) {
+                if (mpg123_getformat(m.mh, &rate, &ch, &enc) != MPG123_OK || rate != rate_ ||
+                    ch != channels_) {
                     m.broken = true;
                     break;
                 }

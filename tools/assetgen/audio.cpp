@@ -17,8 +17,14 @@
 bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    auto u32 = [&](uint32_t v) { unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, f); };
-    auto u16 = [&](uint16_t v) { unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, f); };
+    auto u32 = [&](uint32_t v) {
+        unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto u16 = [&](uint16_t v) {
+        unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
     uint32_t bytes = uint32_t(mono.size() * 2);
     std::fwrite("RIFF", 1, 4, f);
     u32(36 + bytes);
@@ -45,7 +51,8 @@ uint16_t TagCrc(const unsigned char* p, size_t n) {
     uint16_t crc = 0;
     for (size_t i = 0; i < n; ++i) {
         crc ^= p[i];
-        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
     }
     return crc;
 }
@@ -115,7 +122,8 @@ bool EncodeMp3(const Pcm& pcm, int kbps, bool loop, std::vector<unsigned char>* 
     for (size_t i = 0; i < left.size(); i += chunk) {
         int n = int(std::min(chunk, left.size() - i));
         // LAME's float entry takes samples in the 16-bit range.
-        int got = lame_encode_buffer_float(gf, left.data() + i, right.data() + i, n, buf.data(), int(buf.size()));
+        int got = lame_encode_buffer_float(gf, left.data() + i, right.data() + i, n, buf.data(),
+                                           int(buf.size()));
         if (got < 0) {
             lame_close(gf);
             return false;
@@ -186,7 +194,8 @@ double Loudness(const Pcm& pcm) {
     }
     std::vector<double> prefix(frames + 1, 0.0);
     for (size_t f = 0; f < frames; ++f) prefix[f + 1] = prefix[f] + power[f];
-    for (size_t s = 0; s + block <= frames; s += step) blocks.push_back((prefix[s + block] - prefix[s]) / block);
+    for (size_t s = 0; s + block <= frames; s += step)
+        blocks.push_back((prefix[s + block] - prefix[s]) / block);
     auto lufs = [](double z) { return -0.691 + 10 * std::log10(std::max(z, 1e-12)); };
     double sum = 0;
     int n = 0;
@@ -227,7 +236,8 @@ void Level(Pcm* pcm, double targetLufs, bool loop) {
         long f = frameAt(e);
         double peak = 0;
         if (f >= 0)
-            for (int c = 0; c < ch; ++c) peak = std::max(peak, double(std::fabs(pcm->samples[size_t(f) * ch + c])));
+            for (int c = 0; c < ch; ++c)
+                peak = std::max(peak, double(std::fabs(pcm->samples[size_t(f) * ch + c])));
         need[e] = peak > ceiling ? ceiling / peak : 1.0;
     }
     // The least gain needed over the next `ahead` frames, then a release back towards 1, then
@@ -336,10 +346,18 @@ bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error
     for (const ScoreEvent& e : score.events) {
         renderTo(std::min(left.size(), size_t(std::llround(e.beat * framesPerBeat))));
         switch (e.type) {
-            case ScoreEvent::kNoteOff: fluid_synth_noteoff(synth, e.channel, e.a); break;
-            case ScoreEvent::kNoteOn: fluid_synth_noteon(synth, e.channel, e.a, e.b); break;
-            case ScoreEvent::kProgram: fluid_synth_program_change(synth, e.channel, e.a); break;
-            case ScoreEvent::kControl: fluid_synth_cc(synth, e.channel, e.a, e.b); break;
+            case ScoreEvent::kNoteOff:
+                fluid_synth_noteoff(synth, e.channel, e.a);
+                break;
+            case ScoreEvent::kNoteOn:
+                fluid_synth_noteon(synth, e.channel, e.a, e.b);
+                break;
+            case ScoreEvent::kProgram:
+                fluid_synth_program_change(synth, e.channel, e.a);
+                break;
+            case ScoreEvent::kControl:
+                fluid_synth_cc(synth, e.channel, e.a, e.b);
+                break;
         }
     }
     renderTo(std::min(left.size(), length));
@@ -413,12 +431,21 @@ struct Synth {
             phase += f / kEffectRate;
             double ph = phase - std::floor(phase), v;
             switch (wave) {
-                case 1: v = ph < 0.5 ? 0.6 : -0.6; break;
-                case 2: v = 4 * std::fabs(ph - 0.5) - 1; break;
-                case 3: v = (2 * ph - 1) * 0.7; break;
-                default: v = std::sin(2 * M_PI * ph); break;
+                case 1:
+                    v = ph < 0.5 ? 0.6 : -0.6;
+                    break;
+                case 2:
+                    v = 4 * std::fabs(ph - 0.5) - 1;
+                    break;
+                case 3:
+                    v = (2 * ph - 1) * 0.7;
+                    break;
+                default:
+                    v = std::sin(2 * M_PI * ph);
+                    break;
             }
-            double env = std::min(1.0, t / attack) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
+            double env =
+                std::min(1.0, t / attack) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
             buf[s0 + i] += float(v * env * amp);
         }
     }
@@ -428,7 +455,8 @@ struct Synth {
         for (size_t i = 0; i < n && s0 + i < buf.size(); ++i) {
             double t = double(i) / kEffectRate;
             y += lowpass * (Noise() - y);
-            double env = std::min(1.0, t / 0.003) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
+            double env =
+                std::min(1.0, t / 0.003) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
             buf[s0 + i] += float(y * env * amp);
         }
     }
@@ -501,7 +529,8 @@ std::vector<float> SynthEffect(int n) {
             const double notes[] = {523.25, 659.25, 783.99, 1046.5};
             for (int i = 0; i < 4; ++i) {
                 s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i], notes[i], 0.3, 2, i == 3 ? 3 : 8);
-                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0, i == 3 ? 4 : 10);
+                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0,
+                       i == 3 ? 4 : 10);
             }
             return s.Done();
         }

@@ -21,13 +21,14 @@ using Toks = std::vector<Tok>;
 
 int DrumNote(const std::string& name) {
     static const std::map<std::string, int> drums = {
-        {"kick2", 35}, {"kick", 36}, {"rim", 37}, {"snare", 38}, {"clap", 39}, {"snare2", 40},
-        {"ptom", 41}, {"hat", 42}, {"ftom", 43}, {"phat", 44}, {"ltom", 45}, {"ohat", 46},
-        {"mtom", 47}, {"htom", 48}, {"crash", 49}, {"ttom", 50}, {"ride", 51}, {"china", 52},
-        {"bell", 53}, {"tamb", 54}, {"splash", 55}, {"cowbell", 56}, {"crash2", 57},
-        {"ride2", 59}, {"bongo", 60}, {"lbongo", 61}, {"conga", 63}, {"lconga", 64},
-        {"timbale", 65}, {"agogo", 67}, {"cabasa", 69}, {"shaker", 70}, {"clave", 75},
-        {"wood", 76}, {"lwood", 77}, {"mtri", 80}, {"tri", 81}};
+        {"kick2", 35},  {"kick", 36},    {"rim", 37},    {"snare", 38},   {"clap", 39},
+        {"snare2", 40}, {"ptom", 41},    {"hat", 42},    {"ftom", 43},    {"phat", 44},
+        {"ltom", 45},   {"ohat", 46},    {"mtom", 47},   {"htom", 48},    {"crash", 49},
+        {"ttom", 50},   {"ride", 51},    {"china", 52},  {"bell", 53},    {"tamb", 54},
+        {"splash", 55}, {"cowbell", 56}, {"crash2", 57}, {"ride2", 59},   {"bongo", 60},
+        {"lbongo", 61}, {"conga", 63},   {"lconga", 64}, {"timbale", 65}, {"agogo", 67},
+        {"cabasa", 69}, {"shaker", 70},  {"clave", 75},  {"wood", 76},    {"lwood", 77},
+        {"mtri", 80},   {"tri", 81}};
     auto it = drums.find(name);
     return it == drums.end() ? -1 : it->second;
 }
@@ -97,7 +98,9 @@ bool Duration(const std::string& s, double* beats) {
     while (true) {
         size_t tilde = s.find('~', start);
         double b;
-        if (!OneDuration(s.substr(start, tilde == std::string::npos ? std::string::npos : tilde - start), &b))
+        if (!OneDuration(
+                s.substr(start, tilde == std::string::npos ? std::string::npos : tilde - start),
+                &b))
             return false;
         total += b;
         if (tilde == std::string::npos) break;
@@ -108,8 +111,8 @@ bool Duration(const std::string& s, double* beats) {
 }
 
 struct Chord {
-    int root = 0;  // pitch class
-    int bass = 0;  // pitch class of the lowest note (a slash chord's bass)
+    int root = 0;                // pitch class
+    int bass = 0;                // pitch class of the lowest note (a slash chord's bass)
     std::vector<int> intervals;  // from the root, the root first
     double beats = 0;
 };
@@ -117,13 +120,13 @@ struct Chord {
 // "Am7", "F#dim", "Bbmaj7", "C_E" (C with E in the bass) -> the chord.
 bool ParseChordName(const std::string& s, Chord* c) {
     static const std::map<std::string, std::vector<int>> qualities = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},          {"5", {0, 7}},
-        {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},   {"m7", {0, 3, 7, 10}},
-        {"mmaj7", {0, 3, 7, 11}}, {"dim", {0, 3, 6}},        {"dim7", {0, 3, 6, 9}},
-        {"m7b5", {0, 3, 6, 10}},  {"aug", {0, 4, 8}},        {"sus2", {0, 2, 7}},
-        {"sus4", {0, 5, 7}},      {"7sus4", {0, 5, 7, 10}},  {"add9", {0, 4, 7, 14}},
-        {"madd9", {0, 3, 7, 14}}, {"6", {0, 4, 7, 9}},       {"m6", {0, 3, 7, 9}},
-        {"9", {0, 4, 7, 10, 14}}, {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}},
+        {"", {0, 4, 7}},           {"m", {0, 3, 7}},          {"5", {0, 7}},
+        {"7", {0, 4, 7, 10}},      {"maj7", {0, 4, 7, 11}},   {"m7", {0, 3, 7, 10}},
+        {"mmaj7", {0, 3, 7, 11}},  {"dim", {0, 3, 6}},        {"dim7", {0, 3, 6, 9}},
+        {"m7b5", {0, 3, 6, 10}},   {"aug", {0, 4, 8}},        {"sus2", {0, 2, 7}},
+        {"sus4", {0, 5, 7}},       {"7sus4", {0, 5, 7, 10}},  {"add9", {0, 4, 7, 14}},
+        {"madd9", {0, 3, 7, 14}},  {"6", {0, 4, 7, 9}},       {"m6", {0, 3, 7, 9}},
+        {"9", {0, 4, 7, 10, 14}},  {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}},
         {"7b9", {0, 4, 7, 10, 13}}};
     std::string name = s, bass;
     size_t under = s.find('_');
@@ -151,8 +154,8 @@ bool ParseChordName(const std::string& s, Chord* c) {
 // upward from a given note (an inversion that stays in one register).
 struct Voicing {
     bool fromNote = false;
-    int octave = 3;    // root mode: the bass sits in this octave
-    int lowest = 60;   // from mode: k0 is the lowest chord tone at or above this note
+    int octave = 3;   // root mode: the bass sits in this octave
+    int lowest = 60;  // from mode: k0 is the lowest chord tone at or above this note
 };
 
 struct PartState {
@@ -221,7 +224,8 @@ bool Parser::Flatten(const Toks& toks, size_t begin, size_t end, Toks* out, int 
         const Tok& t = toks[i];
         if (t.s == "|") continue;
         if (t.s == "repeat") {
-            if (i + 2 >= end || toks[i + 2].s != "{") return Fail(t.line, "repeat needs a count and {");
+            if (i + 2 >= end || toks[i + 2].s != "{")
+                return Fail(t.line, "repeat needs a count and {");
             int n = std::atoi(toks[i + 1].s.c_str());
             if (n < 1 || n > 64) return Fail(t.line, "bad repeat count");
             size_t after;
@@ -243,7 +247,8 @@ bool Parser::Flatten(const Toks& toks, size_t begin, size_t end, Toks* out, int 
     return true;
 }
 
-bool Parser::Progression(const std::string& name, int line, int transpose, std::vector<Chord>* out) {
+bool Parser::Progression(const std::string& name, int line, int transpose,
+                         std::vector<Chord>* out) {
     auto it = progressions_.find(name);
     if (it == progressions_.end()) return Fail(line, "no chords named " + name);
     Toks flat;
@@ -312,7 +317,8 @@ bool Parser::Note(const Tok& t, int transpose, PartState& st, const Chord* chord
             }
             bool tone = one.size() >= 2 && one[0] == 'k' &&
                         (std::isdigit(static_cast<unsigned char>(one[1])) || one[1] == '-');
-            if (octaveShift && !tone) return Fail(t.line, "octave marks only follow a chord tone: " + t.s);
+            if (octaveShift && !tone)
+                return Fail(t.line, "octave marks only follow a chord tone: " + t.s);
             if (tone || one == "ch") {
                 if (!chord) return Fail(t.line, one + " outside of over");
                 std::vector<int> picks;
@@ -336,7 +342,8 @@ bool Parser::Note(const Tok& t, int transpose, PartState& st, const Chord* chord
                                     tones.push_back(m);
                                     break;
                                 }
-                        int first = int(std::lower_bound(tones.begin(), tones.end(), v->lowest) - tones.begin());
+                        int first = int(std::lower_bound(tones.begin(), tones.end(), v->lowest) -
+                                        tones.begin());
                         int idx = std::clamp(first + k, 0, int(tones.size()) - 1);
                         midi = tones[size_t(idx)];
                     } else {
@@ -373,7 +380,8 @@ bool Parser::Note(const Tok& t, int transpose, PartState& st, const Chord* chord
 }
 
 // over NAME[^T] [root OCTAVE | from NOTE] { pattern }: the pattern cycles through each chord.
-bool Parser::Over(const Toks& toks, size_t& i, size_t end, int transpose, PartState& st, int depth) {
+bool Parser::Over(const Toks& toks, size_t& i, size_t end, int transpose, PartState& st,
+                  int depth) {
     const int line = toks[i].line;
     if (i + 1 >= end) return Fail(line, "over needs chords");
     std::string name = toks[i + 1].s;
@@ -411,7 +419,8 @@ bool Parser::Over(const Toks& toks, size_t& i, size_t end, int transpose, PartSt
     for (const Tok& t : pattern) {
         size_t slash = t.s.rfind('/');
         double len;
-        if (slash != std::string::npos && Duration(t.s.substr(slash + 1), &len)) patternBeats += len;
+        if (slash != std::string::npos && Duration(t.s.substr(slash + 1), &len))
+            patternBeats += len;
     }
     if (patternBeats <= 0) return Fail(line, "over: the pattern has no length");
     for (const Chord& c : chords) {
@@ -423,7 +432,8 @@ bool Parser::Over(const Toks& toks, size_t& i, size_t end, int transpose, PartSt
             bool handled;
             if (!Control(t, st, &handled)) return false;
             if (handled) continue;
-            if (t.s.size() > 1 && t.s[0] == 'v' && std::isdigit(static_cast<unsigned char>(t.s[1]))) {
+            if (t.s.size() > 1 && t.s[0] == 'v' &&
+                std::isdigit(static_cast<unsigned char>(t.s[1]))) {
                 st.velocity = std::clamp(std::atoi(t.s.c_str() + 1), 1, 127);
                 continue;
             }
@@ -434,13 +444,15 @@ bool Parser::Over(const Toks& toks, size_t& i, size_t end, int transpose, PartSt
     return true;
 }
 
-bool Parser::Run(const Toks& toks, size_t begin, size_t end, int transpose, PartState& st, int depth) {
+bool Parser::Run(const Toks& toks, size_t begin, size_t end, int transpose, PartState& st,
+                 int depth) {
     if (depth > 16) return Fail(begin < toks.size() ? toks[begin].line : 0, "nested too deeply");
     for (size_t i = begin; i < end; ++i) {
         const Tok& t = toks[i];
         if (t.s == "|") continue;
         if (t.s == "repeat") {
-            if (i + 2 >= end || toks[i + 2].s != "{") return Fail(t.line, "repeat needs a count and {");
+            if (i + 2 >= end || toks[i + 2].s != "{")
+                return Fail(t.line, "repeat needs a count and {");
             int n = std::atoi(toks[i + 1].s.c_str());
             if (n < 1 || n > 64) return Fail(t.line, "bad repeat count");
             size_t after;
@@ -464,7 +476,8 @@ bool Parser::Run(const Toks& toks, size_t begin, size_t end, int transpose, Part
             }
             auto it = defines_.find(name);
             if (it == defines_.end()) return Fail(t.line, "no phrase named " + name);
-            if (!Run(it->second, 0, it->second.size(), transpose + shift, st, depth + 1)) return false;
+            if (!Run(it->second, 0, it->second.size(), transpose + shift, st, depth + 1))
+                return false;
             continue;
         }
         if (t.s == "{" || t.s == "}") return Fail(t.line, "unexpected " + t.s);
@@ -492,14 +505,20 @@ bool Parser::BuildPart(const PartDef& p) {
         int v = std::atoi(w[k + 1].c_str());
         static const std::map<std::string, int> controllers = {
             {"volume", 7}, {"pan", 10}, {"expression", 11}, {"reverb", 91}, {"chorus", 93}};
-        if (w[k] == "program") Push(0, st.channel, ScoreEvent::kProgram, std::clamp(v, 0, 127), 0);
+        if (w[k] == "program")
+            Push(0, st.channel, ScoreEvent::kProgram, std::clamp(v, 0, 127), 0);
         else if (controllers.count(w[k]))
             Push(0, st.channel, ScoreEvent::kControl, controllers.at(w[k]), std::clamp(v, 0, 127));
-        else if (w[k] == "velocity") st.velocity = std::clamp(v, 1, 127);
-        else if (w[k] == "transpose") st.transpose = std::clamp(v, -48, 48);
-        else if (w[k] == "gate") st.gate = std::clamp(v, 5, 100) / 100.0;
-        else if (w[k] == "human") st.human = std::clamp(v, 0, 30);
-        else return Fail(p.line, "unknown part setting " + w[k]);
+        else if (w[k] == "velocity")
+            st.velocity = std::clamp(v, 1, 127);
+        else if (w[k] == "transpose")
+            st.transpose = std::clamp(v, -48, 48);
+        else if (w[k] == "gate")
+            st.gate = std::clamp(v, 5, 100) / 100.0;
+        else if (w[k] == "human")
+            st.human = std::clamp(v, 0, 30);
+        else
+            return Fail(p.line, "unknown part setting " + w[k]);
     }
     if (w.size() % 2 != 0) return Fail(p.line, "part setting without a value");
     if (!Run(p.body, 0, p.body.size(), st.transpose, st, 0)) return false;
@@ -519,7 +538,8 @@ bool Parser::Parse(const std::string& text) {
         ++lineNo;
         // '#' opens a comment only at the start of a word: inside one it is a sharp.
         for (size_t k = 0; k < line.size(); ++k)
-            if (line[k] == '#' && (k == 0 || std::isspace(static_cast<unsigned char>(line[k - 1])))) {
+            if (line[k] == '#' &&
+                (k == 0 || std::isspace(static_cast<unsigned char>(line[k - 1])))) {
                 line.erase(k);
                 break;
             }
@@ -548,7 +568,8 @@ bool Parser::Parse(const std::string& text) {
                 continue;
             }
             if (key == "define" || key == "chords") {
-                if (words.size() < 3 || words[2] != "{") return Fail(lineNo, key + " needs a name and {");
+                if (words.size() < 3 || words[2] != "{")
+                    return Fail(lineNo, key + " needs a name and {");
                 auto& table = key == "define" ? defines_ : progressions_;
                 if (table.count(words[1])) return Fail(lineNo, words[1] + " is defined twice");
                 collecting = &table[words[1]];
@@ -577,12 +598,13 @@ bool Parser::Parse(const std::string& text) {
     for (const PartDef& p : parts_)
         if (!BuildPart(p)) return false;
     if (parts_.empty()) return Fail(lineNo, "no parts");
-    std::stable_sort(score.events.begin(), score.events.end(), [](const ScoreEvent& a, const ScoreEvent& b) {
-        if (a.beat != b.beat) return a.beat < b.beat;
-        if ((a.type == ScoreEvent::kNoteOff) != (b.type == ScoreEvent::kNoteOff))
-            return a.type == ScoreEvent::kNoteOff;  // offs before ons
-        return a.order < b.order;
-    });
+    std::stable_sort(score.events.begin(), score.events.end(),
+                     [](const ScoreEvent& a, const ScoreEvent& b) {
+                         if (a.beat != b.beat) return a.beat < b.beat;
+                         if ((a.type == ScoreEvent::kNoteOff) != (b.type == ScoreEvent::kNoteOff))
+                             return a.type == ScoreEvent::kNoteOff;  // offs before ons
+                         return a.order < b.order;
+                     });
     return true;
 }
 

@@ -16,8 +16,8 @@ struct ScoreEvent {
 struct Score {
     double tempo = 120;
     bool loop = false;
-    double lengthBeats = 0;       // the longest part
-    std::vector<double> partBeats;  // length of each part, for checking that loops line up
+    double lengthBeats = 0;          // the longest part
+    std::vector<double> partBeats;   // length of each part, for checking that loops line up
     std::vector<ScoreEvent> events;  // sorted by time, note offs before note ons
 };
 

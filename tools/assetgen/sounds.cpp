@@ -84,7 +84,8 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
         char name[64];
         std::snprintf(name, sizeof name, "/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
         if (n == 9 || n == 10) {  // the jingles are composed like the music
-            pieces.push_back({music + (n == 9 ? "/jingle-clear.txt" : "/jingle-gameover.txt"), image + name});
+            pieces.push_back(
+                {music + (n == 9 ? "/jingle-clear.txt" : "/jingle-gameover.txt"), image + name});
             continue;
         }
         std::vector<float> mono = SynthEffect(n);
@@ -96,7 +97,8 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
             pcm.rate = kEffectRate;
             pcm.samples = std::move(mono);
             std::vector<unsigned char> mp3;
-            ok &= EncodeMp3(pcm, kEffectKbps, false, &mp3) && WriteFile(image + name, mp3.data(), mp3.size());
+            ok &= EncodeMp3(pcm, kEffectKbps, false, &mp3) &&
+                  WriteFile(image + name, mp3.data(), mp3.size());
         }
     }
     pieces.push_back({music + "/opening.txt", image + "/NSE/NoMemSE01.mp3"});
@@ -108,8 +110,9 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
     }
 
     // What else decides how a piece sounds: the sound font and the code that renders it.
-    std::string recipe = std::string(kBuildStamp) + kScoreBuildStamp + kAudioBuildStamp + soundFont +
-                         " " + std::to_string(kMusicKbps) + " " + std::to_string(kMusicRate);
+    std::string recipe = std::string(kBuildStamp) + kScoreBuildStamp + kAudioBuildStamp +
+                         soundFont + " " + std::to_string(kMusicKbps) + " " +
+                         std::to_string(kMusicRate);
     struct stat st;
     if (stat(soundFont.c_str(), &st) == 0)
         recipe += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
@@ -130,7 +133,8 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
                 allOk = false;
                 continue;
             }
-            std::string cached = cacheDir.empty() ? "" : cacheDir + "/" + Hash(recipe + "\n" + text) + ".mp3";
+            std::string cached =
+                cacheDir.empty() ? "" : cacheDir + "/" + Hash(recipe + "\n" + text) + ".mp3";
             {
                 std::lock_guard<std::mutex> g(lock);
                 if (!cached.empty()) used.insert(cached);
@@ -158,23 +162,28 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
                 allOk = false;
                 continue;
             }
-            bool loop = text.find("\nloop yes") != std::string::npos || text.rfind("loop yes", 0) == 0;
-            if (!EncodeMp3(pcm, kMusicKbps, loop, &bytes) || !WriteFile(p.out, bytes.data(), bytes.size())) {
+            bool loop =
+                text.find("\nloop yes") != std::string::npos || text.rfind("loop yes", 0) == 0;
+            if (!EncodeMp3(pcm, kMusicKbps, loop, &bytes) ||
+                !WriteFile(p.out, bytes.data(), bytes.size())) {
                 std::fprintf(stderr, "assetgen: cannot write %s\n", p.out.c_str());
                 allOk = false;
                 continue;
             }
             if (!cached.empty()) {
                 std::string tmp = cached + ".part";
-                if (WriteFile(tmp, bytes.data(), bytes.size())) std::rename(tmp.c_str(), cached.c_str());
+                if (WriteFile(tmp, bytes.data(), bytes.size()))
+                    std::rename(tmp.c_str(), cached.c_str());
             }
             if (verbose) {
                 float peak = 0;
                 for (float s : pcm.samples) peak = std::max(peak, std::fabs(s));
-                double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                double secs =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 std::lock_guard<std::mutex> g(lock);
                 std::fprintf(stderr, "assetgen: %s: %.1f s, %.1f LUFS, peak %.2f, made in %.1f s\n",
-                             p.out.c_str(), pcm.Frames() / double(pcm.rate), Loudness(pcm), peak, secs);
+                             p.out.c_str(), pcm.Frames() / double(pcm.rate), Loudness(pcm), peak,
+                             secs);
             }
         }
     };
@@ -188,7 +197,8 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
             while (dirent* e = readdir(d)) {
                 std::string path = cacheDir + "/" + e->d_name;
                 size_t n = std::strlen(e->d_name);
-                if (n > 4 && !std::strcmp(e->d_name + n - 4, ".mp3") && !used.count(path)) std::remove(path.c_str());
+                if (n > 4 && !std::strcmp(e->d_name + n - 4, ".mp3") && !used.count(path))
+                    std::remove(path.c_str());
             }
             closedir(d);
         }

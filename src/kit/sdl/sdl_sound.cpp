@@ -98,16 +98,22 @@ void StopBuffers(int handle, Sound& s) {
 
 void DropStream(Stream* stream) {
     std::lock_guard<std::mutex> guard(streamLock);
-    streams.erase(std::remove_if(streams.begin(), streams.end(),
-                                 [&](const std::unique_ptr<Stream>& p) { return p.get() == stream; }),
-                  streams.end());
+    streams.erase(
+        std::remove_if(streams.begin(), streams.end(),
+                       [&](const std::unique_ptr<Stream>& p) { return p.get() == stream; }),
+        streams.end());
 }
 
 // A RIFF WAVE of 16-bit samples in memory, so that the mixer converts it to the device format.
 std::vector<Uint8> WaveOf(const std::vector<int16_t>& samples, int rate, int channels) {
     std::vector<Uint8> w;
-    auto u32 = [&](Uint32 v) { for (int i = 0; i < 4; ++i) w.push_back(Uint8(v >> (8 * i))); };
-    auto u16 = [&](Uint16 v) { w.push_back(Uint8(v)); w.push_back(Uint8(v >> 8)); };
+    auto u32 = [&](Uint32 v) {
+        for (int i = 0; i < 4; ++i) w.push_back(Uint8(v >> (8 * i)));
+    };
+    auto u16 = [&](Uint16 v) {
+        w.push_back(Uint8(v));
+        w.push_back(Uint8(v >> 8));
+    };
     const Uint32 bytes = Uint32(samples.size() * 2);
     w.insert(w.end(), {'R', 'I', 'F', 'F'});
     u32(36 + bytes);
@@ -182,14 +188,16 @@ int LoadSound(const char* path, int buffers) {
             // streamed; anything else is decoded once and handed to the mixer as a WAVE.
             auto stream = std::make_unique<sdlkit::Stream>();
             if (!stream->mp3.Open(bytes)) return -1;
-            if (stream->mp3.Length() > sdlkit::kStreamFrames && stream->mp3.Rate() == sdlkit::kRate) {
+            if (stream->mp3.Length() > sdlkit::kStreamFrames &&
+                stream->mp3.Rate() == sdlkit::kRate) {
                 s.stream = stream.get();
                 std::lock_guard<std::mutex> guard(sdlkit::streamLock);
                 sdlkit::streams.push_back(std::move(stream));
             } else {
                 std::vector<int16_t> pcm;
                 int rate = 0, channels = 0;
-                if (!kitsound::DecodeMp3(bytes.data(), bytes.size(), &pcm, &rate, &channels)) return -1;
+                if (!kitsound::DecodeMp3(bytes.data(), bytes.size(), &pcm, &rate, &channels))
+                    return -1;
                 std::vector<Uint8> wave = sdlkit::WaveOf(pcm, rate, channels);
                 SDL_RWops* rw = SDL_RWFromConstMem(wave.data(), int(wave.size()));
                 s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
