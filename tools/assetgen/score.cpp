@@ -195,6 +195,7 @@ class Parser {
     }
     // Index just past the "}" that closes the "{" at toks[open].
     bool Closing(const Toks& toks, size_t open, size_t end, size_t* after);
+    bool Repeat(const Toks& toks, size_t i, size_t end, int* count, size_t* after);
     bool Run(const Toks& toks, size_t begin, size_t end, int transpose, PartState& st, int depth);
     bool Over(const Toks& toks, size_t& i, size_t end, int transpose, PartState& st, int depth);
     bool Progression(const std::string& name, int line, int transpose, std::vector<Chord>* out);
@@ -217,19 +218,25 @@ bool Parser::Closing(const Toks& toks, size_t open, size_t end, size_t* after) {
     return Fail(toks[open].line, "missing }");
 }
 
-// Expands repeats only: what a pattern or a progression holds.
+// "repeat N {" at toks[i]: the count, and the index just past its closing "}".
+bool Parser::Repeat(const Toks& toks, size_t i, size_t end, int* count, size_t* after) {
+    if (i + 2 >= end || toks[i + 2].s != "{")
+        return Fail(toks[i].line, "repeat needs a count and {");
+    *count = std::atoi(toks[i + 1].s.c_str());
+    if (*count < 1 || *count > 64) return Fail(toks[i].line, "bad repeat count");
+    return Closing(toks, i + 2, end, after);
+}
+
+// Expands repeats and phrases only: what a pattern or a progression holds.
 bool Parser::Flatten(const Toks& toks, size_t begin, size_t end, Toks* out, int depth) {
     if (depth > 16) return Fail(toks[begin].line, "nested too deeply");
     for (size_t i = begin; i < end; ++i) {
         const Tok& t = toks[i];
         if (t.s == "|") continue;
         if (t.s == "repeat") {
-            if (i + 2 >= end || toks[i + 2].s != "{")
-                return Fail(t.line, "repeat needs a count and {");
-            int n = std::atoi(toks[i + 1].s.c_str());
-            if (n < 1 || n > 64) return Fail(t.line, "bad repeat count");
+            int n;
             size_t after;
-            if (!Closing(toks, i + 2, end, &after)) return false;
+            if (!Repeat(toks, i, end, &n, &after)) return false;
             for (int k = 0; k < n; ++k)
                 if (!Flatten(toks, i + 3, after - 1, out, depth + 1)) return false;
             i = after - 1;
@@ -451,12 +458,9 @@ bool Parser::Run(const Toks& toks, size_t begin, size_t end, int transpose, Part
         const Tok& t = toks[i];
         if (t.s == "|") continue;
         if (t.s == "repeat") {
-            if (i + 2 >= end || toks[i + 2].s != "{")
-                return Fail(t.line, "repeat needs a count and {");
-            int n = std::atoi(toks[i + 1].s.c_str());
-            if (n < 1 || n > 64) return Fail(t.line, "bad repeat count");
+            int n;
             size_t after;
-            if (!Closing(toks, i + 2, end, &after)) return false;
+            if (!Repeat(toks, i, end, &n, &after)) return false;
             for (int r = 0; r < n; ++r)
                 if (!Run(toks, i + 3, after - 1, transpose, st, depth + 1)) return false;
             i = after - 1;
