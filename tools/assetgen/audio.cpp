@@ -1,4 +1,4 @@
-// Sound effects, score rendering and the sound file writers.
+// Sound effects, score rendering, loudness levelling and the sound file writers.
 #include "audio.h"
 
 #include <fluidsynth.h>
@@ -9,14 +9,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <sstream>
+#include <cstring>
+#include <deque>
+
+#include "score.h"
 
 bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    auto u32 = [&](uint32_t v) { unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; std::fwrite(b, 1, 4, f); };
-    auto u16 = [&](uint16_t v) { unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)}; std::fwrite(b, 1, 2, f); };
+    auto u32 = [&](uint32_t v) {
+        unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto u16 = [&](uint16_t v) {
+        unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
     uint32_t bytes = uint32_t(mono.size() * 2);
     std::fwrite("RIFF", 1, 4, f);
     u32(36 + bytes);
@@ -34,318 +42,368 @@ bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate)
     return std::fclose(f) == 0;
 }
 
-bool WriteMp3(const std::string& path, const std::vector<float>& mono, int rate, int kbps) {
+// ---- MP3 ----
+
+namespace {
+
+// The LAME tag's own check sum (CRC-16, polynomial 0x8005 reflected, starting at 0).
+uint16_t TagCrc(const unsigned char* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+// Adds frames to the delay and padding that the tag in the first frame announces.
+bool WidenTagTrim(unsigned char* frame, size_t size, int moreDelay, int morePadding) {
+    size_t info = 0;
+    for (size_t i = 4; i + 4 <= size && i < 64; ++i)
+        if (!std::memcmp(frame + i, "Info", 4) || !std::memcmp(frame + i, "Xing", 4)) {
+            info = i;
+            break;
+        }
+    if (!info || info + 156 > size || std::memcmp(frame + info + 120, "LAME", 4)) return false;
+    unsigned char* trim = frame + info + 141;
+    const size_t crcAt = info + 154;
+    uint16_t stored = uint16_t(frame[crcAt] << 8 | frame[crcAt + 1]);
+    if (TagCrc(frame, crcAt) != stored) return false;  // not the tag we know how to change
+    int delay = trim[0] << 4 | trim[1] >> 4;
+    int padding = (trim[1] & 0xF) << 8 | trim[2];
+    delay += moreDelay;
+    padding += morePadding;
+    if (delay > 0xFFF || padding > 0xFFF) return false;
+    trim[0] = uint8_t(delay >> 4);
+    trim[1] = uint8_t((delay & 0xF) << 4 | padding >> 8);
+    trim[2] = uint8_t(padding);
+    uint16_t crc = TagCrc(frame, crcAt);
+    frame[crcAt] = uint8_t(crc >> 8);
+    frame[crcAt + 1] = uint8_t(crc);
+    return true;
+}
+
+}  // namespace
+
+bool EncodeMp3(const Pcm& pcm, int kbps, bool loop, std::vector<unsigned char>* out) {
+    const size_t frames = pcm.Frames();
+    const int ch = pcm.channels;
+    if (frames == 0 || (ch != 1 && ch != 2)) return false;
+    // Two MP3 frames of music on each side of a loop: enough for the codec's overlap.
+    const size_t wrap = loop ? std::min<size_t>(2 * 1152, frames) : 0;
+    std::vector<float> left, right;
+    left.reserve(frames + 2 * wrap);
+    right.reserve(frames + 2 * wrap);
+    auto take = [&](size_t f) {
+        left.push_back(pcm.samples[f * ch] * 32767.f);
+        right.push_back(pcm.samples[f * ch + (ch - 1)] * 32767.f);
+    };
+    for (size_t f = frames - wrap; f < frames; ++f) take(f);
+    for (size_t f = 0; f < frames; ++f) take(f);
+    for (size_t f = 0; f < wrap; ++f) take(f);
+
     lame_global_flags* gf = lame_init();
     if (!gf) return false;
-    lame_set_in_samplerate(gf, rate);
-    lame_set_out_samplerate(gf, rate);
-    lame_set_num_channels(gf, 1);
-    lame_set_mode(gf, MONO);
+    lame_set_in_samplerate(gf, pcm.rate);
+    lame_set_out_samplerate(gf, pcm.rate);
+    lame_set_num_channels(gf, ch);
+    lame_set_mode(gf, ch == 1 ? MONO : JOINT_STEREO);
     lame_set_brate(gf, kbps);
-    lame_set_quality(gf, 5);
-    lame_set_bWriteVbrTag(gf, 0);
+    lame_set_quality(gf, 3);
+    lame_set_bWriteVbrTag(gf, 1);  // the Info tag: delay, padding and the frame count
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return false;
     }
-    std::vector<unsigned char> out;
-    std::vector<unsigned char> buf(size_t(1.25 * 8192 + 7200));
+    out->clear();
     const size_t chunk = 8192;
-    for (size_t i = 0; i < mono.size(); i += chunk) {
-        int n = int(std::min(chunk, mono.size() - i));
-        int got = lame_encode_buffer_ieee_float(gf, mono.data() + i, mono.data() + i, n, buf.data(), int(buf.size()));
+    std::vector<unsigned char> buf(size_t(1.25 * chunk + 7200));
+    for (size_t i = 0; i < left.size(); i += chunk) {
+        int n = int(std::min(chunk, left.size() - i));
+        // LAME's float entry takes samples in the 16-bit range.
+        int got = lame_encode_buffer_float(gf, left.data() + i, right.data() + i, n, buf.data(),
+                                           int(buf.size()));
         if (got < 0) {
             lame_close(gf);
             return false;
         }
-        out.insert(out.end(), buf.begin(), buf.begin() + got);
+        out->insert(out->end(), buf.begin(), buf.begin() + got);
     }
     int got = lame_encode_flush(gf, buf.data(), int(buf.size()));
-    if (got > 0) out.insert(out.end(), buf.begin(), buf.begin() + got);
+    if (got > 0) out->insert(out->end(), buf.begin(), buf.begin() + got);
+    std::vector<unsigned char> tag(2880);
+    size_t tagSize = lame_get_lametag_frame(gf, tag.data(), tag.size());
     lame_close(gf);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fwrite(out.data(), 1, out.size(), f);
-    return std::fclose(f) == 0;
-}
-
-// ---- scores ----
-
-namespace {
-
-struct Event {
-    double beat;  // in quarter notes
-    int order;    // keeps the written order of simultaneous events
-    int channel, type, a, b;  // type 0 note off, 1 note on, 2 program, 3 volume, 4 pan
-};
-
-int DrumNote(const std::string& name) {
-    static const std::map<std::string, int> drums = {
-        {"kick", 36}, {"snare", 38}, {"clap", 39}, {"hat", 42}, {"ohat", 46}, {"ptom", 41},
-        {"ltom", 45}, {"htom", 48}, {"crash", 49}, {"ride", 51}, {"tamb", 54}, {"shaker", 70},
-        {"rim", 37}, {"bell", 53}, {"cabasa", 69}};
-    auto it = drums.find(name);
-    return it == drums.end() ? -1 : it->second;
-}
-
-// "c4", "f#5", "bb3" -> MIDI note; -1 when it is not a note name.
-int NoteNumber(const std::string& s) {
-    if (s.empty()) return -1;
-    static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
-    char c = char(std::tolower(s[0]));
-    if (c < 'a' || c > 'g') return -1;
-    int n = base[c - 'a'];
-    size_t i = 1;
-    while (i < s.size() && (s[i] == '#' || s[i] == 'b')) n += s[i++] == '#' ? 1 : -1;
-    if (i >= s.size()) return -1;
-    int octave = 0;
-    bool neg = false;
-    if (s[i] == '-') { neg = true; ++i; }
-    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) octave = octave * 10 + (s[i++] - '0');
-    if (i != s.size()) return -1;
-    if (neg) octave = -octave;
-    int midi = (octave + 1) * 12 + n;
-    return (midi >= 0 && midi <= 127) ? midi : -1;
-}
-
-// "4" quarter, "8." dotted eighth, "2" half, "1" whole, "16" sixteenth, "4t" triplet.
-bool Duration(const std::string& s, double* beats) {
-    if (s.empty()) return false;
-    size_t i = 0;
-    int d = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) d = d * 10 + (s[i++] - '0');
-    if (d <= 0 || d > 64) return false;
-    double b = 4.0 / d;
-    if (i < s.size() && s[i] == '.') { b *= 1.5; ++i; }
-    else if (i < s.size() && s[i] == 't') { b *= 2.0 / 3.0; ++i; }
-    if (i != s.size()) return false;
-    *beats = b;
+    if (tagSize == 0 || tagSize > out->size()) return false;
+    if (wrap && !WidenTagTrim(tag.data(), tagSize, int(wrap), int(wrap))) return false;
+    std::copy(tag.begin(), tag.begin() + long(tagSize), out->begin());
     return true;
 }
 
-struct Parser {
-    std::vector<Event> events;
-    double tempo = 120;
-    bool loop = false;
-    double lengthBeats = 0;
-    int order = 0;
-    std::string error;
+// ---- loudness ----
 
-    bool Fail(const std::string& e) {
-        error = e;
-        return false;
-    }
+namespace {
 
-    // Expands "repeat N { ... }" blocks into a flat token list.
-    bool Expand(const std::vector<std::string>& in, size_t& i, std::vector<std::string>& out, int depth) {
-        if (depth > 8) return Fail("repeats nested too deeply");
-        while (i < in.size()) {
-            const std::string& t = in[i];
-            if (t == "}") {
-                if (depth == 0) return Fail("unmatched }");
-                ++i;
-                return true;
-            }
-            if (t == "repeat") {
-                if (i + 2 >= in.size() || in[i + 2] != "{") return Fail("repeat needs a count and {");
-                int n = std::atoi(in[i + 1].c_str());
-                if (n < 1 || n > 64) return Fail("bad repeat count");
-                i += 3;
-                std::vector<std::string> body;
-                if (!Expand(in, i, body, depth + 1)) return false;
-                for (int k = 0; k < n; ++k) out.insert(out.end(), body.begin(), body.end());
-                continue;
-            }
-            out.push_back(t);
-            ++i;
-        }
-        if (depth != 0) return Fail("missing }");
-        return true;
-    }
-
-    bool Part(int channel, bool drums, int velocity, double transpose, const std::vector<std::string>& raw) {
-        std::vector<std::string> tokens;
-        size_t i = 0;
-        if (!Expand(raw, i, tokens, 0)) return false;
-        double beat = 0;
-        for (const std::string& tok : tokens) {
-            if (tok == "|") continue;
-            if (tok[0] == 'v' && tok.size() > 1 && std::isdigit(static_cast<unsigned char>(tok[1]))) {
-                velocity = std::clamp(std::atoi(tok.c_str() + 1), 1, 127);
-                continue;
-            }
-            size_t slash = tok.rfind('/');
-            if (slash == std::string::npos) return Fail("token without a duration: " + tok);
-            double len;
-            if (!Duration(tok.substr(slash + 1), &len)) return Fail("bad duration: " + tok);
-            std::string head = tok.substr(0, slash);
-            std::vector<int> notes;
-            if (head != "r") {
-                std::stringstream hs(head);
-                std::string one;
-                while (std::getline(hs, one, '+')) {
-                    int n = drums ? DrumNote(one) : NoteNumber(one);
-                    if (n < 0) return Fail("bad note: " + one);
-                    if (!drums) n = std::clamp(int(n + transpose), 0, 127);
-                    notes.push_back(n);
-                }
-            }
-            double gate = drums ? 0.25 : len * 0.92;
-            for (int n : notes) {
-                events.push_back({beat, order++, channel, 1, n, velocity});
-                events.push_back({beat + gate, order++, channel, 0, n, 0});
-            }
-            beat += len;
-        }
-        lengthBeats = std::max(lengthBeats, beat);
-        return true;
-    }
-
-    bool Parse(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        int channel = -1, velocity = 96;
-        bool drums = false;
-        double transpose = 0;
-        std::vector<std::string> body;
-        auto flush = [&]() {
-            if (channel < 0) return true;
-            bool ok = Part(channel, drums, velocity, transpose, body);
-            body.clear();
-            return ok;
-        };
-        while (std::getline(in, line)) {
-            // '#' opens a comment only at the start of a word: inside one it is a sharp.
-            for (size_t k = 0; k < line.size(); ++k)
-                if (line[k] == '#' && (k == 0 || std::isspace(static_cast<unsigned char>(line[k - 1])))) {
-                    line.erase(k);
-                    break;
-                }
-            std::istringstream ls(line);
-            std::vector<std::string> words;
-            std::string w;
-            while (ls >> w) words.push_back(w);
-            if (words.empty()) continue;
-            if (words[0] == "tempo" && words.size() == 2) {
-                tempo = std::atof(words[1].c_str());
-                if (tempo < 20 || tempo > 400) return Fail("bad tempo");
-            } else if (words[0] == "loop" && words.size() == 2) {
-                loop = words[1] == "yes";
-            } else if (words[0] == "title") {
-            } else if (words[0] == "part") {
-                if (!flush()) return false;
-                // part CHANNEL program P volume V pan X velocity V transpose T
-                if (words.size() < 2) return Fail("part needs a channel");
-                channel = std::atoi(words[1].c_str());
-                if (channel < 0 || channel > 15) return Fail("bad channel");
-                drums = channel == 9;
-                velocity = 96;
-                transpose = 0;
-                for (size_t k = 2; k + 1 < words.size(); k += 2) {
-                    int v = std::atoi(words[k + 1].c_str());
-                    if (words[k] == "program") events.push_back({0, order++, channel, 2, std::clamp(v, 0, 127), 0});
-                    else if (words[k] == "volume") events.push_back({0, order++, channel, 3, std::clamp(v, 0, 127), 0});
-                    else if (words[k] == "pan") events.push_back({0, order++, channel, 4, std::clamp(v, 0, 127), 0});
-                    else if (words[k] == "velocity") velocity = std::clamp(v, 1, 127);
-                    else if (words[k] == "transpose") transpose = v;
-                    else return Fail("unknown part setting " + words[k]);
-                }
-            } else {
-                if (channel < 0) return Fail("notes before any part");
-                body.insert(body.end(), words.begin(), words.end());
-            }
-        }
-        return flush();
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+    double Step(double x) {
+        double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
     }
 };
 
+// The two K-weighting stages of BS.1770 at any rate.
+void KWeighting(int rate, Biquad* shelf, Biquad* highPass) {
+    double k = std::tan(M_PI * 1681.974450955533 / rate);
+    double q = 0.7071752369554196;
+    double vh = std::pow(10.0, 3.999843853973347 / 20.0);
+    double vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    *shelf = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+              2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+    k = std::tan(M_PI * 38.13547087602444 / rate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    *highPass = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+}
+
 }  // namespace
 
-bool RenderScore(const std::string& text, const std::string& soundFont, std::vector<float>* out,
-                 std::string* error) {
-    Parser p;
-    if (!p.Parse(text)) {
-        *error = p.error;
-        return false;
+double Loudness(const Pcm& pcm) {
+    const size_t frames = pcm.Frames();
+    const int ch = pcm.channels;
+    std::vector<double> power(frames, 0.0);  // K-weighted power summed over channels
+    for (int c = 0; c < ch; ++c) {
+        Biquad shelf, hp;
+        KWeighting(pcm.rate, &shelf, &hp);
+        for (size_t f = 0; f < frames; ++f) {
+            double y = hp.Step(shelf.Step(pcm.samples[f * ch + c]));
+            power[f] += y * y;
+        }
     }
-    std::stable_sort(p.events.begin(), p.events.end(), [](const Event& a, const Event& b) {
-        if (a.beat != b.beat) return a.beat < b.beat;
-        if ((a.type == 0) != (b.type == 0)) return a.type == 0;  // offs before ons
-        return a.order < b.order;
-    });
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kAudioRate);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    fluid_settings_setnum(settings, "synth.gain", 0.45);
-    fluid_settings_setint(settings, "synth.reverb.active", 1);
-    fluid_settings_setint(settings, "synth.chorus.active", 1);
-    fluid_settings_setnum(settings, "synth.reverb.room-size", 0.55);
-    fluid_settings_setnum(settings, "synth.reverb.level", 0.6);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (!synth || fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+    const size_t block = size_t(pcm.rate * 0.4), step = size_t(pcm.rate * 0.1);
+    std::vector<double> blocks;
+    if (frames < block) {
+        double sum = 0;
+        for (double p : power) sum += p;
+        blocks.push_back(frames ? sum / frames : 0);
+    }
+    std::vector<double> prefix(frames + 1, 0.0);
+    for (size_t f = 0; f < frames; ++f) prefix[f + 1] = prefix[f] + power[f];
+    for (size_t s = 0; s + block <= frames; s += step)
+        blocks.push_back((prefix[s + block] - prefix[s]) / block);
+    auto lufs = [](double z) { return -0.691 + 10 * std::log10(std::max(z, 1e-12)); };
+    double sum = 0;
+    int n = 0;
+    for (double z : blocks)
+        if (lufs(z) > -70) sum += z, ++n;
+    if (!n) return -70;
+    double relative = lufs(sum / n) - 10;
+    sum = 0;
+    n = 0;
+    for (double z : blocks)
+        if (lufs(z) > -70 && lufs(z) > relative) sum += z, ++n;
+    return n ? lufs(sum / n) : -70;
+}
+
+namespace {
+
+// Brings the music to the game's loudness and holds its peaks under the ceiling with a
+// look-ahead limiter. A loop is treated as a circle so that the gain meets itself at the seam.
+void Level(Pcm* pcm, double targetLufs, bool loop) {
+    const double ceiling = 0.89;  // -1 dBFS, room for the codec's overshoot
+    const int ch = pcm->channels;
+    const size_t frames = pcm->Frames();
+    double gain = std::pow(10.0, (targetLufs - Loudness(*pcm)) / 20.0);
+    gain = std::min(gain, 8.0);
+    for (float& s : pcm->samples) s = float(s * gain);
+
+    const size_t ahead = size_t(pcm->rate * 0.002);
+    const size_t warm = loop ? std::min(frames, size_t(pcm->rate * 2)) : 0;
+    const size_t total = warm + frames + ahead;
+    auto frameAt = [&](size_t e) -> long {  // source frame of extended index e, -1 for silence
+        if (e < warm) return long(frames - warm + e);
+        e -= warm;
+        if (e < frames) return long(e);
+        return loop ? long((e - frames) % frames) : -1;
+    };
+    std::vector<double> need(total);
+    for (size_t e = 0; e < total; ++e) {
+        long f = frameAt(e);
+        double peak = 0;
+        if (f >= 0)
+            for (int c = 0; c < ch; ++c)
+                peak = std::max(peak, double(std::fabs(pcm->samples[size_t(f) * ch + c])));
+        need[e] = peak > ceiling ? ceiling / peak : 1.0;
+    }
+    // The least gain needed over the next `ahead` frames, then a release back towards 1, then
+    // a moving average over `ahead` frames: smooth, and still low enough at every peak.
+    std::vector<double> held(total);
+    std::deque<size_t> window;
+    for (size_t e = total; e-- > 0;) {
+        while (!window.empty() && need[window.back()] >= need[e]) window.pop_back();
+        window.push_back(e);
+        while (window.front() >= e + ahead) window.pop_front();
+        held[e] = need[window.front()];
+    }
+    const double release = 1.0 - std::exp(-1.0 / (pcm->rate * 0.08));
+    double g = 1.0;
+    for (size_t e = 0; e < total; ++e) {
+        g = std::min(held[e], g + (1.0 - g) * release);
+        held[e] = g;
+    }
+    double run = 0;
+    std::vector<double> smooth(total);
+    for (size_t e = 0; e < total; ++e) {
+        run += held[e];
+        if (e >= ahead) run -= held[e - ahead];
+        smooth[e] = run / double(std::min(e + 1, ahead));
+    }
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < ch; ++c) {
+            float& s = pcm->samples[f * ch + c];
+            s = float(std::clamp(s * smooth[warm + f], -ceiling, ceiling));
+        }
+}
+
+}  // namespace
+
+// ---- scores ----
+
+struct ScoreRenderer::Impl {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    ~Impl() {
         if (synth) delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+ScoreRenderer::ScoreRenderer() : impl_(new Impl) {}
+ScoreRenderer::~ScoreRenderer() = default;
+
+bool ScoreRenderer::Load(const std::string& soundFont, std::string* error) {
+    Impl& m = *impl_;
+    // The General MIDI fonts carry modulators that fluidsynth warns about on every load.
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    m.settings = new_fluid_settings();
+    fluid_settings_setnum(m.settings, "synth.sample-rate", kMusicRate);
+    fluid_settings_setint(m.settings, "synth.cpu-cores", 1);
+    fluid_settings_setint(m.settings, "synth.polyphony", 192);
+    fluid_settings_setnum(m.settings, "synth.gain", 0.3);
+    fluid_settings_setint(m.settings, "synth.reverb.active", 1);
+    fluid_settings_setint(m.settings, "synth.chorus.active", 1);
+    fluid_settings_setnum(m.settings, "synth.reverb.room-size", 0.6);
+    fluid_settings_setnum(m.settings, "synth.reverb.damp", 0.35);
+    fluid_settings_setnum(m.settings, "synth.reverb.width", 0.9);
+    fluid_settings_setnum(m.settings, "synth.reverb.level", 0.55);
+    m.synth = new_fluid_synth(m.settings);
+    if (!m.synth || fluid_synth_sfload(m.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         *error = "cannot load the sound font " + soundFont;
         return false;
     }
-    double samplesPerBeat = kAudioRate * 60.0 / p.tempo;
-    size_t length = size_t(std::ceil(p.lengthBeats * samplesPerBeat));
-    size_t tail = size_t(kAudioRate * 2.5);
+    return true;
+}
+
+bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error) {
+    Score score;
+    if (!ParseScore(text, &score, error)) return false;
+    fluid_synth_t* synth = impl_->synth;
+    if (!synth) {
+        *error = "no sound font";
+        return false;
+    }
+    if (score.loop)
+        for (double b : score.partBeats)
+            if (std::fabs(b - score.lengthBeats) > 1e-6) {
+                *error = "the parts of a loop differ in length (" + std::to_string(b) + " and " +
+                         std::to_string(score.lengthBeats) + " beats)";
+                return false;
+            }
+    // A clean synthesiser for every piece: no note, controller or reverb left from the last.
+    fluid_synth_system_reset(synth);
+    {
+        std::vector<float> l(4096), r(4096);
+        fluid_synth_write_float(synth, 4096, l.data(), 0, 1, r.data(), 0, 1);
+    }
+    const double framesPerBeat = kMusicRate * 60.0 / score.tempo;
+    const size_t length = size_t(std::llround(score.lengthBeats * framesPerBeat));
+    const size_t tail = size_t(kMusicRate * 3.0);
     std::vector<float> left(length + tail), right(length + tail);
     size_t pos = 0;
     auto renderTo = [&](size_t end) {
         while (pos < end) {
             int n = int(std::min<size_t>(512, end - pos));
             fluid_synth_write_float(synth, n, left.data() + pos, 0, 1, right.data() + pos, 0, 1);
-            pos += n;
+            pos += size_t(n);
         }
     };
-    for (const Event& e : p.events) {
-        renderTo(std::min(left.size(), size_t(std::llround(e.beat * samplesPerBeat))));
+    for (const ScoreEvent& e : score.events) {
+        renderTo(std::min(left.size(), size_t(std::llround(e.beat * framesPerBeat))));
         switch (e.type) {
-            case 0: fluid_synth_noteoff(synth, e.channel, e.a); break;
-            case 1: fluid_synth_noteon(synth, e.channel, e.a, e.b); break;
-            case 2: fluid_synth_program_change(synth, e.channel, e.a); break;
-            case 3: fluid_synth_cc(synth, e.channel, 7, e.a); break;
-            case 4: fluid_synth_cc(synth, e.channel, 10, e.a); break;
+            case ScoreEvent::kNoteOff:
+                fluid_synth_noteoff(synth, e.channel, e.a);
+                break;
+            case ScoreEvent::kNoteOn:
+                fluid_synth_noteon(synth, e.channel, e.a, e.b);
+                break;
+            case ScoreEvent::kProgram:
+                fluid_synth_program_change(synth, e.channel, e.a);
+                break;
+            case ScoreEvent::kControl:
+                fluid_synth_cc(synth, e.channel, e.a, e.b);
+                break;
         }
     }
-    if (p.loop) {
-        for (int c = 0; c < 16; ++c) fluid_synth_all_notes_off(synth, c);
-    }
+    renderTo(std::min(left.size(), length));
+    for (int c = 0; c < 16; ++c) fluid_synth_all_notes_off(synth, c);
     renderTo(left.size());
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
-    std::vector<float> mono(left.size());
-    for (size_t i = 0; i < mono.size(); ++i) mono[i] = (left[i] + right[i]) * 0.5f;
-    if (p.loop) {
-        for (size_t i = 0; i < tail && i < length; ++i) mono[i] += mono[length + i];
-        mono.resize(length);
+
+    Pcm pcm;
+    pcm.channels = 2;
+    pcm.rate = kMusicRate;
+    size_t keep;
+    if (score.loop) {
+        // What rings on past the end sounds over the start when the piece comes round again.
+        for (size_t i = 0; i < tail; ++i) {
+            size_t to = i % std::max<size_t>(length, 1);
+            left[to] += left[length + i];
+            right[to] += right[length + i];
+        }
+        keep = length;
     } else {
         // A jingle keeps a short ring-out, faded, so that the scene waiting on it goes on soon.
-        size_t end = std::min(mono.size(), length + size_t(kAudioRate * 1.0));
-        size_t fade = size_t(kAudioRate * 0.4);
-        for (size_t i = 0; i < fade && i < end; ++i) mono[end - 1 - i] *= float(i) / fade;
-        mono.resize(end);
+        keep = std::min(left.size(), length + size_t(kMusicRate * 1.2));
+        size_t fade = size_t(kMusicRate * 0.5);
+        for (size_t i = 0; i < fade && i < keep; ++i) {
+            float g = float(i) / float(fade);
+            left[keep - 1 - i] *= g;
+            right[keep - 1 - i] *= g;
+        }
     }
+    if (keep == 0) {
+        *error = "the score is empty";
+        return false;
+    }
+    pcm.samples.resize(keep * 2);
     float peak = 0;
-    double energy = 0;
-    for (float s : mono) {
-        peak = std::max(peak, std::fabs(s));
-        energy += double(s) * s;
+    for (size_t i = 0; i < keep; ++i) {
+        pcm.samples[2 * i] = left[i];
+        pcm.samples[2 * i + 1] = right[i];
+        peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     }
     // A score that renders silent means a broken sound font or a wrong program: say so.
-    if (peak < 1e-3f) {
+    if (peak < 1e-4f) {
         *error = "the score renders silent";
         return false;
     }
-    float gain = std::min(0.89f / peak, 4.0f);
-    for (float& s : mono) s *= gain;
-    if (std::getenv("ASSETGEN_VERBOSE"))
-        std::fprintf(stderr, "assetgen: %.1f s, rms %.3f\n", mono.size() / double(kAudioRate),
-                     std::sqrt(energy / mono.size()) * gain);
-    *out = std::move(mono);
+    Level(&pcm, score.loop ? -16.0 : -15.0, score.loop);
+    *out = std::move(pcm);
     return true;
 }
 
@@ -356,7 +414,7 @@ namespace {
 struct Synth {
     std::vector<float> buf;
     uint32_t noiseState = 0x12345678u;
-    explicit Synth(double seconds) : buf(size_t(seconds * kAudioRate), 0.f) {}
+    explicit Synth(double seconds) : buf(size_t(seconds * kEffectRate), 0.f) {}
     double Noise() {
         noiseState = noiseState * 1664525u + 1013904223u;
         return (noiseState >> 8) / double(1 << 24) * 2 - 1;
@@ -365,30 +423,40 @@ struct Synth {
     // exponential decay. wave: 0 sine, 1 square, 2 triangle, 3 saw.
     void Tone(double t0, double len, double f0, double f1, double amp, int wave, double decay = 6,
               double attack = 0.004) {
-        size_t s0 = size_t(t0 * kAudioRate), n = size_t(len * kAudioRate);
+        size_t s0 = size_t(t0 * kEffectRate), n = size_t(len * kEffectRate);
         double phase = 0;
         for (size_t i = 0; i < n && s0 + i < buf.size(); ++i) {
-            double t = double(i) / kAudioRate;
+            double t = double(i) / kEffectRate;
             double f = f0 * std::pow(f1 / f0, t / len);
-            phase += f / kAudioRate;
+            phase += f / kEffectRate;
             double ph = phase - std::floor(phase), v;
             switch (wave) {
-                case 1: v = ph < 0.5 ? 0.6 : -0.6; break;
-                case 2: v = 4 * std::fabs(ph - 0.5) - 1; break;
-                case 3: v = (2 * ph - 1) * 0.7; break;
-                default: v = std::sin(2 * M_PI * ph); break;
+                case 1:
+                    v = ph < 0.5 ? 0.6 : -0.6;
+                    break;
+                case 2:
+                    v = 4 * std::fabs(ph - 0.5) - 1;
+                    break;
+                case 3:
+                    v = (2 * ph - 1) * 0.7;
+                    break;
+                default:
+                    v = std::sin(2 * M_PI * ph);
+                    break;
             }
-            double env = std::min(1.0, t / attack) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
+            double env =
+                std::min(1.0, t / attack) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
             buf[s0 + i] += float(v * env * amp);
         }
     }
     void NoiseBurst(double t0, double len, double amp, double decay, double lowpass) {
-        size_t s0 = size_t(t0 * kAudioRate), n = size_t(len * kAudioRate);
+        size_t s0 = size_t(t0 * kEffectRate), n = size_t(len * kEffectRate);
         double y = 0;
         for (size_t i = 0; i < n && s0 + i < buf.size(); ++i) {
-            double t = double(i) / kAudioRate;
+            double t = double(i) / kEffectRate;
             y += lowpass * (Noise() - y);
-            double env = std::min(1.0, t / 0.003) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
+            double env =
+                std::min(1.0, t / 0.003) * std::exp(-decay * t) * std::min(1.0, (len - t) / 0.01);
             buf[s0 + i] += float(y * env * amp);
         }
     }
@@ -461,7 +529,8 @@ std::vector<float> SynthEffect(int n) {
             const double notes[] = {523.25, 659.25, 783.99, 1046.5};
             for (int i = 0; i < 4; ++i) {
                 s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i], notes[i], 0.3, 2, i == 3 ? 3 : 8);
-                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0, i == 3 ? 4 : 10);
+                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0,
+                       i == 3 ? 4 : 10);
             }
             return s.Done();
         }
@@ -497,3 +566,5 @@ std::vector<float> SynthEffect(int n) {
         }
     }
 }
+
+extern const char kAudioBuildStamp[] = __DATE__ " " __TIME__;

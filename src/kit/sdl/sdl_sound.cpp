@@ -1,24 +1,45 @@
-// SDL backend: sound effects and music through SDL_mixer; silent when there is no audio device.
+// SDL backend: sound effects through SDL_mixer channels, long tracks streamed through the mixer's
+// music hook and looped sample-exactly; silent when there is no audio device.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
 #include "kit/sdl/sdl_kit.h"
+#include "kit/sound_stream.h"
 
 namespace sdlkit {
 namespace {
 
 constexpr int kChannels = 64;
 constexpr int kMaxBuffers = 16;
+constexpr int kRate = 44100;
+constexpr int kDeviceFrames = 1024;  // 23 ms: effects start that soon after PlaySound
+// MP3s longer than this are streamed as they play; shorter ones are decoded once.
+constexpr long long kStreamFrames = 10LL * kRate;
 
-// A loaded sound: one decoded chunk played on up to `buffers` mixer channels at once.
+// A track decoded as it plays. The audio thread reads it inside the music hook; the game
+// thread changes it only while holding streamLock.
+struct Stream {
+    kitsound::Mp3Stream mp3;
+    bool playing = false;
+    bool loop = false;
+    int volume = MIX_MAX_VOLUME;
+};
+
+// A loaded sound: one decoded chunk played on up to `buffers` mixer channels at once, or a
+// stream (one voice; playing it again starts it from the top).
 struct Sound {
     bool live = false;
-    Mix_Chunk* chunk = nullptr;  // null when the kit runs silent
+    Mix_Chunk* chunk = nullptr;  // null when the kit runs silent or the sound is streamed
+    Stream* stream = nullptr;
     int buffers = 1;
     int volume = 255;
     int channels[kMaxBuffers];    // channel of each buffer, -1 when none
@@ -29,6 +50,32 @@ bool audioOpen = false;
 std::vector<Sound> sounds;              // handle h lives at sounds[h - 1]; handles are never reused
 int channelOwner[kChannels];            // sound handle that last started each channel
 std::map<std::string, int> fileSounds;  // PlaySoundFile's sounds by path
+
+std::mutex streamLock;
+std::vector<std::unique_ptr<Stream>> streams;  // owned here, read by the audio thread
+std::vector<Sint16> mixScratch;
+
+// The mixer's music hook: adds every playing stream to the device buffer (stereo, 16-bit,
+// kRate, as the device was opened).
+void MixStreams(void*, Uint8* bytes, int len) {
+    Sint16* out = reinterpret_cast<Sint16*>(bytes);
+    const int frames = len / int(2 * sizeof(Sint16));
+    std::memset(bytes, 0, size_t(len));
+    std::lock_guard<std::mutex> guard(streamLock);
+    for (auto& s : streams) {
+        if (!s->playing) continue;
+        const int ch = s->mp3.Channels();
+        mixScratch.resize(size_t(frames) * size_t(ch));
+        int got = s->mp3.Read(mixScratch.data(), frames, s->loop);
+        if (got < frames) s->playing = false;  // a track that does not loop has ended
+        for (int f = 0; f < got; ++f)
+            for (int c = 0; c < 2; ++c) {
+                int v = mixScratch[size_t(f * ch + (ch == 2 ? c : 0))] * s->volume / MIX_MAX_VOLUME;
+                int sum = out[2 * f + c] + v;
+                out[2 * f + c] = Sint16(std::clamp(sum, -32768, 32767));
+            }
+    }
+}
 
 Sound* SoundOf(int handle) {
     if (handle <= 0 || size_t(handle) > sounds.size()) return nullptr;
@@ -49,29 +96,72 @@ void StopBuffers(int handle, Sound& s) {
     }
 }
 
+void DropStream(Stream* stream) {
+    std::lock_guard<std::mutex> guard(streamLock);
+    streams.erase(
+        std::remove_if(streams.begin(), streams.end(),
+                       [&](const std::unique_ptr<Stream>& p) { return p.get() == stream; }),
+        streams.end());
+}
+
+// A RIFF WAVE of 16-bit samples in memory, so that the mixer converts it to the device format.
+std::vector<Uint8> WaveOf(const std::vector<int16_t>& samples, int rate, int channels) {
+    std::vector<Uint8> w;
+    auto u32 = [&](Uint32 v) {
+        for (int i = 0; i < 4; ++i) w.push_back(Uint8(v >> (8 * i)));
+    };
+    auto u16 = [&](Uint16 v) {
+        w.push_back(Uint8(v));
+        w.push_back(Uint8(v >> 8));
+    };
+    const Uint32 bytes = Uint32(samples.size() * 2);
+    w.insert(w.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + bytes);
+    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);
+    u16(Uint16(channels));
+    u32(Uint32(rate));
+    u32(Uint32(rate * channels * 2));
+    u16(Uint16(channels * 2));
+    u16(16);
+    w.insert(w.end(), {'d', 'a', 't', 'a'});
+    u32(bytes);
+    for (int16_t s : samples) u16(Uint16(s));
+    return w;
+}
+
 }  // namespace
 
 void StartSound() {
     for (int& o : channelOwner) o = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The device gets exactly this format (SDL converts behind it if the hardware differs), so
+    // streamed tracks can be added to its buffer as they are decoded.
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kDeviceFrames, nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_AllocateChannels(kChannels);
+    Mix_HookMusic(MixStreams, nullptr);
     audioOpen = true;
 }
 
 void EndSound() {
-    if (audioOpen) Mix_HaltChannel(-1);
+    if (audioOpen) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+    }
     for (Sound& s : sounds)
         if (s.chunk) Mix_FreeChunk(s.chunk);
     sounds.clear();
     fileSounds.clear();
+    {
+        std::lock_guard<std::mutex> guard(streamLock);
+        streams.clear();
+    }
     if (audioOpen) {
         Mix_CloseAudio();
-        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     audioOpen = false;
@@ -93,11 +183,31 @@ int LoadSound(const char* path, int buffers) {
         s.started[b] = 0;
     }
     if (sdlkit::audioOpen) {
-        // Music is decoded whole as well: a track of a few minutes is some tens of megabytes at
-        // most, and one code path serves effects, jingles and loops alike.
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!s.chunk) return -1;
+        if (kitsound::LooksLikeMp3(bytes.data(), bytes.size())) {
+            // MP3s go through the gapless decoder: a long track of the device's own format is
+            // streamed; anything else is decoded once and handed to the mixer as a WAVE.
+            auto stream = std::make_unique<sdlkit::Stream>();
+            if (!stream->mp3.Open(bytes)) return -1;
+            if (stream->mp3.Length() > sdlkit::kStreamFrames &&
+                stream->mp3.Rate() == sdlkit::kRate) {
+                s.stream = stream.get();
+                std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+                sdlkit::streams.push_back(std::move(stream));
+            } else {
+                std::vector<int16_t> pcm;
+                int rate = 0, channels = 0;
+                if (!kitsound::DecodeMp3(bytes.data(), bytes.size(), &pcm, &rate, &channels))
+                    return -1;
+                std::vector<Uint8> wave = sdlkit::WaveOf(pcm, rate, channels);
+                SDL_RWops* rw = SDL_RWFromConstMem(wave.data(), int(wave.size()));
+                s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+                if (!s.chunk) return -1;
+            }
+        } else {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+            s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            if (!s.chunk) return -1;
+        }
     }
     sdlkit::sounds.push_back(s);
     return int(sdlkit::sounds.size());
@@ -110,13 +220,24 @@ int FreeSound(int sound) {
         sdlkit::StopBuffers(sound, *s);
         Mix_FreeChunk(s->chunk);
     }
+    if (s->stream) sdlkit::DropStream(s->stream);
     *s = Sound{};
     return 0;
 }
 
 int PlaySound(int sound, int mode, int fromTop) {
     Sound* s = sdlkit::SoundOf(sound);
-    if (!s || !s->chunk) return s ? 0 : -1;
+    if (!s) return -1;
+    if (s->stream) {
+        std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+        sdlkit::Stream& st = *s->stream;
+        if (st.playing && !fromTop) return 0;  // keeps sounding where it is
+        if (!st.mp3.Rewind()) return -1;
+        st.loop = mode == kPlayLoop;
+        st.playing = true;
+        return 0;
+    }
+    if (!s->chunk) return 0;
     int freeBuffer = -1, oldest = 0;
     bool anyPlaying = false;
     for (int b = 0; b < s->buffers; ++b) {
@@ -142,12 +263,21 @@ int StopSound(int sound) {
     Sound* s = sdlkit::SoundOf(sound);
     if (!s) return -1;
     if (s->chunk) sdlkit::StopBuffers(sound, *s);
+    if (s->stream) {
+        std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+        s->stream->playing = false;
+    }
     return 0;
 }
 
 int IsSoundPlaying(int sound) {
     Sound* s = sdlkit::SoundOf(sound);
-    if (!s || !s->chunk) return 0;
+    if (!s) return 0;
+    if (s->stream) {
+        std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+        return s->stream->playing ? 1 : 0;
+    }
+    if (!s->chunk) return 0;
     for (int b = 0; b < s->buffers; ++b)
         if (sdlkit::BufferPlaying(sound, *s, b)) return 1;
     return 0;
@@ -157,7 +287,12 @@ int SetSoundVolume(int volume, int sound) {
     Sound* s = sdlkit::SoundOf(sound);
     if (!s) return -1;
     s->volume = volume < 0 ? 0 : volume > 255 ? 255 : volume;
-    if (s->chunk) Mix_VolumeChunk(s->chunk, (s->volume * MIX_MAX_VOLUME + 127) / 255);
+    const int mixVolume = (s->volume * MIX_MAX_VOLUME + 127) / 255;
+    if (s->chunk) Mix_VolumeChunk(s->chunk, mixVolume);
+    if (s->stream) {
+        std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+        s->stream->volume = mixVolume;
+    }
     return 0;
 }
 
