@@ -5,6 +5,7 @@
 #include "front/assets.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 
@@ -46,9 +47,8 @@ void RunScene() {
 }  // namespace
 
 int UpdateKeyHold() {
-    unsigned char states[256] = {};
-    GetKeyStates(states);
-    for (int k = 0; k < 256; ++k) KeyHold[k] = states[k] == 1 ? KeyHold[k] + 1 : 0;
+    Input = ReadKitInput();
+    for (int k = 0; k < 256; ++k) KeyHold[k] = Input.keys[k] == 1 ? KeyHold[k] + 1 : 0;
     return 0;
 }
 
@@ -113,7 +113,7 @@ bool LoopPass(bool* endNow) {
     *endNow = false;
     if (ClearScreen() != 0) return false;
     UpdateKeyHold();
-    if (IsKeyDown(kKeyEscape)) return false;
+    if (KeyDown(kKeyEscape)) return false;
     if (SceneId == kSceneLoadFailure) {
         ShowLoadFailure();
         *endNow = true;

@@ -24,6 +24,7 @@ extern int EntryVeilAlpha;
 // The process's current directory as it was right after the assets were loaded.
 extern std::string WorkingDirectory;
 
+// Takes this pass's input snapshot (Input) from the kit and counts KeyHold on from its keys.
 int UpdateKeyHold();
 void DrawFrameMeter();
 void DrawFadeVeil(int alpha);

@@ -1,0 +1,17 @@
+// The input snapshot of the current pass and how it is read from the kit.
+#include "kit/input.h"
+
+#include "kit/kit.h"
+
+InputSnapshot Input;
+
+InputSnapshot ReadKitInput() {
+    InputSnapshot s;
+    GetKeyStates(s.keys);
+    int x = 0, y = 0;
+    GetMousePos(&x, &y);
+    s.mouseX = x;
+    s.mouseY = y;
+    s.mouseButtons = GetMouseButtons();
+    return s;
+}
