@@ -1038,6 +1038,7 @@ class ShippedStageTest : public FrontTest {
     int aim = 0;
     int launches = 0;
     int lastDestroyed = 0;
+    int quiet = 0;  // frames since a block was last destroyed
 
     // Sets the input for the next pass: chase the lowest falling ball, launch when none is in
     // play.
@@ -1053,7 +1054,12 @@ class ShippedStageTest : public FrontTest {
         if (target >= 0) {
             // Strike a little off centre, changing side now and then, so the ball visits the
             // whole field.
-            const int want = int(play.ballX[target]) + ((aim / 3) % 2 == 0 ? 12 : -12);
+            int offset = (aim / 3) % 2 == 0 ? 12 : -12;
+            // A ball caught in a loop that misses the last blocks: send it off at steeper
+            // angles, one after another, until something breaks again.
+            constexpr int kWide[] = {30, -30, 45, -45, 20, -20};
+            if (quiet >= 300) offset = kWide[(quiet / 300) % 6];
+            const int want = int(play.ballX[target]) + offset;
             paddleX += std::clamp(want - paddleX, -12, 12);
         }
         paddleX = std::clamp(paddleX, 0, 800);
@@ -1065,7 +1071,10 @@ class ShippedStageTest : public FrontTest {
         }
         if (play.blocksDestroyed != lastDestroyed) {
             lastDestroyed = play.blocksDestroyed;
+            quiet = 0;
             ++aim;
+        } else {
+            ++quiet;
         }
     }
 
@@ -1083,6 +1092,7 @@ class ShippedStageTest : public FrontTest {
         SceneId = kScenePlay;
         TransitionAlpha = 0;
         play.introPage = 10;
+        quiet = 0;
         Result r;
         int quietFrames = 0, destroyed = 0;
         for (r.frames = 0; r.frames < 60000 && SceneId == kScenePlay; ++r.frames) {
@@ -1097,8 +1107,10 @@ class ShippedStageTest : public FrontTest {
             if (play.blocksDestroyed != destroyed) {
                 destroyed = play.blocksDestroyed;
                 quietFrames = 0;
-            } else if (++quietFrames > 8000) {
-                break;  // the balls no longer reach anything
+            } else if (++quietFrames > 16000) {
+                // The balls no longer reach anything (the bot has tried every angle it has on
+                // the last blocks for a long while).
+                break;
             }
         }
         r.launches = launches;
