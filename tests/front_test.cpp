@@ -24,6 +24,7 @@
 #include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
@@ -1089,10 +1090,10 @@ class ShippedStageTest : public FrontTest {
     Result PlayThrough(const char* name) {
         ReadShippedStage(name, &stage);
         stage.lives = 99;
-        SceneId = kScenePlay;
-        TransitionAlpha = 0;
         play.introPage = 10;
         quiet = 0;
+        const auto digit = [name](int k) { return name[k] - '0'; };
+        EnterPlay(PlaySource::Builtin(digit(0), digit(1) * 10 + digit(2), digit(3)));
         Result r;
         int quietFrames = 0, destroyed = 0;
         for (r.frames = 0; r.frames < 60000 && SceneId == kScenePlay; ++r.frames) {

@@ -9,6 +9,7 @@
 #include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
@@ -206,20 +207,18 @@ void SetPlayWindowTitle(int row) {
     SetWindowTitle(title);
 }
 
-void EnterPlay() {
+void StartChosenStage() {
     const int row = front.selectRow;
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
     SwapImageSet(1);
     SwapImageSet(12);
-    play.viewX = 0;
-    play.viewY = 0;
     front.selectStep = kSelectFadeIn;
     LoadBuiltinStage(RowKind(row), rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
     SetPlayWindowTitle(row);
-    SceneId = kScenePlay;
+    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row]));
 }
 
 // Raises the veil; true on the frame it is full.
@@ -283,7 +282,7 @@ void RunStageSelect() {
             break;
         case kSelectToPlay:
             if (!FadeOut()) break;
-            EnterPlay();
+            StartChosenStage();
             break;
         default:
             front.selectStep = kSelectBrowse;

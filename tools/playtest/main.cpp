@@ -7,9 +7,8 @@
 
 #include "app/shell.h"
 #include "front/assets.h"
-#include "front/front_state.h"
 #include "kit/kit.h"
-#include "play/play_state.h"
+#include "play/enter_play.h"
 #include "stage/stage_record.h"
 
 namespace {
@@ -36,15 +35,10 @@ const char* LoadStage(const std::string& path) {
 }
 
 // As the title menu hands a stage file over to play.
-void EnterPlay() {
+void StartStageFile() {
     SetWindowTitle("ミルトヴァン Ver1.0.1 エディットステージ");
-    PlayingStageFile = 1;
     SwapImageSet(13);
-    play.viewX = 0;
-    play.viewY = 0;
-    play.stageReady = 0;
-    TransitionAlpha = 260;
-    SceneId = kScenePlay;
+    EnterPlay(PlaySource::StageFile());
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
         KitEnd();
         return 1;
     }
-    EnterPlay();
+    StartStageFile();
     while (ProcessMessages() == 0) {
         bool endNow = false;
         if (!LoopPass(&endNow)) break;     // Escape or a failed frame
