@@ -15,6 +15,7 @@
 #include "front/system_files.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
+#include "kit/input.h"
 #include "play/damage.h"
 #include "play/play_state.h"
 #include "play/stage_end.h"
@@ -24,6 +25,7 @@ void ResetGame() {
     fake::Reset();
     SceneId = 0;
     for (int& k : KeyHold) k = 0;
+    Input = InputSnapshot();
     TransitionAlpha = 0;
     EntryVeilAlpha = 0;
     shell = ShellState();

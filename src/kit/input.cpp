@@ -15,3 +15,8 @@ InputSnapshot ReadKitInput() {
     s.mouseButtons = GetMouseButtons();
     return s;
 }
+
+bool SoundStillPlaying(int sound) {
+    if (!Input.fromReplay) Input.soundPlaying = IsSoundPlaying(sound) ? 1 : 0;
+    return Input.soundPlaying == 1;
+}

@@ -181,6 +181,8 @@ bool ReadAssetFile(const char* gamePath, std::vector<unsigned char>* bytes);
 bool ChangeToProgramFolder();
 // The current directory as an absolute host path.
 std::string CurrentDirectory();
+// Makes the folder (one level) unless it is there already; false when it cannot.
+bool MakeFolder(const char* gamePath);
 // Reads up to `size` bytes of a plain file into `buffer`; returns the bytes read, -1 when the
 // file does not open.
 long ReadFilePrefix(const char* gamePath, void* buffer, long size);

@@ -3,7 +3,9 @@
 
 #include "app/shell.h"
 #include "front/front_state.h"
+#include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 
 namespace {
 // The level a fade-out reaches on the frame it hands over: 0, 10, ..., 260.
@@ -16,5 +18,9 @@ void EnterPlay(const PlaySource& source) {
     play.viewY = 0;
     play.stageReady = 0;
     if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
+    // Each run has a seed of its own, kept with its recording, so that it can be replayed.
+    const uint32_t seed = RandomBits();
+    SeedRandom(seed);
+    StartRecording(source, seed);
     SceneId = kScenePlay;
 }

@@ -16,7 +16,7 @@ struct PlaySource {
 };
 
 // Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
-// be set up, SceneId 3. Play fades in from TransitionAlpha; a caller that has not faded out to
+// be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play fades in from TransitionAlpha; a caller that has not faded out to
 // the full veil (a tool, a test) gets the full veil a fade-out leaves. The caller has already
 // loaded the record, set the window title and swapped in the stage's image set.
 void EnterPlay(const PlaySource& source);
