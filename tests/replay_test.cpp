@@ -1,5 +1,5 @@
-// Replays: recording a run through the real loop and playing it back to the same state, and the
-// replay file against damage.
+// Replays: recording a run through the real loop and playing it back to the same state, the
+// replay file against damage, and the recorded runs of shipped stages under tests/replays.
 #include "play/replay.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +353,105 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
         int frames = 0;
         while (NextFrame(r, &cursor, &pass)) ++frames;
         ASSERT_EQ(frames, r.outcome.frames);
+    }
+}
+
+// ---- the recorded runs of shipped stages ----
+
+std::string ReplayFolder() { return std::string(MILTVAN_SOURCE_DIR) + "/tests/replays"; }
+
+std::vector<std::string> RecordedRuns() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ReplayFolder(), ec))
+        if (e.path().extension() == ".mtvr") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string BuiltinStageFile(const PlaySource& s) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/System/%d%02d%d.mtvn", s.kind, s.area, s.stageNo);
+    return std::string(MILTVAN_GAME_DIR) + name;
+}
+
+// The program as the headless playtest starts it, with a shipped stage loaded.
+void StartWithShippedStage(const PlaySource& source) {
+    ResetGame();
+    fake::K().pretendAssets = true;
+    LoadAssets();
+    ASSERT_EQ(ReadStageFile(BuiltinStageFile(source)), kStageFileSize);
+}
+
+class RecordedRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedRun, PlaysBackAsRecorded) {
+    Replay run;
+    std::string why;
+    ASSERT_TRUE(ReadReplayFile(ReplayFolder() + "/" + GetParam() + ".mtvr", &run, &why)) << why;
+    ASSERT_FALSE(run.source.IsStageFile());
+    StartWithShippedStage(run.source);
+    ASSERT_TRUE(ReplayFitsStage(run, &why)) << why << " (record the runs again: see "
+                                            << "docs/replay-format.md)";
+    const PlaybackResult back = PlayBack(run);
+    EXPECT_EQ(back.firstDifference, -1)
+        << "play differs from the recording at frame " << back.firstDifference;
+    EXPECT_EQ(back.outcome.cleared, run.outcome.cleared);
+    EXPECT_EQ(back.outcome.score, run.outcome.score);
+    EXPECT_EQ(back.outcome.frames, run.outcome.frames);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecordedRun);
+INSTANTIATE_TEST_SUITE_P(TestsReplays, RecordedRun, ::testing::ValuesIn(RecordedRuns()),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(RecordedRuns, TheFolderHoldsRunsOfShippedStages) {
+    EXPECT_GE(RecordedRuns().size(), 3u) << ReplayFolder();
+}
+
+// Makes the runs under tests/replays; run it on purpose when play has changed on purpose:
+//   build/tests/miltvan_tests --gtest_also_run_disabled_tests
+//                             --gtest_filter=RecordedRuns.DISABLED_RecordAgain
+TEST(RecordedRuns, DISABLED_RecordAgain) {
+    struct Run {
+        const char* name;
+        PlaySource source;
+        bool arrowKeys, bombs, lazy;
+        int pauseAt;
+        int limit;
+    };
+    // clang-format off
+    const Run runs[] = {
+        // name                 stage                          keys   bombs  lazy   pause  limit
+        {"0000-mouse",          PlaySource::Builtin(0, 0, 0), false, true,  false, -1,    30000},
+        {"0001-arrow-keys",     PlaySource::Builtin(0, 0, 1), true,  true,  false, 900,   30000},
+        {"0002-game-over",      PlaySource::Builtin(0, 0, 2), false, false, true,  -1,    30000},
+        {"0003-no-bombs",       PlaySource::Builtin(0, 0, 3), false, false, false, -1,    30000},
+    };
+    // clang-format on
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        StartWithShippedStage(r.source);
+        // As the stage select enters these stages: the intro pages before the very first one.
+        play.introPage = (r.source.stageNo == 0 && r.source.area == 0) ? 0 : 10;
+        EnterPlay(r.source);
+        Bot bot;
+        bot.arrowKeys = r.arrowKeys;
+        bot.bombs = r.bombs;
+        bot.lazy = r.lazy;
+        bot.pauseAt = r.pauseAt;
+        PlayWithBot(bot, r.limit);
+        std::string why;
+        ASSERT_TRUE(WriteReplayFile(ReplayFolder() + "/" + r.name + ".mtvr", recorder.run, &why))
+            << why;
+        const RunOutcome& o = recorder.run.outcome;
+        std::printf("%s cleared=%d score=%d frames=%d\n", r.name, int(o.cleared), o.score,
+                    o.frames);
     }
 }
 
