@@ -319,6 +319,15 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
         {"one byte more", [](auto& b) { b.push_back(0); }, "past its end"},
         {"one byte less", [](auto& b) { b.pop_back(); }, "cut short"},
         {"a paddle that is no number", [&](auto& b) { put32(b, 80, 0x7FC00000u); }, "start state"},
+        {"a paddle far off the field", [&](auto& b) { put32(b, 84, 0x4E6E6B28u); }, "start state"},
+        {"a result angle beyond reason", [&](auto& b) { put32(b, 156, 0x7F000000u); },
+         "start state"},
+        {"a key held for ever",
+         [&](auto& b) {
+             put32(b, 72, 1);
+             b.insert(b.begin() + 160, {uint8_t(kKeyEnter), 0xFF, 0xFF, 0xFF, 0x7F});
+         },
+         "held keys"},
         {"a bullet slot out of range", [&](auto& b) { put32(b, 104, 4096); }, "start state"},
         {"an unknown input tag", [&](auto& b) { b[input] = 0xC0; }, "(input)"},
         {"a repeat past the last frame",

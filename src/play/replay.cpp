@@ -2,7 +2,6 @@
 // reading it back with every count checked), the play-state digest and the playback cursor.
 #include "play/replay.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +27,7 @@ constexpr int32_t kMaxFrames = 40 * 60 * 60 * 24;  // a day of play at 40 frames
 constexpr size_t kMaxInputBytes = size_t(64) << 20;
 constexpr size_t kMaxFileBytes = kHeaderSize + 256 * 5 + size_t(kMaxFrames) * 8 + kMaxInputBytes;
 constexpr int32_t kMaxDigestInterval = 65535;
+constexpr int32_t kMaxHeldCount = 1 << 30;
 
 // ---- the input encoding (docs/replay-format.md) ----
 
@@ -242,7 +242,8 @@ bool Fail(std::string* why, const std::string& text) {
     return false;
 }
 
-bool Finite(float f) { return std::isfinite(f); }
+// Also false for a value that is no number.
+bool Within(float f, float low, float high) { return f >= low && f <= high; }
 
 // ---- recording ----
 
@@ -559,17 +560,22 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
     for (float& f : s.orbitX) f = in.F32();
     for (float& f : s.orbitY) f = in.F32();
     s.resultAngle = in.F32();
-    bool finite =
-        Finite(s.paddleX) && Finite(s.paddleY) && Finite(s.backdropAngle) && Finite(s.resultAngle);
+    // Only what play itself can leave behind: the values go straight into the play state and
+    // on to the drawing, so a hostile file must not reach either with a huge or broken number.
+    bool plausible = Within(s.paddleX, 0, 800) && Within(s.paddleY, 0, 768) &&
+                     Within(s.backdropAngle, 0, 360) && Within(s.resultAngle, -360, 360) &&
+                     (s.keyboardSteering == 0 || s.keyboardSteering == 1) &&
+                     s.nextBulletSlot >= 0 && s.nextBulletSlot < kBulletSlots;
     for (int k = 0; k < 4; ++k)
-        finite = finite && Finite(s.orbitAngle[k]) && Finite(s.orbitX[k]) && Finite(s.orbitY[k]);
-    if (!finite || (s.keyboardSteering != 0 && s.keyboardSteering != 1) || s.nextBulletSlot < 0 ||
-        s.nextBulletSlot >= kBulletSlots)
-        return Fail(why, "the replay is damaged (start state)");
+        plausible = plausible && Within(s.orbitAngle[k], -720, 720) &&
+                    Within(s.orbitX[k], -2000, 2000) && Within(s.orbitY[k], -2000, 2000);
+    if (!plausible) return Fail(why, "the replay is damaged (start state)");
     for (uint32_t n = 0; n < held; ++n) {
         const uint8_t key = in.U8();
         const int32_t count = in.I32();
-        if (count <= 0) return Fail(why, "the replay is damaged (held keys)");
+        // The hold counters count on from here: far from overflowing in any run a file holds.
+        if (count <= 0 || count > kMaxHeldCount)
+            return Fail(why, "the replay is damaged (held keys)");
         s.keyHold[key] = count;
     }
     r.digests.resize(digestCount);
