@@ -346,6 +346,10 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
 
+    // A folder (or a pipe, or a device) is no replay, and is never read.
+    EXPECT_FALSE(ReadReplayFile(".", &r, &why));
+    EXPECT_NE(why.find("not a plain file"), std::string::npos) << why;
+
     // Every cut and random damage: a refusal or a replay whose every frame can be walked.
     for (size_t n = 0; n < good.size(); ++n) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));

@@ -2,6 +2,8 @@
 // reading it back with every count checked), the play-state digest and the playback cursor.
 #include "play/replay.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -595,6 +597,10 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
 }
 
 bool ReadReplayFile(const std::string& hostPath, Replay* replay, std::string* why) {
+    // A pipe or a device would block the read or never end it.
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return Fail(why, "the replay cannot be opened");
+    if (!S_ISREG(st.st_mode)) return Fail(why, "the replay is not a plain file");
     std::FILE* f = std::fopen(hostPath.c_str(), "rb");
     if (!f) return Fail(why, "the replay cannot be opened");
     std::vector<uint8_t> bytes;

@@ -121,5 +121,7 @@ printf '0.9\0\0' | dd of=old.mtvr bs=1 seek=8 conv=notrunc 2>/dev/null
 refused "another version" clear.mtvn old.mtvr "recorded by Miltvan 0.9"
 head -c 4000 /dev/urandom >noise.mtvr
 refused "random bytes" clear.mtvn noise.mtvr "not a replay file"
+mkfifo pipe.mtvr
+refused "a pipe" clear.mtvn pipe.mtvr "not a plain file"
 
 e2e_summary

@@ -45,9 +45,10 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options* o) {
     for (int k = 1; k < argc; ++k) {
         const char* a = argv[k];
-        if (std::strcmp(a, "--record") == 0 || std::strcmp(a, "--replay") == 0) {
+        const bool record = std::strcmp(a, "--record") == 0;
+        if (record || std::strcmp(a, "--replay") == 0) {
             if (k + 1 >= argc) return false;
-            (a[4] == 'c' ? o->record : o->replay) = argv[++k];
+            (record ? o->record : o->replay) = argv[++k];
         } else if (std::strcmp(a, "--headless") == 0) {
             o->headless = true;
         } else if (a[0] == '-' && a[1] == '-') {
