@@ -25,7 +25,6 @@ constexpr int kMeasuredFrames = 300;
 void ClearRecords() {
     fake::K().draws.clear();
     fake::K().sounds.clear();
-    fake::K().randomCalls.clear();
 }
 
 double TimeLogicFrame() {

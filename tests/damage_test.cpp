@@ -363,8 +363,9 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
     damageBomb.bombAlpha = 150;
     damageBomb.bombSlide = 90;
     SeedRandom(4242);
-    int first = Random(10);
-    int second = Random(10);
+    int first = CosmeticRandom(10);
+    int second = CosmeticRandom(10);
+    int nextForPlay = Random(50);
     SeedRandom(4242);
     fake::K().draws.clear();
     UpdateBomb();
@@ -373,6 +374,8 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
     EXPECT_NEAR(cut[0].x, 550 - 185 + second - 5, 1e-3);
     EXPECT_NEAR(cut[0].y, 89 + first - 5, 1e-3);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 0);
+    // The shake is looks only: the play stream (ball reflections) is where it was.
+    EXPECT_EQ(Random(50), nextForPlay);
 }
 
 TEST_F(Damage, BombWorksThroughTheStageEnd) {

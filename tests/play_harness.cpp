@@ -3,8 +3,10 @@
 
 #include "app/shell.h"
 #include "front/assets.h"
+#include "front/front_state.h"
 #include "kit/kit.h"
 #include "play/ball.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
@@ -63,11 +65,9 @@ Story& Story::Start(int lives, int bombs, int ballStock, int scrollSpeedMax) {
 }
 
 void Story::Enter() {
-    play.viewX = 0;
-    play.viewY = 0;
-    TransitionAlpha = 260;
-    SceneId = kScenePlay;
-    play.stageReady = 0;
+    // A story plays a stage file when it has said so, otherwise the stage select's stage.
+    EnterPlay(PlayingStageFile ? PlaySource::StageFile()
+                               : PlaySource::Builtin(0, ShownArea(), rowSelection[1]));
 }
 
 void Story::EnterReady() {

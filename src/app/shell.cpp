@@ -5,8 +5,10 @@
 #include "front/assets.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 
 int SceneId = 0;
 int KeyHold[256] = {};
@@ -45,10 +47,9 @@ void RunScene() {
 
 }  // namespace
 
-int UpdateKeyHold() {
-    unsigned char states[256] = {};
-    GetKeyStates(states);
-    for (int k = 0; k < 256; ++k) KeyHold[k] = states[k] == 1 ? KeyHold[k] + 1 : 0;
+int UpdateKeyHold(const InputSnapshot* replayed) {
+    Input = replayed ? *replayed : ReadKitInput();
+    for (int k = 0; k < 256; ++k) KeyHold[k] = Input.keys[k] == 1 ? KeyHold[k] + 1 : 0;
     return 0;
 }
 
@@ -109,17 +110,19 @@ int StartUp() {
     return 0;
 }
 
-bool LoopPass(bool* endNow) {
+bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     *endNow = false;
     if (ClearScreen() != 0) return false;
-    UpdateKeyHold();
-    if (IsKeyDown(kKeyEscape)) return false;
+    UpdateKeyHold(replayed);
+    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) return false;
     if (SceneId == kSceneLoadFailure) {
         ShowLoadFailure();
         *endNow = true;
         return false;
     }
+    const bool playing = SceneId == kScenePlay;
     RunScene();
+    if (playing && RecordPlayPass(Input) && shell.keepLastRuns) KeepLastRun();
     DrawFrameMeter();
     shell.frameCounter++;
     PresentFrame();
@@ -130,12 +133,15 @@ bool LoopPass(bool* endNow) {
 }
 
 int EndProgram() {
+    // A run cut short by the end of the program is the stage's last run all the same.
+    if (CutRecording() && shell.keepLastRuns) KeepLastRun();
     SaveSaveRecord();
     KitEnd();
     return 0;
 }
 
 int GameMain() {
+    shell.keepLastRuns = true;
     if (StartUp() != 0) return -1;
     while (ProcessMessages() == 0) {
         bool endNow = false;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "kit/input.h"
+
 constexpr float kPi = 3.1415927f;
 
 enum SceneIds : int {
@@ -24,7 +26,9 @@ extern int EntryVeilAlpha;
 // The process's current directory as it was right after the assets were loaded.
 extern std::string WorkingDirectory;
 
-int UpdateKeyHold();
+// Takes this pass's input snapshot (Input) from the kit, or `replayed` when a recorded run is
+// fed back, and counts KeyHold on from its keys.
+int UpdateKeyHold(const InputSnapshot* replayed = nullptr);
 void DrawFrameMeter();
 void DrawFadeVeil(int alpha);
 
@@ -35,6 +39,8 @@ struct ShellState {
     int averageMs = 0;
     int frameCounter = 0;
     int lastPassEndMs = 0;
+    // The game keeps the last run of each built-in stage as a replay (off for tools and tests).
+    bool keepLastRuns = false;
 };
 extern ShellState shell;
 
@@ -43,7 +49,9 @@ extern ShellState shell;
 int StartUp();
 // One pass of the loop; false when the loop must end (closed window, failed clear, Escape).
 // Sets *endNow when the program must end at once without the normal end (load failure).
-bool LoopPass(bool* endNow);
+// `replayed` feeds a recorded pass to the scenes instead of the kit's input (the player's own
+// Escape still ends the loop).
+bool LoopPass(bool* endNow, const InputSnapshot* replayed = nullptr);
 // The normal end: writes the save record and shuts the kit down. Returns 0.
 int EndProgram();
 // The whole program: StartUp, the loop, the end.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "front/assets.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
@@ -70,7 +71,8 @@ void DrawCounts() {
 void EditorFrame() {
     DrawImage(0, 0, EffectImage[11], 1);
     DrawGrid();
-    GetMousePos(&play.mouseX, &play.mouseY);
+    play.mouseX = Input.mouseX;
+    play.mouseY = Input.mouseY;
     DrawBlocks();
     DrawTriggers();
     if (editor.editorPage == 0) {
@@ -78,6 +80,6 @@ void EditorFrame() {
     } else if (editor.editorPage == 1) {
         RunSettingsPage();
     }
-    if ((GetMouseButtons() & kMouseLeft) == 0) editor.mouseLatch = 0;
+    if ((Input.mouseButtons & kMouseLeft) == 0) editor.mouseLatch = 0;
     DrawCounts();
 }

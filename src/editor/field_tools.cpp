@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "editor/editor.h"
 #include "front/assets.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
@@ -15,7 +16,7 @@ constexpr int kGridTriggerSlots = 5;
 // How far the view may be moved vertically: 9999 cells of 32 pixels either way.
 constexpr float kViewLimitY = 319968.0f;
 
-bool ShiftDown() { return IsKeyDown(kKeyLShift) || IsKeyDown(kKeyRShift); }
+bool ShiftDown() { return KeyDown(kKeyLShift) || KeyDown(kKeyRShift); }
 
 void PlaceBlock(float px, float py) {
     for (int i = 0; i < kBlockSlots; ++i) {
@@ -139,7 +140,7 @@ const ScrollKey kScrollKeys[] = {
 void FieldTools() {
     if (editor.mouseLatch) return;
     if (play.mouseX < 0 || play.mouseX > 799 || play.mouseY < 1 || play.mouseY > 767) return;
-    const int buttons = GetMouseButtons();
+    const int buttons = Input.mouseButtons;
     if (buttons & kMouseLeft) {
         editor.mouseLatch = 1;
         if (ShiftDown()) {
@@ -159,7 +160,7 @@ void ScrollKeys() {
     const bool shift = ShiftDown();
     for (const ScrollKey& s : kScrollKeys) {
         // With Shift the view runs while a key is held; without, it steps once per press.
-        bool move = shift ? IsKeyDown(s.key) != 0 : KeyHold[s.key] == 1;
+        bool move = shift ? KeyDown(s.key) : KeyHold[s.key] == 1;
         if (!move) continue;
         editor.editorViewX = float(double(editor.editorViewX) + s.dx);
         editor.editorViewY = float(double(editor.editorViewY) + s.dy);

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "editor/editor.h"
 #include "front/assets.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
@@ -194,7 +195,7 @@ void Act(PanelAction action) {
 
 template <size_t N>
 void TestButtons(const PanelButton (&buttons)[N]) {
-    if ((GetMouseButtons() & kMouseLeft) == 0 || editor.mouseLatch) return;
+    if ((Input.mouseButtons & kMouseLeft) == 0 || editor.mouseLatch) return;
     const int mx = play.mouseX, my = play.mouseY;
     for (const PanelButton& b : buttons) {
         if (mx < b.x1 || mx > b.x2 || my < b.y1 || my > b.y2 || !ButtonLive(b.action)) continue;

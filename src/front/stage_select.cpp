@@ -8,7 +8,9 @@
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
+#include "kit/input.h"
 #include "kit/kit.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
@@ -139,12 +141,12 @@ bool RunNoticeBanner() {
 }
 
 void StepAreaRow() {
-    const bool moved = IsKeyDown(kKeyRight) && AtRest(0) && Area() < AreaCount() - 1;
+    const bool moved = KeyDown(kKeyRight) && AtRest(0) && Area() < AreaCount() - 1;
     if (moved) {
         front.rowScroll[0] -= kSlideSpeed;
         rowSelection[0]++;
         front.scrollDirection = 1;
-    } else if (IsKeyDown(kKeyLeft) && AtRest(0) && Area() > 0) {
+    } else if (KeyDown(kKeyLeft) && AtRest(0) && Area() > 0) {
         front.rowScroll[0] += kSlideSpeed;
         rowSelection[0]--;
         front.scrollDirection = 0;
@@ -159,12 +161,12 @@ void StepAreaRow() {
 void StepStageRow(int row) {
     const int kind = kRows[row].kind;
     int& s = rowSelection[row];
-    if (IsKeyDown(kKeyRight) && s < kStagesPerArea - 1 && Card(kind, Area(), s + 1) > 0 &&
+    if (KeyDown(kKeyRight) && s < kStagesPerArea - 1 && Card(kind, Area(), s + 1) > 0 &&
         AtRest(row) && Unlocked(kind, Area(), s + 1)) {
         front.rowScroll[row] -= kSlideSpeed;
         s++;
         front.scrollDirection = 1;
-    } else if (IsKeyDown(kKeyLeft) && s > 0 && AtRest(row)) {
+    } else if (KeyDown(kKeyLeft) && s > 0 && AtRest(row)) {
         front.rowScroll[row] += kSlideSpeed;
         s--;
         front.scrollDirection = 0;
@@ -216,20 +218,18 @@ void SetPlayWindowTitle(int row) {
     SetWindowTitle(title);
 }
 
-void EnterPlay() {
+void StartChosenStage() {
     const int row = front.selectRow;
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
     SwapImageSet(1);
     SwapImageSet(12);
-    play.viewX = 0;
-    play.viewY = 0;
     front.selectStep = kSelectFadeIn;
     LoadBuiltinStage(RowKind(row), rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
     SetPlayWindowTitle(row);
-    SceneId = kScenePlay;
+    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row]));
 }
 
 // Raises the veil; true on the frame it is full.
@@ -260,7 +260,7 @@ void LoadBuiltinStage(int kind, int stageNo) {
 }
 
 void RunStageSelect() {
-    if (IsKeyDown(kKeyJ) && IsKeyDown(kKeyW) && KeyHold[kKeyEnter] == 1) {
+    if (KeyDown(kKeyJ) && KeyDown(kKeyW) && KeyHold[kKeyEnter] == 1) {
         for (int kind = 0; kind < 3; ++kind)
             for (int flat = 0; flat < 4 * kStagesPerArea; ++flat)
                 save.unlocked[StageFlatIndex(kind, 0, flat)] = 1;
@@ -293,7 +293,7 @@ void RunStageSelect() {
             break;
         case kSelectToPlay:
             if (!FadeOut()) break;
-            EnterPlay();
+            StartChosenStage();
             break;
         default:
             front.selectStep = kSelectBrowse;

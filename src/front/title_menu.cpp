@@ -6,6 +6,7 @@
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
@@ -114,10 +115,8 @@ void FinishFadeOut(int item) {
         case 3:
             SetWindowTitle((std::string(kGameTitle) + " エディットステージ").c_str());
             SwapImageSet(13);
-            play.viewX = 0;
-            play.viewY = 0;
             LoadingFrame();
-            SceneId = kScenePlay;
+            EnterPlay(PlaySource::StageFile());
             SwapImageSet(3);
             break;
         case 4:

@@ -157,10 +157,17 @@ int ChooseFile(ChooserMode mode, const std::vector<FileFilter>& filters, int* fi
 // Modal message box with an error icon and one OK button.
 int ShowErrorBox(const char* title, const char* text);
 
-// ---- randomness ----
+// ---- randomness (one generator in the kit's shared code, the same for both backends) ----
 
-// A uniform whole number from 0 to n inclusive (0 for n <= 0).
+// The play stream: every draw that changes how a stage plays (reflections, extra balls). A
+// uniform whole number from 0 to n inclusive (0, without a draw, for n <= 0).
 int Random(int n);
+// The cosmetic stream, for looks only (the bomb's cut-in shake): drawing from it never moves the
+// play stream, so a recorded run replays the same whatever was drawn. Same range as Random.
+int CosmeticRandom(int n);
+// 32 bits from the play stream, for the seed of a new run.
+uint32_t RandomBits();
+// Restarts both streams from `seed`; a seed gives the same numbers on every machine.
 void SeedRandom(uint32_t seed);
 
 // ---- files (the file layer; shared by both backends) ----
@@ -174,6 +181,8 @@ bool ReadAssetFile(const char* gamePath, std::vector<unsigned char>* bytes);
 bool ChangeToProgramFolder();
 // The current directory as an absolute host path.
 std::string CurrentDirectory();
+// Makes the folder (one level) unless it is there already; false when it cannot.
+bool MakeFolder(const char* gamePath);
 // Reads up to `size` bytes of a plain file into `buffer`; returns the bytes read, -1 when the
 // file does not open.
 long ReadFilePrefix(const char* gamePath, void* buffer, long size);

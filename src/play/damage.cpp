@@ -149,8 +149,9 @@ void DrawCutIn() {
             DrawRect(0, 0, 800, 768, GetColour(0, 0, 0), 1);
             PlaySound(SoundEffect[13], kPlayOnce);
         }
-        int shakeY = Random(10);
-        int shakeX = Random(10);
+        // Looks only: from the cosmetic stream, so the shake never changes how a run replays.
+        int shakeY = CosmeticRandom(10);
+        int shakeX = CosmeticRandom(10);
         x += shakeX - 5;
         y += shakeY - 5;
     }

@@ -9,6 +9,7 @@
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "front/system_files.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/damage.h"
@@ -54,7 +55,7 @@ constexpr SteeringKey kSteeringKeys[] = {
 
 bool AnyArrowDown() {
     for (const SteeringKey& k : kSteeringKeys)
-        if (IsKeyDown(k.key)) return true;
+        if (KeyDown(k.key)) return true;
     return false;
 }
 
@@ -71,10 +72,10 @@ void SteerPaddle() {
     if (keys) {
         if (play.mouseX != play.prevMouseX || play.mouseY != play.prevMouseY)
             play.keyboardSteering = 0;
-        const bool slow = IsKeyDown(kKeyLShift) || IsKeyDown(kKeyRShift);
+        const bool slow = KeyDown(kKeyLShift) || KeyDown(kKeyRShift);
         const int step = slow ? 4 : 10;
         for (const SteeringKey& k : kSteeringKeys) {
-            if (!IsKeyDown(k.key)) continue;
+            if (!KeyDown(k.key)) continue;
             play.paddleX = float(double(play.paddleX) + k.dx * step);
             play.paddleY = float(double(play.paddleY) + k.dy * step);
         }
@@ -268,7 +269,8 @@ void RunPlay() {
     DrawBackdrop();
     play.prevMouseX = play.mouseX;
     play.prevMouseY = play.mouseY;
-    GetMousePos(&play.mouseX, &play.mouseY);
+    play.mouseX = Input.mouseX;
+    play.mouseY = Input.mouseY;
     if (!play.paused) StepScroll();
     SteerPaddle();
     if (!play.paused) {

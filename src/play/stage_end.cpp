@@ -9,6 +9,7 @@
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "front/system_files.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/damage.h"
 #include "play/play_state.h"
@@ -60,7 +61,7 @@ bool PictureFadedIn() {
 // True while the jingle holds the result picture. A jingle that cannot play (no audio device,
 // missing file) reports not playing, so the wait ends at once.
 bool JingleHolds(int effect) {
-    if (!IsSoundPlaying(SoundEffect[effect])) return false;
+    if (!SoundStillPlaying(SoundEffect[effect])) return false;
     if (stageEnd.jingleWaitFrames >= kJingleWaitLimit) return false;
     stageEnd.jingleWaitFrames += 1;
     return true;

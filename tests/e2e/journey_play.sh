@@ -58,4 +58,15 @@ check "launching a ball takes one from the stock shown in the panel" \
 check "the stage is still running after the launch" running
 
 end_with_escape
+
+# The game kept the run, cut by Escape, as a replay beside System; it plays back without a
+# display to the frame it was cut at.
+replay="$GAME/Replays/0000.mtvr"
+check "the game kept the run as Replays/0000.mtvr" test -s "$replay"
+if [ -s "$replay" ]; then
+    code=0
+    out=$(env -u DISPLAY "$GAME/miltvan-playtest" "$GAME/System/0000.mtvn" --replay "$replay" \
+        --headless 2>&1) || code=$?
+    check "the kept run plays back as recorded: $out" test "$code" -eq 0
+fi
 journey_finish

@@ -11,8 +11,10 @@
 #include "front/system_files.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/damage.h"
+#include "play/enter_play.h"
 #include "play/play_state.h"
 #include "play/stage_end.h"
 
@@ -20,6 +22,7 @@ void ResetGame() {
     fake::Reset();
     SceneId = 0;
     for (int& k : KeyHold) k = 0;
+    Input = InputSnapshot();
     TransitionAlpha = 0;
     EntryVeilAlpha = 0;
     shell = ShellState();
@@ -58,7 +61,12 @@ void Bot::Input(int frame) {
         if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
     }
     if (target >= 0) {
-        const int want = int(play.ballX[target]) + ((aim_ / 3) % 2 == 0 ? 12 : -12);
+        int offset = (aim_ / 3) % 2 == 0 ? 12 : -12;
+        // A ball caught in a loop that misses the last blocks: send it off at steeper angles,
+        // one after another, until something breaks again.
+        constexpr int kWide[] = {30, -30, 45, -45, 20, -20};
+        if (quiet_ >= 300) offset = kWide[(quiet_ / 300) % 6];
+        const int want = int(play.ballX[target]) + offset;
         paddleX_ += std::clamp(want - paddleX_, -12, 12);
     }
     paddleX_ = std::clamp(paddleX_, 0, 800);
@@ -70,7 +78,10 @@ void Bot::Input(int frame) {
     }
     if (play.blocksDestroyed != lastDestroyed_) {
         lastDestroyed_ = play.blocksDestroyed;
+        quiet_ = 0;
         ++aim_;
+    } else {
+        ++quiet_;
     }
 }
 
@@ -97,13 +108,8 @@ Result PlayStage(const StageRecord& record, const Options& o) {
     stage.lives = o.lives;
     rowSelection[0] = o.area;
     rowSelection[1] = o.stageNo;
-    PlayingStageFile = 0;
-    play.viewX = 0;
-    play.viewY = 0;
     play.introPage = 10;
-    play.stageReady = 0;
-    SceneId = kScenePlay;
-    TransitionAlpha = 0;
+    EnterPlay(PlaySource::Builtin(0, o.area, o.stageNo));
 
     Bot bot;
     Result r;

@@ -18,7 +18,8 @@ void FreshGame();
 
 // The bot's hands: a paddle that chases the lowest falling ball at most 12 pixels a frame,
 // striking it a little off centre (changing side now and then so the ball visits the whole
-// field), and launches, Z and X in turn, whenever no ball is in play. It never dodges.
+// field; steeper after a long spell with nothing broken), and launches, Z and X in turn,
+// whenever no ball is in play. It never dodges.
 class Bot {
    public:
     // Sets the fake kit's keys and mouse for the next pass of the loop.
@@ -30,6 +31,7 @@ class Bot {
     int aim_ = 0;
     int launches_ = 0;
     int lastDestroyed_ = 0;
+    int quiet_ = 0;  // frames since a block was last destroyed
 };
 
 struct Options {
@@ -43,7 +45,7 @@ struct Options {
     int32_t lives = 99;
     int maxFrames = 60000;
     // Gives up when no block has broken for this many frames.
-    int quietFrames = 8000;
+    int quietFrames = 16000;
     // Where the stage select would have been: RecordClear works on these.
     int area = 0;
     int stageNo = 0;

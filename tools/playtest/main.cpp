@@ -1,20 +1,110 @@
 // miltvan-playtest FILE.mtvn: plays one stage file in the game window, from its fade-in to its
-// end (or Escape), without touching the player's save record.
+// end (or Escape), without touching the player's save record; records the run as a replay, or
+// plays a replay back in the window or, without a display, on the headless kit.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "app/playback.h"
 #include "app/shell.h"
 #include "front/assets.h"
-#include "front/front_state.h"
 #include "kit/kit.h"
-#include "play/play_state.h"
+#include "play/enter_play.h"
+#include "play/replay.h"
 #include "stage/stage_record.h"
+#ifdef MILTVAN_PLAYTEST_HEADLESS
+#include "kit/fake/fake_kit.h"
+#endif
 
 namespace {
 
-const char kUsage[] = "usage: miltvan-playtest FILE.mtvn\n";
+const char kUsage[] =
+    "usage: miltvan-playtest FILE.mtvn [--record REPLAY | --replay REPLAY [--headless]]\n"
+    "  --record REPLAY  play the stage and write the run to REPLAY\n"
+    "  --replay REPLAY  play a recorded run of the stage back in the window\n"
+    "  --headless       with --replay: no window; print the outcome\n";
+
+// The headless player is this program built on the headless kit, beside it.
+const char kHeadlessProgram[] = "miltvan-playtest-headless";
+
+// Exit statuses beyond 0, 1 and 2 (usage).
+constexpr int kExitDiffers = 3;  // a playback that does not play as recorded
+
+struct Options {
+    const char* stageFile = nullptr;
+    const char* record = nullptr;
+    const char* replay = nullptr;
+    bool headless = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+    for (int k = 1; k < argc; ++k) {
+        const char* a = argv[k];
+        const bool record = std::strcmp(a, "--record") == 0;
+        if (record || std::strcmp(a, "--replay") == 0) {
+            if (k + 1 >= argc) return false;
+            (record ? o->record : o->replay) = argv[++k];
+        } else if (std::strcmp(a, "--headless") == 0) {
+            o->headless = true;
+        } else if (a[0] == '-' && a[1] == '-') {
+            return false;
+        } else if (!o->stageFile) {
+            o->stageFile = a;
+        } else {
+            return false;
+        }
+    }
+    if (!o->stageFile || (o->record && o->replay) || (o->headless && !o->replay)) return false;
+    return true;
+}
+
+// A file to be written as an absolute path: its folder must be there already, so that a run is
+// not played only to find that it cannot be kept.
+bool AbsoluteOutputPath(const char* given, std::string* out) {
+    std::string path = given;
+    if (path.empty() || path.back() == '/') return false;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return false;
+        path = std::string(cwd) + "/" + path;
+    }
+    // The kit's writer takes game paths, in which a backslash separates folders.
+    if (path.find('\\') != std::string::npos) return false;
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    *out = path;
+    return true;
+}
+
+#ifndef MILTVAN_PLAYTEST_HEADLESS
+// Hands a headless playback over to the headless player with the same arguments.
+int RunHeadless(char** argv) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program = kHeadlessProgram;
+    if (n > 0) {
+        self[n] = 0;
+        std::string dir(self);
+        program = dir.substr(0, dir.rfind('/') + 1) + kHeadlessProgram;
+    }
+    argv[0] = const_cast<char*>(program.c_str());
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "miltvan-playtest: the headless player %s cannot be started\n",
+                 program.c_str());
+    return 1;
+}
+#endif
+
+void PrintOutcome(const RunOutcome& o) {
+    std::printf("cleared=%d score=%d frames=%d\n", o.cleared ? 1 : 0, o.score, o.frames);
+    std::fflush(stdout);
+}
 
 // The stage file as an absolute path, taken before the program moves to its own folder.
 bool AbsolutePath(const char* given, std::string* out) {
@@ -35,47 +125,104 @@ const char* LoadStage(const std::string& path) {
     return nullptr;
 }
 
-// As the title menu hands a stage file over to play.
-void EnterPlay() {
+// As the title menu hands a stage file over to play (a playback enters play itself).
+void ShowStageFile() {
     SetWindowTitle("ミルトヴァン Ver1.0.1 エディットステージ");
-    PlayingStageFile = 1;
     SwapImageSet(13);
-    play.viewX = 0;
-    play.viewY = 0;
-    play.stageReady = 0;
-    TransitionAlpha = 260;
-    SceneId = kScenePlay;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string path;
-    if (!AbsolutePath(argv[1], &path)) {
-        std::fprintf(stderr, "miltvan-playtest: %s: the stage file cannot be opened\n", argv[1]);
-        return 1;
-    }
-    // System and image are found beside the program wherever it is started from.
-    ChangeToProgramFolder();
-    if (StartUp() != 0) {
-        std::fputs("miltvan-playtest: the game window cannot be opened\n", stderr);
-        return 1;
-    }
-    if (const char* error = LoadStage(path)) {
-        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", argv[1], error);
-        KitEnd();
-        return 1;
-    }
-    EnterPlay();
+// Plays the stage live until it hands over, Escape or a closed window.
+void PlayLive() {
+    EnterPlay(PlaySource::StageFile());
     while (ProcessMessages() == 0) {
         bool endNow = false;
         if (!LoopPass(&endNow)) break;     // Escape or a failed frame
         if (SceneId != kScenePlay) break;  // the stage has ended and handed over
     }
+    CutRecording();  // a run left by Escape or a closed window is kept as far as it went
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+#ifndef MILTVAN_PLAYTEST_HEADLESS
+    if (options.headless) return RunHeadless(argv);
+#else
+    if (!options.replay) {
+        std::fputs("miltvan-playtest: without a display only a replay can be played\n", stderr);
+        return 2;
+    }
+#endif
+    std::string path;
+    if (!AbsolutePath(options.stageFile, &path)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: the stage file cannot be opened\n",
+                     options.stageFile);
+        return 1;
+    }
+    std::string recordPath, replayPath;
+    if (options.record && !AbsoluteOutputPath(options.record, &recordPath)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: the replay cannot be written there\n",
+                     options.record);
+        return 1;
+    }
+    if (options.replay && !AbsolutePath(options.replay, &replayPath)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: the replay cannot be opened\n", options.replay);
+        return 1;
+    }
+    Replay replay;
+    std::string why;
+    if (options.replay && !ReadReplayFile(replayPath, &replay, &why)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.replay, why.c_str());
+        return 1;
+    }
+    // System and image are found beside the program wherever it is started from.
+    ChangeToProgramFolder();
+#ifdef MILTVAN_PLAYTEST_HEADLESS
+    fake::K().pretendAssets = true;  // nothing is drawn, so no picture needs reading
+#endif
+    if (StartUp() != 0) {
+        std::fputs("miltvan-playtest: the game window cannot be opened\n", stderr);
+        return 1;
+    }
+    if (const char* error = LoadStage(path)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile, error);
+        KitEnd();
+        return 1;
+    }
+    if (options.replay && !ReplayFitsStage(replay, &why)) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.replay, why.c_str());
+        KitEnd();
+        return 1;
+    }
+    ShowStageFile();
+    if (!options.replay) {
+        PlayLive();
+        KitEnd();
+        if (!options.record) return 0;
+        if (!WriteReplayFile(recordPath, recorder.run, &why)) {
+            std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.record, why.c_str());
+            return 1;
+        }
+        PrintOutcome(recorder.run.outcome);
+        return 0;
+    }
+    const PlaybackResult played = PlayBack(replay);
     KitEnd();
+    PrintOutcome(played.outcome);
+    if (played.stopped) {
+        std::fprintf(stderr, "miltvan-playtest: %s: stopped at frame %d of %d\n", options.replay,
+                     played.outcome.frames, replay.outcome.frames);
+        return 0;
+    }
+    if (played.firstDifference >= 0) {
+        std::fprintf(stderr, "miltvan-playtest: %s: play differs from the recording at frame %d\n",
+                     options.replay, played.firstDifference);
+        return kExitDiffers;
+    }
     return 0;
 }

@@ -50,7 +50,11 @@ State& K() {
     return *gState;
 }
 
-void Reset() { K() = State(); }
+void Reset() {
+    K() = State();
+    // Every test starts from the same numbers.
+    SeedRandom(kStartSeed);
+}
 
 std::vector<DrawCall> DrawsOf(int handle) {
     std::vector<DrawCall> out;
@@ -377,16 +381,3 @@ int ShowErrorBox(const char* title, const char* text) {
     K().errorBoxes.push_back(std::string(title) + "\n" + text);
     return 0;
 }
-
-int Random(int n) {
-    K().randomCalls.push_back(n);
-    // xorshift32: deterministic for a given seed
-    unsigned x = K().randomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    K().randomState = x;
-    if (n <= 0) return 0;
-    return int(x % unsigned(n + 1));
-}
-void SeedRandom(uint32_t seed) { K().randomState = seed ? seed : 12345; }

@@ -86,12 +86,12 @@ struct State {
     std::vector<ChooserCall> chooserCalls;
     struct NumberCall { int x, y, max, min; };
     std::vector<NumberCall> numberCalls;
-
-    unsigned randomState = 12345;
-    std::vector<int> randomCalls;  // every Random(n) argument
 };
 
-// The one fake kit instance. Tests reset it with Reset().
+// The seed of the shared random generator after Reset().
+constexpr unsigned kStartSeed = 12345;
+
+// The one fake kit instance. Tests reset it with Reset() (which also seeds the generator).
 State& K();
 void Reset();
 

@@ -315,7 +315,8 @@ int KitInit() {
     SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
     SDL_RenderClear(c.renderer);
     SDL_RenderPresent(c.renderer);
-    c.random.seed(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    // Each run of the program plays differently; a run that must repeat seeds again.
+    SeedRandom(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
     c.closed = false;
     c.started = true;
     sdlkit::StartSound();
@@ -433,18 +434,10 @@ int GetMouseButtons() {
     return kit & ~C().buttonsLatched;
 }
 
-// ---- message box, randomness ----
+// ---- message box ----
 
 int ShowErrorBox(const char* title, const char* text) {
     // Works with or without a window; with none, SDL opens the box on its own.
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "",
                                     C().window);
 }
-
-int Random(int n) {
-    if (n <= 0) return 0;
-    std::uniform_int_distribution<int> pick(0, n);
-    return pick(C().random);
-}
-
-void SeedRandom(uint32_t seed) { C().random.seed(seed); }

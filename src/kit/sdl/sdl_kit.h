@@ -4,7 +4,6 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 namespace sdlkit {
@@ -36,7 +35,6 @@ struct Core {
     // between two passes still reads as down for one pass.
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
-    std::mt19937 random{12345u};
 };
 
 Core& C();

@@ -1,0 +1,30 @@
+// One pass's input as the game sees it (keys, mouse position and buttons), taken once a pass.
+#pragma once
+
+#include <cstdint>
+
+struct InputSnapshot {
+    uint8_t keys[256] = {};          // byte k is 1 while key k is down
+    int32_t mouseX = 0, mouseY = 0;  // logical screen pixels
+    int32_t mouseButtons = 0;        // kMouseLeft | kMouseRight | kMouseMiddle
+    // The one thing play waits on besides the player: whether the result jingle still sounds
+    // (it holds the clear and game-over pictures). It depends on the sound device, so it is
+    // input too: a live pass asks the kit and keeps the answer here, a replayed pass carries
+    // the recorded answer, and a playback waits exactly as long as the recorded run did.
+    uint8_t soundPlaying = 0;
+    bool fromReplay = false;  // a recorded pass fed back in place of the kit's
+};
+
+// The snapshot of the current pass. The shell takes it at the start of every pass and every
+// scene reads its input here, never from the kit: a pass sees one consistent state, and a
+// recorded run can be fed back in its place.
+extern InputSnapshot Input;
+
+// The kit's keys, mouse position and buttons as they are now.
+InputSnapshot ReadKitInput();
+
+// Held in this pass (the kit's IsKeyDown, as of the snapshot).
+inline bool KeyDown(int key) { return key >= 0 && key < 256 && Input.keys[key] != 0; }
+
+// Whether `sound` still sounds, for play's wait on its result jingle (see soundPlaying).
+bool SoundStillPlaying(int sound);

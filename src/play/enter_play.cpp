@@ -1,0 +1,26 @@
+// Entering play: what every hand-over into the play scene shares.
+#include "play/enter_play.h"
+
+#include "app/shell.h"
+#include "front/front_state.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "play/replay.h"
+
+namespace {
+// The level a fade-out reaches on the frame it hands over: 0, 10, ..., 260.
+constexpr int kFullVeil = 260;
+}  // namespace
+
+void EnterPlay(const PlaySource& source) {
+    PlayingStageFile = source.IsStageFile() ? 1 : 0;
+    play.viewX = 0;
+    play.viewY = 0;
+    play.stageReady = 0;
+    if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
+    // Each run has a seed of its own, kept with its recording, so that it can be replayed.
+    const uint32_t seed = RandomBits();
+    SeedRandom(seed);
+    StartRecording(source, seed);
+    SceneId = kScenePlay;
+}

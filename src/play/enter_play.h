@@ -1,0 +1,22 @@
+// The one way into play: every caller that starts a stage (stage select, title menu, the
+// playtest tool, the tests) hands over through EnterPlay.
+#pragma once
+
+// Where the stage in the StageRecord came from.
+struct PlaySource {
+    int kind = -1;  // StageKind of a built-in stage (0 regular, 2 hidden); -1 a stage file
+    int area = 0;
+    int stageNo = 0;
+
+    static PlaySource StageFile() { return PlaySource{}; }
+    static PlaySource Builtin(int kind, int area, int stageNo) {
+        return PlaySource{kind, area, stageNo};
+    }
+    bool IsStageFile() const { return kind < 0; }
+};
+
+// Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
+// be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play fades in from TransitionAlpha; a caller that has not faded out to
+// the full veil (a tool, a test) gets the full veil a fade-out leaves. The caller has already
+// loaded the record, set the window title and swapped in the stage's image set.
+void EnterPlay(const PlaySource& source);
