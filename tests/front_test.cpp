@@ -25,9 +25,11 @@
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
 #include "tests/support.h"
+#include "tools/campaign/stage_bot.h"
 
 namespace {
 
@@ -85,6 +87,15 @@ class FrontTest : public ::testing::Test {
             if (SceneId != start) return n;
         }
         return limit + 1;
+    }
+    // A whole built-in stage file whose lives tell it apart.
+    static void WriteBuiltinStage(int kind, int area, int stageNo, int lives) {
+        std::string host = BuiltinStagePath(kind, area, stageNo);
+        host[6] = '/';
+        StageRecord file{};
+        file.lives = lives;
+        std::ofstream(host, std::ios::binary)
+            .write(reinterpret_cast<const char*>(&file), sizeof file);
     }
     static int Plays(int slot) { return fake::PlaysOf(SoundEffect[slot]); }
     static int DrawCount(int handle) { return int(fake::DrawsOf(handle).size()); }
@@ -388,8 +399,14 @@ class SelectTest : public FrontTest {
     void SetUp() override {
         FrontTest::SetUp();
         catalogue.areaCount = 4;
-        for (int s = 0; s < 6; ++s) catalogue.stageCard[StageFlatIndex(0, 0, s)] = s + 1;
-        for (int s = 0; s < 3; ++s) catalogue.stageCard[StageFlatIndex(2, 0, s)] = 9;
+        for (int s = 0; s < 6; ++s) {
+            catalogue.stageCard[StageFlatIndex(0, 0, s)] = s + 1;
+            WriteBuiltinStage(0, 0, s, 10 + s);
+        }
+        for (int s = 0; s < 3; ++s) {
+            catalogue.stageCard[StageFlatIndex(2, 0, s)] = 9;
+            WriteBuiltinStage(2, 0, s, 20 + s);
+        }
         ApplyFirstRunDefaults();  // regular 0, 1 and hidden 0..2 of kind 1
         SceneId = kSceneStageSelect;
         TransitionAlpha = 260;
@@ -528,7 +545,9 @@ TEST_F(SelectTest, AreaRowKeepsToTheAddressableAreasWhateverTheCatalogueSays) {
         int drawn = 0;
         for (int h : AreaImage) drawn += DrawCount(h);
         EXPECT_EQ(drawn, c.drawn);
-        // Regular stage 0 is open only in area 0.
+        // Regular stage 0 is open only in area 0 (every area has its card and file here).
+        catalogue.stageCard[StageFlatIndex(0, c.lastArea, 0)] = 1;
+        WriteBuiltinStage(0, c.lastArea, 0, 7);
         Tap(kKeyDown);
         Tap(kKeyEnter);
         EXPECT_EQ(front.selectStep, c.lastArea == 0 ? 4 : 1);
@@ -555,6 +574,62 @@ TEST_F(SelectTest, EnterOnALockedStageOrOnTheAreaRowDoesNothing) {
     EXPECT_EQ(SceneId, kSceneTitle);
     EXPECT_EQ(EntryVeilAlpha, 255);
     EXPECT_EQ(front.selectStep, 0);
+}
+
+// An open stage without its card or its whole file would play whatever record is in memory.
+struct EnterCase {
+    const char* what;
+    int card;
+    long fileBytes;  // -1: no file; -2: a folder in its place
+    bool plays;
+};
+
+TEST_F(SelectTest, EnterPlaysOnlyAStageWithItsCardAndItsWholeFile) {
+    const EnterCase cases[] = {
+        {"no card", 0, kStageFileSize, false},      {"no file", 3, -1, false},
+        {"file cut short", 3, 20000, false},        {"a folder of that name", 3, -2, false},
+        {"card and file", 3, kStageFileSize, true},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGame();
+        SetUp();
+        // Regular stage 0 of area 1, opened by the last clear of area 0.
+        save.unlocked[StageFlatIndex(0, 1, 0)] = 1;
+        catalogue.stageCard[StageFlatIndex(0, 1, 0)] = c.card;
+        std::filesystem::remove_all("System/0010.mtvn");
+        if (c.fileBytes == -2) std::filesystem::create_directory("System/0010.mtvn");
+        if (c.fileBytes >= 0) {
+            StageRecord file{};
+            file.lives = 42;
+            std::ofstream("System/0010.mtvn", std::ios::binary)
+                .write(reinterpret_cast<const char*>(&file), c.fileBytes);
+        }
+        stage.lives = 77;  // the stage played before
+        Browse();
+        Tap(kKeyUp);
+        HoldFor(kKeyRight, 1);
+        SettleRow();
+        Tap(kKeyDown);
+        ASSERT_EQ(ShownArea(), 1);
+        ASSERT_EQ(front.selectRow, 1);
+        const size_t musicLoads = MusicLoads().size();
+        Tap(kKeyEnter);
+        Tap(kKeyZ);
+        Passes(40);
+        if (c.plays) {
+            EXPECT_EQ(SceneId, kScenePlay);
+            EXPECT_EQ(Plays(2), 1);  // Enter; Z comes during the fade-out
+            EXPECT_EQ(stage.lives, 42);
+            continue;
+        }
+        EXPECT_EQ(SceneId, kSceneStageSelect);
+        EXPECT_EQ(front.selectStep, 1);
+        EXPECT_EQ(Plays(2), 0);
+        EXPECT_EQ(TransitionAlpha, 0);
+        EXPECT_EQ(MusicLoads().size(), musicLoads);
+        EXPECT_EQ(stage.lives, 77);
+    }
 }
 
 TEST_F(SelectTest, XAndZInOneFrameStartPlay) {
@@ -974,8 +1049,9 @@ std::vector<std::string> CatalogueStageNames() {
         if (cat.stageCard[flat] <= 0) continue;
         char name[8];
         std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000, flat / 10 % 100, flat % 10);
-        if (only && *only && std::string(",") .append(only).append(",").find(
-                                 std::string(",") + name + ",") == std::string::npos)
+        if (only && *only &&
+            std::string(",").append(only).append(",").find(std::string(",") + name + ",") ==
+                std::string::npos)
             continue;
         names.push_back(name);
     }
@@ -1013,62 +1089,17 @@ TEST(ShippedData, CatalogueAndStageFolderAgreeAndEveryStageBuilds) {
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         StageRecord record{};
-        ASSERT_TRUE(StageFromText(shipped::ReadText(shipped::StageTextPath(name.c_str())), &record,
-                                  &why))
+        ASSERT_TRUE(
+            StageFromText(shipped::ReadText(shipped::StageTextPath(name.c_str())), &record, &why))
             << why;
     }
 }
 
-// Plays a shipped stage on the fake kit with a paddle that chases the lowest falling ball at
-// most 12 pixels a frame and launches whenever no ball is in play. Bullets are swept away each
-// frame, so what is tested is the stage itself: every block the clear needs can be reached, the
-// scroll triggers bring the other screens into view, and the balls given are enough.
+// Plays shipped stages with the stage bot (tools/campaign/stage_bot.h). Bullets are swept away
+// each frame, so what is tested is the stage itself: every block the clear needs can be reached,
+// the scroll triggers bring the other screens into view, and the balls given are enough.
 class ShippedStageTest : public FrontTest {
    protected:
-    struct Result {
-        bool cleared = false;
-        int frames = 0;
-        int ballsLeft = 0;
-        int launches = 0;
-        float viewX = 0, viewY = 0;
-    };
-
-    // The bot's memory between frames.
-    int paddleX = 400;
-    int aim = 0;
-    int launches = 0;
-    int lastDestroyed = 0;
-
-    // Sets the input for the next pass: chase the lowest falling ball, launch when none is in
-    // play.
-    void BotInput(int frame) {
-        fake::ReleaseAll();
-        int target = -1;
-        for (int b = 0; b < kBallSlots; ++b) {
-            if (play.ballActive[b] <= 0) continue;
-            const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
-            if (!falling) continue;
-            if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
-        }
-        if (target >= 0) {
-            // Strike a little off centre, changing side now and then, so the ball visits the
-            // whole field.
-            const int want = int(play.ballX[target]) + ((aim / 3) % 2 == 0 ? 12 : -12);
-            paddleX += std::clamp(want - paddleX, -12, 12);
-        }
-        paddleX = std::clamp(paddleX, 0, 800);
-        fake::MoveMouse(paddleX, 767);
-        if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0) {
-            fake::Press(aim % 2 == 0 ? kKeyZ : kKeyX);
-            ++aim;
-            ++launches;
-        }
-        if (play.blocksDestroyed != lastDestroyed) {
-            lastDestroyed = play.blocksDestroyed;
-            ++aim;
-        }
-    }
-
     static bool ReadShippedStage(const char* name, StageRecord* record) {
         std::string why;
         const bool ok =
@@ -1077,57 +1108,64 @@ class ShippedStageTest : public FrontTest {
         return ok;
     }
 
-    Result PlayThrough(const char* name) {
-        ReadShippedStage(name, &stage);
-        stage.lives = 99;
-        SceneId = kScenePlay;
-        TransitionAlpha = 0;
-        play.introPage = 10;
-        Result r;
-        int quietFrames = 0, destroyed = 0;
-        for (r.frames = 0; r.frames < 60000 && SceneId == kScenePlay; ++r.frames) {
-            BotInput(r.frames);
-            Pass();
-            ClearBullets();
-            if (play.playPhase != 0 && play.playPhase < 100) {
-                r.cleared = true;
-                break;
-            }
-            if (play.playPhase >= 100) break;
-            if (play.blocksDestroyed != destroyed) {
-                destroyed = play.blocksDestroyed;
-                quietFrames = 0;
-            } else if (++quietFrames > 8000) {
-                break;  // the balls no longer reach anything
-            }
+    // The hidden stage (its flat index) that a clear of regular stage s of area a opens on the
+    // condition "every bullet block destroyed", as the game's own clear record decides it: the
+    // one that opens with no bullet block left but not with one left. -1 when there is none.
+    static int HiddenStageForEveryBulletBlock(int area, int s) {
+        for (int h = 0; h < kStageFlatCount - 2000; ++h) {
+            const int target = 2000 + h;
+            auto opens = [&](int bulletBlocksLeft) {
+                save = SaveRecord{};
+                for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != target;
+                play.classLeft[0] = bulletBlocksLeft;
+                play.damageCount = 1;
+                rowSelection[0] = area;
+                RecordClear(s);
+                return save.unlocked[target] == 1;
+            };
+            if (opens(0) && !opens(1)) return target;
         }
-        r.launches = launches;
-        r.ballsLeft = stage.ballStock;
-        r.viewX = play.viewX;
-        r.viewY = play.viewY;
-        return r;
+        return -1;
     }
 };
 
+// Every stage the catalogue lists is cleared with the balls it gives. Where the clear of a
+// regular stage opens a hidden stage once every bullet block is destroyed, the bot plays on
+// through the banners and the wait, and the hidden stage opens when play hands back.
 TEST_F(ShippedStageTest, EveryCatalogueStageCanBeClearedWithTheBallsItGives) {
     const std::vector<std::string> names = shipped::CatalogueStageNames();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
+        const int kind = name[0] - '0', area = std::stoi(name.substr(1, 2)), s = name[3] - '0';
+        ResetGame();
+        const int hidden = kind == 0 ? HiddenStageForEveryBulletBlock(area, s) : -1;
         ResetGame();
         FrontTest::SetUp();
-        const Result r = PlayThrough(name.c_str());
-        std::string left;
-        for (int i = 0; i < kBlockSlots; ++i)
-            if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0)
-                left += " " + std::to_string(stage.blockType[i]) + "@" +
-                        std::to_string(int(stage.blockX[i])) + "," +
-                        std::to_string(int(stage.blockY[i]));
-        EXPECT_TRUE(r.cleared) << "frames " << r.frames << ", bullet blocks left:" << left
+        StageRecord record{};
+        ASSERT_TRUE(ReadShippedStage(name.c_str(), &record));
+        // Every other hidden stage is open, so only the bullet blocks decide.
+        for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != hidden;
+        stagebot::Options options;
+        options.area = area;
+        options.stageNo = kind == 0 ? s : 0;
+        options.playOnAfterClear = hidden >= 0;
+        const stagebot::Result r = stagebot::PlayStage(record, options);
+        EXPECT_TRUE(r.cleared) << "frames " << r.frames
+                               << ", bullet blocks left:" << stagebot::BulletBlocksLeft()
                                << ", view " << r.viewX << "," << r.viewY;
         EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
-        std::printf("bot %s cleared=%d frames=%d launches=%d balls_left=%d\n", name.c_str(),
-                    int(r.cleared), r.frames, r.launches, r.ballsLeft);
+        if (hidden >= 0) {
+            EXPECT_TRUE(r.handedBack) << "still playing after " << r.frames << " frames";
+            EXPECT_EQ(r.bulletBlocksLeft, 0)
+                << "bullet blocks left:" << stagebot::BulletBlocksLeft();
+            EXPECT_EQ(save.unlocked[hidden], 1) << "hidden stage " << hidden;
+        }
+        std::printf("bot %s cleared=%d frames=%d launches=%d balls_left=%d%s\n", name.c_str(),
+                    int(r.cleared), r.framesToClear, r.launches, r.ballsLeft,
+                    hidden >= 0
+                        ? (r.bulletBlocksLeft == 0 ? " every bullet block" : " bullet blocks left")
+                        : "");
     }
 }
 
@@ -1164,9 +1202,10 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     stage.lives = 99;
 
     // The bot plays on through the banners and the wait until every breakable block is gone.
+    stagebot::Bot bot;
     int frame = 0;
     for (; frame < 60000 && SceneId == kScenePlay; ++frame) {
-        BotInput(frame);
+        bot.Input(frame);
         Pass();
         ClearBullets();
     }

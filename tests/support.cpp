@@ -7,43 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/shell.h"
-#include "bullets/bullets.h"
-#include "editor/editor.h"
-#include "front/assets.h"
-#include "front/front_state.h"
-#include "front/system_files.h"
-#include "kit/archive.h"
-#include "kit/fake/fake_kit.h"
-#include "play/damage.h"
-#include "play/play_state.h"
-#include "play/stage_end.h"
-#include "stage/stage_record.h"
-
-void ResetGame() {
-    fake::Reset();
-    SceneId = 0;
-    for (int& k : KeyHold) k = 0;
-    TransitionAlpha = 0;
-    EntryVeilAlpha = 0;
-    shell = ShellState();
-    catalogue = StageCatalogue{};
-    save = SaveRecord{};
-    stage = StageRecord{};
-    stageDialog = StageDialogState();
-    ResetArchives();
-    play = PlayState();
-    bullets = BulletPoolState();
-    editor = EditorState();
-    stageEnd = StageEndState();
-    damageBomb = DamageBombState();
-    PlayingStageFile = 0;
-    for (auto& n : PendingNotice) n = 0;
-    for (int& r : rowSelection) r = 0;
-    front = FrontState();
-    ResetAssetTables();
-}
-
 TempDir::TempDir() {
     char tmpl[] = "/tmp/miltvan-test-XXXXXX";
     char* made = mkdtemp(tmpl);

@@ -3,7 +3,8 @@
 
 #include <string>
 
-// Resets the fake kit and every subsystem's state to how the program starts.
+// Resets the fake kit and every subsystem's state to how the program starts (defined with the
+// stage bot, tools/campaign/stage_bot.cpp, which the campaign table shares).
 void ResetGame();
 
 // A fresh temporary folder that a test may make its current directory.

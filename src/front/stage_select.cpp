@@ -1,6 +1,7 @@
 // The area and stage select: three sliding rows, notice banners, the hand-over to play.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "front/assets.h"
@@ -51,6 +52,16 @@ int Card(int kind, int area, int stageNo) {
     if (area < 0 || area >= kMaxAreas || stageNo < 0 || stageNo >= kStagesPerArea) return 0;
     const int flat = StageFlatIndex(kind, area, stageNo);
     return ValidFlatIndex(flat) ? catalogue.stageCard[flat] : 0;
+}
+
+// A stage plays only with its card and a whole stage file: a missing or cut-short file would
+// leave (part of) the record of whatever was played or edited before.
+bool Playable(int kind, int area, int stageNo) {
+    if (!Unlocked(kind, area, stageNo) || Card(kind, area, stageNo) <= 0) return false;
+    const std::string path = BuiltinStagePath(kind, area, stageNo);
+    if (path.empty()) return false;
+    std::vector<unsigned char> probe(kStageFileSize);
+    return ReadFilePrefix(path.c_str(), probe.data(), kStageFileSize) == kStageFileSize;
 }
 
 bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
@@ -192,7 +203,7 @@ void Browse() {
         PlaySound(SoundEffect[2], kPlayOnce, 1);
     }
     if (row >= 1 && (KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) &&
-        Unlocked(RowKind(row), Area(), rowSelection[row])) {
+        Playable(RowKind(row), Area(), rowSelection[row])) {
         front.selectStep = kSelectToPlay;
         PlaySound(SoundEffect[2], kPlayOnce, 1);
     }

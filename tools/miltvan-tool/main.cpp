@@ -14,6 +14,7 @@
 
 #include "front/system_files.h"
 #include "kit/archive.h"
+#include "render.h"
 #include "stage/archive_writer.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
@@ -36,6 +37,7 @@ const char kTopHelp[] =
     "  stage info FILE             a stage file at a glance\n"
     "  stage build TEXT -o FILE    build a stage file from stage text\n"
     "  stage dump FILE [-o TEXT]   write a stage file as stage text\n"
+    "  stage render STAGE -o PNG   draw a whole stage into a picture\n"
     "  catalogue build TEXT -o FILE  build System/SystemFile.mtvn from catalogue text\n"
     "  catalogue dump FILE [-o TEXT] write a stage catalogue as text\n"
     "\n"
@@ -69,12 +71,14 @@ const char kStageHelp[] =
     "usage: miltvan-tool stage info FILE\n"
     "       miltvan-tool stage build TEXT -o FILE\n"
     "       miltvan-tool stage dump FILE [-o TEXT]\n"
+    "       miltvan-tool stage render STAGE -o PICTURE.png [--scale S] [--game DIR]\n"
     "\n"
     "info   blocks by class, triggers by kind, the clear rule, the start values, whether the\n"
     "       check sum holds, and warnings for values the editor would not make\n"
     "build  writes a stage file from stage text as the editor saves it (neighbour flags, then\n"
     "       the check sum)\n"
-    "dump   writes stage text that build turns back into the same file\n";
+    "dump   writes stage text that build turns back into the same file\n"
+    "render draws every screen of a stage from a stage file or stage text into a PNG\n";
 
 const char kStageInfoHelp[] = "usage: miltvan-tool stage info FILE\n";
 const char kStageBuildHelp[] =
@@ -446,8 +450,9 @@ int StageDump(const Args& a) {
 }
 
 int Stage(int argc, char** argv) {
-    if (argc < 3) return UsageError("stage needs info, build or dump", "stage");
+    if (argc < 3) return UsageError("stage needs info, build, dump or render", "stage");
     std::string sub = argv[2];
+    if (sub == "render") return StageRender(argc - 3, argv + 3);
     Args a = ParseArgs(argc, argv, 3);
     if (sub == "--help" || sub == "-h" || sub == "help") return Usage(kStageHelp);
     if (!a.error.empty()) return UsageError(a.error, "stage");

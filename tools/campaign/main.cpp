@@ -1,0 +1,290 @@
+// miltvan-campaign: plays every stage of the catalogue with the stage bot and writes the campaign
+// table (blocks, patterns, frames to clear, lives lost, bullets at once) as Markdown.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "front/system_files.h"
+#include "stage/stage_record.h"
+#include "stage/stage_text.h"
+#include "tools/campaign/stage_bot.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: miltvan-campaign [--data DIR] [-o FILE.md] [--stages KAAS,KAAS,...]\n"
+    "\n"
+    "Plays every stage that DIR/catalogue.txt lists (DIR/stages/KAAS.txt) with the stage bot,\n"
+    "bullets live, and writes the campaign table as Markdown (to FILE.md or the standard\n"
+    "output). DIR defaults to data. --stages plays only the stages named.\n";
+
+// The bullet patterns by the codes that fire them.
+struct PatternGroup {
+    int first, last;
+    const char* name;
+};
+const PatternGroup kPatterns[] = {
+    {20, 29, "aimed shot"},
+    {30, 34, "aimed three-way"},
+    {35, 39, "aimed stream"},
+    {40, 44, "four-way cross"},
+    {45, 49, "aimed cross"},
+    {50, 54, "cross of streams"},
+    {55, 59, "aimed cross of streams"},
+    {60, 61, "three arms"},
+    {62, 63, "aimed three arms"},
+    {64, 65, "three arms turning right"},
+    {66, 67, "three arms turning left"},
+    {68, 69, "aimed weaving stream"},
+    {70, 74, "double spiral"},
+    {75, 79, "weaving double ring"},
+    {90, 94, "rings turning apart"},
+    {95, 99, "dense rings turning apart"},
+    {100, 104, "rings at three rates"},
+    {105, 109, "homing stream"},
+    {110, 114, "braking streams"},
+    {115, 119, "scattered burst"},
+    {120, 124, "accelerating rings"},
+    {125, 126, "scattered weaving burst"},
+    {127, 129, "glowing fountain"},
+    {130, 134, "glowing eight-way streams"},
+    {135, 139, "glowing curving streams"},
+};
+
+const char* const kClearWords[] = {"all", "bullets", "count"};
+constexpr int kFramesPerSecond = 40;
+
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+std::string StageName(int flat) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000 % 10, flat / 10 % 100, flat % 10);
+    return name;
+}
+
+// The opening comment of a stage text, joined into one line: the stage's idea.
+std::string Idea(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, idea;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(" \t\r");
+        if (at == std::string::npos) {
+            if (!idea.empty()) break;
+            continue;
+        }
+        if (line[at] != '#') break;
+        std::string words = line.substr(at + 1);
+        words.erase(0, words.find_first_not_of(' '));
+        while (!words.empty() && (words.back() == '\r' || words.back() == ' ')) words.pop_back();
+        if (!words.empty()) idea += (idea.empty() ? "" : " ") + words;
+    }
+    return idea;
+}
+
+std::string ClearText(const StageRecord& r) {
+    if (r.clearRule < 0 || r.clearRule > 2) return "rule " + std::to_string(r.clearRule);
+    std::string text = kClearWords[r.clearRule];
+    if (r.clearRule == 2) text += " " + std::to_string(r.clearTarget);
+    return text;
+}
+
+std::string Seconds(int frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(frames) / kFramesPerSecond);
+    return text;
+}
+
+struct Row {
+    std::string name, idea, clear, patterns, result;
+    int area = 0, kind = 0, stageNo = 0;
+    int byClass[3] = {};
+    stagebot::Result bot;
+    bool played = false;
+};
+
+// The patterns of the stage's bullet blocks, most used first; patterns not seen in an earlier
+// stage of the campaign are in bold.
+std::string Patterns(const StageRecord& r, std::set<int>* seen) {
+    std::map<int, int> count;  // pattern index -> blocks
+    int plain = 0;
+    for (int i = 0; i < kBlockSlots; ++i) {
+        if (r.blockUsed[i] != 1 || BlockClassOf(r.blockType[i]) != 0) continue;
+        const int code = r.blockType[i];
+        int found = -1;
+        for (int p = 0; p < int(std::size(kPatterns)); ++p)
+            if (code >= kPatterns[p].first && code <= kPatterns[p].last) found = p;
+        if (found < 0)
+            ++plain;
+        else
+            ++count[found];
+    }
+    std::vector<std::pair<int, int>> order(count.begin(), count.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    for (const auto& [p, n] : order) {
+        const bool fresh = seen->insert(p).second;
+        text += text.empty() ? "" : ", ";
+        text += (fresh ? "**" : "") + std::string(kPatterns[p].name) + (fresh ? "**" : "") + " " +
+                std::to_string(n);
+    }
+    if (plain > 0)
+        text += (text.empty() ? "" : ", ") + std::string("no pattern ") + std::to_string(plain);
+    return text.empty() ? "-" : text;
+}
+
+std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
+    if (r.cleared) return "cleared";
+    if (r.gameOver) return r.ballsLeft <= 0 ? "out of balls" : "game over";
+    if (r.frames >= o.maxFrames) return "not cleared in " + Seconds(o.maxFrames) + " s";
+    return "stuck: nothing broke for " + Seconds(o.quietFrames) + " s";
+}
+
+void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
+    out << "# The campaign\n\n"
+           "Written by `scripts/campaign-table` (the program `miltvan-campaign`) from\n"
+           "`data/catalogue.txt` and `data/stages/`; do not edit by hand.\n\n"
+           "Every stage the catalogue lists, area by area, regular stages before hidden ones, "
+           "named\n"
+           "and numbered as their files are (from 0; the game shows stage 0 of area 0 as area 1,\n"
+           "stage 1). The blocks are counted by class (bullet and breakable, unbreakable, "
+           "special). Patterns "
+           "are\n"
+           "those of the stage's bullet blocks with the number of blocks that fire each; a "
+           "pattern\n"
+           "in **bold** appears here for the first time in the campaign.\n\n"
+           "The last columns come from the stage bot playing the stage on the fake kit with the\n"
+           "bullets live: its paddle chases the lowest falling ball and never dodges, and it "
+           "starts\n"
+           "with lives enough never to die. *Time* is the bot's play time to the clear at 40\n"
+           "frames a second, *hits* the bullets (and harmful blocks) that reached the paddle\n"
+           "before the clear, *bullets* the most bullets alive at once, *balls* the balls still "
+           "in\n"
+           "stock at the clear. A player who dodges is hit far less, and clears sooner; the\n"
+           "numbers show how the stages rise against each other, not how hard they are.\n\n";
+    out << "| stage | area | kind | clear | bullet | unbreakable | special | patterns | time s | "
+           "hits | bullets | balls | result |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Row& r : rows) {
+        out << "| " << r.name << " | " << r.area << " | " << (r.kind == 0 ? "regular " : "hidden ")
+            << r.stageNo << " | " << r.clear << " | " << r.byClass[0] << " | " << r.byClass[1]
+            << " | " << r.byClass[2] << " | " << r.patterns << " | ";
+        if (r.played)
+            out << Seconds(r.bot.framesToClear) << " | " << r.bot.livesLost << " | "
+                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
+        else
+            out << "- | - | - | - | " << r.result << " |\n";
+    }
+    out << "\n## The stages' ideas\n\n";
+    for (const Row& r : rows)
+        out << "- **" << r.name << "** " << (r.idea.empty() ? "(no opening comment)" : r.idea)
+            << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string data = "data", output, only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--data" && more) {
+            data = argv[++i];
+        } else if ((a == "-o" || a == "--output") && more) {
+            output = argv[++i];
+        } else if (a == "--stages" && more) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "miltvan-campaign: unexpected '%s' (try --help)\n", a.c_str());
+            return 2;
+        }
+    }
+
+    std::string text, why;
+    std::unique_ptr<StageCatalogue> catalogue(new StageCatalogue());
+    if (!ReadText(data + "/catalogue.txt", &text) ||
+        !CatalogueFromText(text, catalogue.get(), &why)) {
+        std::fprintf(stderr, "miltvan-campaign: %s/catalogue.txt: %s\n", data.c_str(),
+                     why.empty() ? "cannot read" : why.c_str());
+        return 1;
+    }
+
+    // Campaign order: area by area, regular stages before hidden ones.
+    std::vector<int> flats;
+    for (int area = 0; area < 100; ++area)
+        for (int kind : {0, 2})
+            for (int s = 0; s < 10; ++s) {
+                const int flat = StageFlatIndex(kind, area, s);
+                if (!ValidFlatIndex(flat) || catalogue->stageCard[flat] <= 0) continue;
+                if (!only.empty() &&
+                    ("," + only + ",").find("," + StageName(flat) + ",") == std::string::npos)
+                    continue;
+                flats.push_back(flat);
+            }
+
+    stagebot::Options options;
+    options.sweepBullets = false;
+    options.lives = 1000000;
+    std::vector<Row> rows;
+    std::set<int> seen;
+    std::unique_ptr<StageRecord> record(new StageRecord());
+    int failures = 0;
+    for (int flat : flats) {
+        Row row;
+        row.name = StageName(flat);
+        row.kind = flat / 1000;
+        row.area = flat / 10 % 100;
+        row.stageNo = flat % 10;
+        const std::string path = data + "/stages/" + row.name + ".txt";
+        *record = StageRecord{};
+        if (!ReadText(path, &text)) {
+            row.result = "no stage text";
+        } else if (!StageFromText(text, record.get(), &why)) {
+            row.result = "stage text fails: " + why;
+        } else {
+            row.idea = Idea(text);
+            row.clear = ClearText(*record);
+            for (int i = 0; i < kBlockSlots; ++i)
+                if (record->blockUsed[i] == 1) row.byClass[BlockClassOf(record->blockType[i])]++;
+            row.patterns = Patterns(*record, &seen);
+            stagebot::FreshGame();
+            options.area = row.area;
+            options.stageNo = row.kind == 0 ? row.stageNo : 0;
+            row.bot = stagebot::PlayStage(*record, options);
+            row.played = true;
+            row.result = ResultText(row.bot, options);
+        }
+        if (!row.played || !row.bot.cleared) ++failures;
+        std::fprintf(stderr, "miltvan-campaign: %s %s\n", row.name.c_str(), row.result.c_str());
+        rows.push_back(row);
+    }
+
+    std::ostringstream table;
+    WriteTable(table, rows);
+    if (output.empty()) {
+        std::fputs(table.str().c_str(), stdout);
+    } else if (!WriteBytesAtomic(output, table.str().data(), table.str().size())) {
+        std::fprintf(stderr, "miltvan-campaign: %s: cannot write\n", output.c_str());
+        return 1;
+    }
+    if (failures)
+        std::fprintf(stderr, "miltvan-campaign: %d stage(s) not cleared by the bot\n", failures);
+    return 0;
+}

@@ -1,0 +1,172 @@
+// The stage bot and the fresh game state it plays in, shared by the tests and the campaign table.
+#include "tools/campaign/stage_bot.h"
+
+#include <algorithm>
+
+#include "app/shell.h"
+#include "bullets/bullets.h"
+#include "editor/editor.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
+#include "kit/archive.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/damage.h"
+#include "play/play_state.h"
+#include "play/stage_end.h"
+
+void ResetGame() {
+    fake::Reset();
+    SceneId = 0;
+    for (int& k : KeyHold) k = 0;
+    TransitionAlpha = 0;
+    EntryVeilAlpha = 0;
+    shell = ShellState();
+    catalogue = StageCatalogue{};
+    save = SaveRecord{};
+    stage = StageRecord{};
+    stageDialog = StageDialogState();
+    ResetArchives();
+    play = PlayState();
+    bullets = BulletPoolState();
+    editor = EditorState();
+    stageEnd = StageEndState();
+    damageBomb = DamageBombState();
+    PlayingStageFile = 0;
+    for (auto& n : PendingNotice) n = 0;
+    for (int& r : rowSelection) r = 0;
+    front = FrontState();
+    ResetAssetTables();
+}
+
+namespace stagebot {
+
+void FreshGame() {
+    ResetGame();
+    fake::K().pretendAssets = true;
+    LoadAssets();
+}
+
+void Bot::Input(int frame) {
+    fake::ReleaseAll();
+    int target = -1;
+    for (int b = 0; b < kBallSlots; ++b) {
+        if (play.ballActive[b] <= 0) continue;
+        const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
+        if (!falling) continue;
+        if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+    }
+    if (target >= 0) {
+        const int want = int(play.ballX[target]) + ((aim_ / 3) % 2 == 0 ? 12 : -12);
+        paddleX_ += std::clamp(want - paddleX_, -12, 12);
+    }
+    paddleX_ = std::clamp(paddleX_, 0, 800);
+    fake::MoveMouse(paddleX_, 767);
+    if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0) {
+        fake::Press(aim_ % 2 == 0 ? kKeyZ : kKeyX);
+        ++aim_;
+        ++launches_;
+    }
+    if (play.blocksDestroyed != lastDestroyed_) {
+        lastDestroyed_ = play.blocksDestroyed;
+        ++aim_;
+    }
+}
+
+namespace {
+
+int LiveBullets() {
+    int n = 0;
+    for (const Bullet& b : bullets.pool) n += b.active == 1 ? 1 : 0;
+    return n;
+}
+
+int BulletBlockCount() {
+    int n = 0;
+    for (int i = 0; i < kBlockSlots; ++i)
+        if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+Result PlayStage(const StageRecord& record, const Options& o) {
+    // As the stage select hands over to play.
+    stage = record;
+    stage.lives = o.lives;
+    rowSelection[0] = o.area;
+    rowSelection[1] = o.stageNo;
+    PlayingStageFile = 0;
+    play.viewX = 0;
+    play.viewY = 0;
+    play.introPage = 10;
+    play.stageReady = 0;
+    SceneId = kScenePlay;
+    TransitionAlpha = 0;
+
+    Bot bot;
+    Result r;
+    int readyFrame = -1, destroyed = 0, quiet = 0;
+    bool settled = false;  // the clear, the game over or giving up has been recorded
+    bool pressEnter = false;
+    auto settle = [&] {
+        settled = true;
+        r.framesToClear = readyFrame < 0 ? 0 : r.frames - readyFrame;
+        r.launches = bot.launches();
+        r.ballsLeft = stage.ballStock;
+        r.livesLost = play.damageCount;
+    };
+    for (r.frames = 0; r.frames < o.maxFrames && SceneId == kScenePlay; ++r.frames) {
+        bot.Input(r.frames);
+        if (pressEnter) fake::Press(kKeyEnter);
+        pressEnter = false;
+        bool endNow = false;
+        if (!LoopPass(&endNow) || endNow) break;
+        r.mostBullets = std::max(r.mostBullets, LiveBullets());
+        if (o.sweepBullets) ClearBullets();
+        if (readyFrame < 0 && play.stageReady == 1) readyFrame = r.frames;
+        if (play.blocksDestroyed != destroyed) {
+            destroyed = play.blocksDestroyed;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+        if (!settled) {
+            if (play.playPhase != 0 && play.playPhase < 100) {
+                r.cleared = true;
+                settle();
+                if (!o.playOnAfterClear) break;
+            } else if (play.playPhase >= 100) {
+                r.gameOver = true;
+                settle();
+                break;
+            } else if (quiet > o.quietFrames) {
+                break;  // the balls no longer reach anything
+            }
+            continue;
+        }
+        // The wait after the banners: go on while bullet blocks stand and balls can still get
+        // at them.
+        const bool stuck = quiet > o.quietFrames || (play.ballsInPlay <= 0 && stage.ballStock <= 0);
+        if (play.playPhase == -1 && (play.classLeft[0] == 0 || stuck)) pressEnter = true;
+    }
+    if (!settled) settle();
+    r.handedBack = SceneId != kScenePlay;
+    r.bulletBlocksLeft = BulletBlockCount();
+    r.viewX = play.viewX;
+    r.viewY = play.viewY;
+    return r;
+}
+
+std::string BulletBlocksLeft() {
+    std::string left;
+    for (int i = 0; i < kBlockSlots; ++i)
+        if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0)
+            left += " " + std::to_string(stage.blockType[i]) + "@" +
+                    std::to_string(int(stage.blockX[i])) + "," +
+                    std::to_string(int(stage.blockY[i]));
+    return left;
+}
+
+}  // namespace stagebot
