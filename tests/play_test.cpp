@@ -736,6 +736,36 @@ TEST_F(PlayTest, PauseFreezesTheFieldAndEnterLeavesWithoutAResult) {
     EXPECT_EQ(play.playPhase, 101);
 }
 
+// The pointer would sit on the paddle's hit point: it is gone for the whole stage, intro pages
+// and pause included, and back as soon as play hands over to the menus.
+TEST_F(PlayTest, ThePointerIsHiddenWhileAStageIsPlayedAndBackInTheMenus) {
+    S().BlockRow(0, 3, 20, 100, 100);
+    play.introPage = 0;
+    S().Enter();
+    S().Frames(1);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "fade-in";
+    S().Frames(30);
+    ASSERT_LE(play.introPage, 2);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "intro pages";
+    for (int page = 0; page < 3; ++page) {
+        S().Tap(kKeyEnter);
+        S().Frames(1);
+    }
+    ASSERT_GT(play.introPage, 2);
+    S().Frames(3);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "running";
+    S().Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "paused";
+    S().Tap(kKeyEnter);
+    for (int f = 0; f < 100 && SceneId == kScenePlay; ++f) {
+        EXPECT_EQ(fake::K().pointerShown, 0) << "leaving, frame " << f;
+        S().Frames(1);
+    }
+    ASSERT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(fake::K().pointerShown, 1);
+}
+
 TEST_F(PlayTest, ClearRules) {
     struct Case {
         int rule, target;

@@ -78,6 +78,9 @@ constexpr int kMouseLeft = 1;
 constexpr int kMouseRight = 2;
 constexpr int kMouseMiddle = 4;
 int GetMouseButtons();
+// 0 hides the mouse pointer over the window, anything else shows it (the default). The modal
+// dialogs and the message box show it while they are open and then put back what was set.
+int ShowPointer(int shown);
 
 // ---- 2D drawing ----
 

@@ -265,6 +265,9 @@ void IntroPages() {
 }  // namespace
 
 void RunPlay() {
+    // The paddle follows the mouse and its hit point is the one spot bullets can touch: a pointer
+    // drawn over it would hide exactly what the player must watch. The stage end shows it again.
+    ShowPointer(0);
     DrawBackdrop();
     play.prevMouseX = play.mouseX;
     play.prevMouseY = play.mouseY;

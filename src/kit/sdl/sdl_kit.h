@@ -37,6 +37,7 @@ struct Core {
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
     std::mt19937 random{12345u};
+    bool pointerShown = true;  // as the game last set it
 };
 
 Core& C();
@@ -54,6 +55,16 @@ bool HandleCommonEvent(const SDL_Event& e);
 SDL_BlendMode CurrentBlend(Uint8* alpha);
 // True when the blend state makes every drawing invisible (alpha or additive at level 0).
 bool Invisible();
+
+// Shows the pointer while a modal dialog or the message box is open, then puts back the game's
+// choice.
+class PointerForDialog {
+   public:
+    PointerForDialog();
+    ~PointerForDialog();
+    PointerForDialog(const PointerForDialog&) = delete;
+    PointerForDialog& operator=(const PointerForDialog&) = delete;
+};
 
 // Drawing helpers for the backend's own dialogs.
 void DrawTextUtf8(int x, int y, unsigned colour, int size, const char* text);
