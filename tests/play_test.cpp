@@ -766,6 +766,24 @@ TEST_F(PlayTest, ThePointerIsHiddenWhileAStageIsPlayedAndBackInTheMenus) {
     EXPECT_EQ(fake::K().pointerShown, 1);
 }
 
+TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeepsTheStars) {
+    S().BlockRow(0, 3, 20, 100, 100);
+    StageField = LoadImage("image\\MainGame\\StageBack\\Field02.png");
+    S().EnterReady();
+    play.backdropAngle = 90;
+    S().Frames(1);
+    ASSERT_EQ(fake::DrawsOf(StageField).size(), 1u);
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[38]).empty());
+    const fake::DrawCall field = fake::DrawsOf(StageField)[0];
+    EXPECT_EQ(field.kind, fake::DrawKind::ImageF);
+    EXPECT_FLOAT_EQ(field.x, 0);
+    EXPECT_NEAR(field.y, 0, 1e-3) << "384 x sin 90 - 384";
+    EXPECT_EQ(field.transparent, 0);
+    StageField = 0;  // as after a stage file's image set
+    S().Frames(1);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+}
+
 TEST_F(PlayTest, ClearRules) {
     struct Case {
         int rule, target;

@@ -202,7 +202,7 @@ TEST_F(ShellTest, ShortAndLongSystemFilesFillOnlyTheRecord) {
     ReadSystemFiles();
     EXPECT_EQ(catalogue.areaCount, 4);
     EXPECT_EQ(catalogue.stageCard[0], 0);
-    EXPECT_EQ(save.reserved2[35], 1);
+    EXPECT_EQ(save.reserved2[sizeof save.reserved2 - 1], 1);
 }
 
 TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
@@ -210,6 +210,7 @@ TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
     r.unlocked[0] = 1;
     std::memset(r.reserved1, 0xAB, sizeof r.reserved1);
     std::memset(r.reserved2, 0xCD, sizeof r.reserved2);
+    r.plainLook = 0xCD;  // not a value the options write: kept as it is
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 77;
@@ -221,6 +222,7 @@ TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
     EXPECT_EQ(back.totalScore, 77);
     EXPECT_EQ(std::memcmp(back.reserved1, r.reserved1, sizeof r.reserved1), 0);
     EXPECT_EQ(std::memcmp(back.reserved2, r.reserved2, sizeof r.reserved2), 0);
+    EXPECT_EQ(back.plainLook, 0xCD);
     EXPECT_EQ(fake::K().kitEnded, 1);
 }
 

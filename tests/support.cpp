@@ -16,6 +16,7 @@
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "play/damage.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
@@ -37,6 +38,7 @@ void ResetGame() {
     editor = EditorState();
     stageEnd = StageEndState();
     damageBomb = DamageBombState();
+    feedback = FeedbackState();
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;

@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/damage.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
 #include "play/stage_end.h"
@@ -38,7 +39,8 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
-    DrawImageF(0, float(y), EffectImage[38], 0);
+    // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
+    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[38], 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }
@@ -139,6 +141,7 @@ void BallWalk() {
     for (int s = 0; s < kBallSlots; ++s) {
         if (play.ballActive[s] <= 0) continue;
         if (!play.scrolling) StepBall(s);
+        DrawBallTrail(s);
         DrawCentred(play.ballX[s], play.ballY[s], BallImage);
     }
     EndBallPass();
@@ -211,6 +214,8 @@ void SetUpStage() {
     play.playPhase = 0;
     play.blocksDestroyed = 0;
     play.stageReady = 1;
+    // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
+    ResetFeedback(uint32_t(stage.checkSum) * 2654435761u ^ uint32_t(play.classAtStart[0]));
 }
 
 void FadeIn() {
@@ -276,11 +281,14 @@ void RunPlay() {
     SteerPaddle();
     if (!play.paused) {
         const int drawnClass0 = BlockPass();
+        DrawBlockFeedback();
         if (!play.scrolling) CheckViewTriggers(drawnClass0);
         DrawPaddle();
+        DrawPaddleFeedback();
         UpdateDamage();
         UpdateBullets();
         BallWalk();
+        DrawScorePops();
         if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;
         UpdateBomb();
     } else {

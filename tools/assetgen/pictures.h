@@ -40,3 +40,5 @@ Image DigitStrip();
 void MakePlayPictures(const std::string& imageDir);
 void MakeMenuPictures(const std::string& imageDir);
 void MakePagePictures(const std::string& imageDir);
+// The play field of stage backdrop number n (0..3), 800 x 1536.
+Image FieldPicture(int n);

@@ -357,11 +357,62 @@ Image OptionValue(const std::string& jp, const std::string& en, Rgba accent) {
     return img;
 }
 
+// A row's caption: drawn on the white card of the options screen, so it is opaque white.
 Image OptionCaption(const std::string& jp, const std::string& en) {
-    Image img(160, 32, pal::white);
-    FillRect(img, 0, 4, 5, 28, Solid(C8(40, 60, 140)));
-    DrawText(img, jp, 12, 12, Style(17, C8(30, 36, 80)), 0);
-    DrawText(img, en, 13, 27, Style(8, C8(90, 110, 170), Face::Latin), 0);
+    Image img(460, 44, pal::white);
+    FillRoundRect(img, 0, 6, 8, 38, 3, Solid(C8(40, 60, 140)));
+    DrawText(img, jp, 20, 20, Style(26, C8(30, 36, 80)), 0);
+    DrawText(img, en, 22 + TextWidth(jp, Face::Japanese, 26, 0.7) + 14, 24,
+             Style(13, C8(90, 110, 170), Face::Latin), 0);
+    FillRect(img, 20, 42, 456, 43, Solid(C8(200, 208, 232)));
+    return img;
+}
+
+// The options screen behind everything: a pale room with a magic circle where the chosen
+// character stands, and a white card for the rows.
+Image OptionBackdrop() {
+    Image img(1024, 768);
+    FillRect(img, 0, 0, 1024, 768, Linear(0, 0, C8(236, 240, 252), 0, 768, C8(214, 222, 244)));
+    Image circle(1024, 768);
+    const double cx = 260, cy = 560;
+    Ring(circle, cx, cy, 200, 3, Solid(C8(150, 170, 230)));
+    Ring(circle, cx, cy, 180, 1.5, Solid(C8(150, 170, 230)));
+    Ring(circle, cx, cy, 110, 2, Solid(C8(150, 170, 230)));
+    StrokePolygon(circle, StarPoints(cx, cy, 180, 180 * 0.309 / 0.809, 5, 0), 2,
+                  Solid(C8(150, 170, 230)));  // a pentagram: the inner points on its crossings
+    for (int k = 0; k < 24; ++k) {
+        double a = k * 15 * M_PI / 180;
+        FillCircle(circle, cx + std::cos(a) * 190, cy + std::sin(a) * 190, k % 3 ? 2 : 4,
+                   Solid(C8(150, 170, 230)));
+    }
+    // the circle lies on the floor: squash it
+    Image floor(1024, 768);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            double sy = cy + (y - cy) / 0.35;
+            if (sy < 0 || sy >= 767) continue;
+            floor.at(x, y) = circle.at(x, int(sy));
+        }
+    Glow(img, floor, 6, C8(170, 190, 255), 0.8, false);
+    Blit(img, floor, 0, 0, 1.0, 0.8);
+    FillCircle(img, 260, 330, 250,
+               Radial(260, 330, 250, C8(255, 255, 255, 170), C8(255, 255, 255, 0)));
+    // the card of the rows
+    Image shadow(1024, 768);
+    FillRoundRect(shadow, 504, 28, 1008, 748, 18, Solid(Black(0.25)));
+    Glow(img, shadow, 10, C8(60, 70, 120), 0.5, false);
+    FillRoundRect(img, 500, 20, 1004, 740, 18, Solid(pal::white));
+    StrokeRoundRect(img, 500.5, 20.5, 1003.5, 739.5, 17.5, 1.5, Solid(C8(170, 182, 222)));
+    return img;
+}
+
+Image OptionHeading() {
+    Image img(460, 80);
+    TextStyle t = Outlined(40, C8(40, 52, 120), White(1), 2);
+    DrawText(img, "オプション", 14, 34, t, 0);
+    DrawText(img, "OPTIONS", 16, 66, Style(15, C8(110, 130, 200), Face::Latin), 0);
+    FillRect(img, 220, 50, 450, 52,
+             Linear(220, 0, C8(120, 140, 220), 450, 0, C8(120, 140, 220, 0)));
     return img;
 }
 
@@ -482,16 +533,23 @@ Image SettingsPage() {
     Image img(224, 768);
     FillRect(img, 0, 0, 224, 768, Linear(0, 0, C8(226, 232, 250), 0, 768, C8(204, 212, 238)));
     FillRect(img, 0, 0, 2, 768, Solid(C8(90, 104, 160)));
-    DrawText(img, "ステージ設定", 112, 14, Style(15, kEdText), 1);
+    // The frame meter covers the bottom of the panel, so the page's hint sits beside its title.
+    DrawText(img, "ステージ設定", 10, 14, Style(15, kEdText), 0);
+    DrawText(img, "F1: ステージページへ", 216, 15, Style(10, kEdSub), 2);
     DrawText(img, "クリア条件  CLEAR RULE", 10, 44, Style(11, kEdSub), 0);
-    static const char* rules[3] = {"すべて破壊", "弾幕ブロック全滅", "ノルマ破壊"};
-    static const char* rulesEn[3] = {"BREAK ALL", "ALL BULLET BLOCKS", "TARGET COUNT"};
+    static const char* rules[3] = {"すべて破壊", "壊せるブロック全滅", "ノルマ破壊"};
+    static const char* rulesEn[3] = {"BREAK EVERY BLOCK", "ALL BREAKABLE BLOCKS", "TARGET COUNT"};
     for (int r = 0; r < 3; ++r) {
         int y = 64 + 64 * r;
         EdButton(img, 32, y, 192, y + 32, rules[r], C8(90, 120, 200), 14);
-        DrawText(img, rulesEn[r], 200, y + 16, Style(7, kEdSub, Face::Latin), 0);
+        // under the button, so that it keeps the whole width of the panel; the target count's
+        // digits sit there, so its caption goes beside them
+        if (r < 2)
+            DrawText(img, rulesEn[r], 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
+        else
+            DrawText(img, rulesEn[r], 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
     }
-    DrawText(img, "1-4096", 136, 240, Style(9, kEdSub, Face::Latin), 0);
+    DrawText(img, "1-4096", 136, 250, Style(9, kEdSub, Face::Latin), 0);
     EdText(img, "目標", 3, 240, 11);
     EdInset(img, 30, 224, 130, 256);
     DrawText(img, "ボタンを押すと数を入力できます", 112, 300, Style(11, kEdSub), 1);
@@ -512,7 +570,6 @@ Image SettingsPage() {
         EdInset(img, 62, f.y, 64 + 24 * f.digits + 2, f.y + 32);
     }
     FillRoundRect(img, 4, 676, 220, 732, 6, Solid(C8(238, 242, 252)));
-    DrawText(img, "F1: ステージページへ", 112, 752, Style(11, kEdSub), 1);
     return img;
 }
 
@@ -546,6 +603,13 @@ void MakeMenuPictures(const std::string& dir) {
     SaveEF(dir, 45, OptionCaption("画面モード", "WINDOW MODE"));
     SaveEF(dir, 46, OptionCaption("キャラクター", "CHARACTER"));
     SaveEF(dir, 47, OptionFooter());
+    SavePicture(dir, "Effect/Option/Back.png", OptionBackdrop());
+    SavePicture(dir, "Effect/Option/Heading.png", OptionHeading());
+    SavePicture(dir, "Effect/Option/Effects.png", OptionCaption("ヒット演出", "IMPACT EFFECTS"));
+    SavePicture(dir, "Effect/Option/EffectsOn.png",
+                OptionValue("あり", "SPARKS, FLASHES AND TRAILS", C8(70, 170, 150)));
+    SavePicture(dir, "Effect/Option/EffectsPlain.png",
+                OptionValue("なし（シンプル）", "PLAIN LOOK", C8(120, 130, 160)));
     SavePicture(dir, "Effect/ERIA.png", AreaSheet());
     for (int n = 0; n <= 10; ++n) SavePicture(dir, "MainGame/Stage/St" + std::to_string(n) + ".png", Card(n, false));
 }
