@@ -434,6 +434,7 @@ const GeneratedFile kGenerated[] = {
     {"image/Effect/Option/Effects.png", 460, 44},
     {"image/Effect/Option/EffectsOn.png", 360, 80},
     {"image/Effect/Option/EffectsPlain.png", 360, 80},
+    {"image/Editor/Trigger.png", 96, 96},
     {"image/3D/back01.mqo", 0, 0},         {"image/NSE/NoMemSE01.mp3", 0, 0},
 };
 // clang-format on

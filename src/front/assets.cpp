@@ -23,6 +23,7 @@ int StageField = 0;
 int MusicHandle = 0;
 int FeedbackImage[kFeedbackPictures] = {};
 int OptionImage[kOptionPictures] = {};
+int TriggerMarkImage[kTriggerMarkCells] = {};
 
 namespace {
 
@@ -136,6 +137,7 @@ void LoadAssets() {
         std::snprintf(path, sizeof path, "image\\Effect\\Option\\%s.png", kOptionFiles[k]);
         OptionImage[k] = LoadImage(path);
     }
+    LoadImageCells("image\\Editor\\Trigger.png", kTriggerMarkCells, 4, 4, 24, 24, TriggerMarkImage);
 }
 
 void EnterStageImageSet(int kind, int area, int stageNo) {
@@ -233,6 +235,7 @@ void ResetAssetTables() {
     for (int& h : PaddleImage) h = 0;
     for (int& h : FeedbackImage) h = 0;
     for (int& h : OptionImage) h = 0;
+    for (int& h : TriggerMarkImage) h = 0;
     StageBackdrop = 0;
     StageField = 0;
     MusicHandle = 0;

@@ -45,6 +45,12 @@ enum OptionPicture : int {
 };
 extern int OptionImage[kOptionPictures];
 
+// The editor's trigger marks (start-up, "image\Editor\Trigger.png", 16 cells of 24 x 24, four
+// to a row): row 0 the badge of kinds 1..4, row 1 the same for a repeating trigger, row 2 the
+// dot of each kind's arrow, row 3 its head, pointing right.
+constexpr int kTriggerMarkCells = 16;
+extern int TriggerMarkImage[kTriggerMarkCells];
+
 void LoadAssets();
 void SwapImageSet(int code);
 void PlayMusic(int track);

@@ -517,9 +517,12 @@ Image EditorBackdrop() {
     // trigger kinds
     static const char* kinds[4] = {"全滅で発動", "接触で発動", "順番 値=直前の番号", "回数 値=接触回数"};
     static const char* kindsEn[4] = {"FIELD CLEARED", "BALL TOUCH", "AFTER TRIGGER N", "AFTER N TOUCHES"};
+    // each kind in the colour of its trigger marks on the field
+    static const Rgba kindColour[4] = {C8(235, 130, 30), C8(40, 140, 235), C8(150, 85, 230),
+                                       C8(30, 165, 95)};
     for (int k = 0; k < 4; ++k) {
         int y = 608 + 32 * k;
-        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), C8(150, 90, 200), 14);
+        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), kindColour[k], 14);
         int lx = k >= 2 ? 896 : 838;
         if (k >= 2) FillRoundRect(img, 834, y + 3, 892, y + 29, 3, Solid(C8(240, 236, 226)));
         TextStyle s = Fit(kinds[k], Style(12, kEdText), 1020 - lx);
@@ -573,6 +576,35 @@ Image SettingsPage() {
     return img;
 }
 
+// The editor's trigger marks, 24 x 24 cells four to a row: the badges of kinds 1..4 (their sign
+// as on the panel's kind rows), the same ringed for a repeating trigger, the dots of each kind's
+// arrow and its head.
+Image TriggerMarks() {
+    Image img(96, 96);
+    static const Rgba colour[4] = {C8(255, 150, 40), C8(50, 160, 255), C8(170, 100, 255),
+                                   C8(40, 190, 110)};
+    static const char* sign[4] = {"全", "触", "順", "回"};
+    for (int k = 0; k < 4; ++k) {
+        const Rgba c = colour[k], dark = Mix(c, Black(1), 0.6);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const double cx = k * 24 + 12, cy = repeat * 24 + 12;
+            FillCircle(img, cx, cy, repeat ? 8.6 : 10,
+                       Radial(cx - 3, cy - 3, 12, Mix(c, White(1), 0.35), c));
+            Ring(img, cx, cy, repeat ? 8.6 : 10, 1.4, Solid(dark));
+            if (repeat) Ring(img, cx, cy, 10.8, 1.6, Solid(WithAlpha(dark, 0.95)));
+            TextStyle s = Outlined(repeat ? 11 : 12, White(1), dark, 1.2);
+            DrawText(img, sign[k], cx, cy, s, 1);
+        }
+        FillCircle(img, k * 24 + 12, 60, 2.6, Solid(c));
+        Ring(img, k * 24 + 12, 60, 2.6, 1.0, Solid(dark));
+        std::vector<double> head = {k * 24 + 21.0, 84, k * 24 + 5.0, 76,
+                                    k * 24 + 8.0,  84, k * 24 + 5.0, 92};
+        FillPolygon(img, head, Solid(c));
+        StrokePolygon(img, head, 1.2, Solid(dark));
+    }
+    return img;
+}
+
 Image GridLine(bool horizontal) {
     Image img(horizontal ? 800 : 1, horizontal ? 1 : 768, C8(140, 156, 205, 110));
     return img;
@@ -603,6 +635,7 @@ void MakeMenuPictures(const std::string& dir) {
     SaveEF(dir, 45, OptionCaption("画面モード", "WINDOW MODE"));
     SaveEF(dir, 46, OptionCaption("キャラクター", "CHARACTER"));
     SaveEF(dir, 47, OptionFooter());
+    SavePicture(dir, "Editor/Trigger.png", TriggerMarks());
     SavePicture(dir, "Effect/Option/Back.png", OptionBackdrop());
     SavePicture(dir, "Effect/Option/Heading.png", OptionHeading());
     SavePicture(dir, "Effect/Option/Effects.png", OptionCaption("ヒット演出", "IMPACT EFFECTS"));
