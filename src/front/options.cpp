@@ -17,7 +17,7 @@ constexpr int kCharacterX = 40, kCharacterY = 70;
 constexpr int kHeadingX = 520, kHeadingY = 36;
 constexpr int kCaptionX = 520, kValueX = 570;
 constexpr int kRowY[3] = {150, 316, 482};  // caption top; the value 48 pixels lower
-constexpr int kFooterX = 750, kFooterY = 690;
+constexpr int kFooterX = 750, kFooterY = 672;
 
 // A character from an old or damaged save shows as the first one until it is changed.
 int ShownCharacter() {

@@ -1,22 +1,24 @@
-// Pictures of the front end: opening, title menu, stage select, characters, options and the
-// stage editor's panels.
+// Pictures of the front end: opening, title menu, stage select, the characters' signs, options
+// and the stage editor's panels.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "pictures.h"
 
+const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
+const char* const kCharacterJp[3] = {"ルナ", "ソル", "ステラ"};
+const char* const kCharacterEn[3] = {"LUNA", "SOL", "STELLA"};
+
 namespace {
 
 Rgba White(double a) { return Rgba{1, 1, 1, float(a)}; }
 Rgba Black(double a) { return Rgba{0, 0, 0, float(a)}; }
 
-const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
-const char* kCharacterJp[3] = {"ルナ", "ソル", "ステラ"};
-const char* kCharacterEn[3] = {"LUNA", "SOL", "STELLA"};
 const char* kCharacterRole[3] = {"月の魔導士", "陽の魔導士", "星の魔導士"};
 
-// The character's sign: crescent moon, sun or star, filled into `img` around (cx, cy).
+}  // namespace
+
 void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
     if (c == 0) {
         FillSdf(img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
@@ -38,99 +40,6 @@ void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
         FillPolygon(img, StarPoints(cx, cy, r, r * 0.42, 5, 0), p);
         FillPolygon(img, StarPoints(cx, cy, r * 0.55, r * 0.16, 4, 45), p);
     }
-}
-
-}  // namespace
-
-Image DecorationPicture(int c) {
-    Image img(64, 64);
-    Image shape(64, 64);
-    Emblem(shape, c, 32, 32, 17, Solid(Mix(kCharacterColour[c], White(1), 0.5)));
-    Glow(img, shape, 8, kCharacterColour[c], 1.5, false);
-    Blit(img, shape, 0, 0);
-    FillCircle(img, 32, 32, 5, Solid(White(0.9)));
-    return img;
-}
-
-Image CharacterPicture(int c) {
-    Image img(440, 640);
-    Rgba col = kCharacterColour[c];
-    Rgba dark = Mix(col, C8(10, 10, 30), 0.78);
-    // aura and sign behind the figure
-    FillCircle(img, 220, 250, 215, Radial(220, 250, 215, WithAlpha(col, 0.55), WithAlpha(col, 0.0)));
-    Image sign(440, 640);
-    Emblem(sign, c, 220, 170, 120, Solid(Mix(col, White(1), 0.55)));
-    Glow(img, sign, 14, col, 1.0, false);
-    Blit(img, sign, 0, 0, 1.0, 0.85);
-    for (int k = 0; k < 3; ++k) Ring(img, 220, 250, 170 + k * 18, 1.2, Solid(WithAlpha(Mix(col, White(1), 0.4), 0.5 - k * 0.12)));
-    // robe
-    std::vector<double> robe = {172, 292, 268, 292, 296, 360, 330, 470, 360, 590, 330, 606, 290, 596,
-                                250, 610, 220, 600, 190, 610, 150, 596, 110, 606, 80, 590, 110, 470, 144, 360};
-    FillPolygon(img, robe, Linear(0, 290, Mix(col, dark, 0.45), 0, 610, dark));
-    StrokePolygon(img, robe, 2.5, Solid(Mix(col, White(1), 0.3)));
-    // centre seam and trim
-    Line(img, 220, 320, 220, 600, 3, Solid(Mix(col, White(1), 0.5)));
-    for (int k = 0; k < 4; ++k) FillCircle(img, 220, 350 + k * 60, 5, Solid(pal::gold));
-    Emblem(img, c, 220, 420, 26, Solid(Mix(col, White(1), 0.7)));
-    // sleeves and hands holding the staff
-    std::vector<double> sleeve = {268, 300, 330, 360, 322, 400, 290, 380, 262, 330};
-    FillPolygon(img, sleeve, Linear(0, 300, Mix(col, dark, 0.35), 0, 400, dark));
-    StrokePolygon(img, sleeve, 2, Solid(Mix(col, White(1), 0.3)));
-    std::vector<double> sleeve2 = {172, 300, 110, 380, 122, 410, 160, 380, 180, 330};
-    FillPolygon(img, sleeve2, Linear(0, 300, Mix(col, dark, 0.35), 0, 400, dark));
-    StrokePolygon(img, sleeve2, 2, Solid(Mix(col, White(1), 0.3)));
-    // staff with its orb
-    Line(img, 340, 150, 312, 620, 8, Linear(0, 150, C8(250, 220, 150), 0, 620, C8(140, 90, 40)));
-    FillCircle(img, 326, 380, 11, Solid(C8(250, 225, 200)));
-    Image orb(440, 640);
-    FillCircle(orb, 342, 136, 26, Solid(col));
-    Glow(img, orb, 16, col, 1.6, false);
-    FillCircle(img, 342, 136, 24, Radial(334, 128, 30, White(1), col));
-    Emblem(img, c, 342, 136, 14, Solid(White(0.95)));
-    Ring(img, 342, 136, 34, 2, Solid(WithAlpha(pal::gold, 0.9)));
-    // hood and the face in its shadow
-    std::vector<double> hood = {220, 150, 276, 214, 290, 286, 262, 320, 178, 320, 150, 286, 164, 214};
-    FillPolygon(img, hood, Linear(0, 150, Mix(col, dark, 0.3), 0, 320, dark));
-    StrokePolygon(img, hood, 2.5, Solid(Mix(col, White(1), 0.35)));
-    FillSdf(img, 170, 210, 272, 312, [](double x, double y) {
-        double u = (x - 220) / 44, v = (y - 262) / 42;
-        return (std::hypot(u, v) - 1) * 40;
-    }, Radial(220, 250, 60, C8(40, 36, 70), C8(8, 8, 20)));
-    Image eyes(440, 640);
-    for (int s = -1; s <= 1; s += 2)
-        FillSdf(eyes, 190, 250, 252, 276, [s](double x, double y) {
-            double u = (x - (220 + s * 17)) / 8, v = (y - 263) / 4.5;
-            return (std::hypot(u, v) - 1) * 4.5;
-        }, Solid(Mix(col, White(1), 0.6)));
-    Glow(img, eyes, 6, col, 1.4, false);
-    Blit(img, eyes, 0, 0);
-    // Each mage's hat tells them apart at a glance, even as a silhouette.
-    Paint hatPaint = Linear(0, 60, Mix(col, dark, 0.2), 0, 220, dark);
-    Paint trim = Solid(Mix(col, White(1), 0.35));
-    auto brim = [&](double cy, double rx, double ry) {
-        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
-                [=](double x, double y) { return (std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry; }, hatPaint);
-        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
-                [=](double x, double y) { return std::fabs(std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry - 1.2; }, trim);
-    };
-    if (c == 1) {
-        FillRoundRect(img, 172, 150, 268, 212, 14, hatPaint);
-        StrokeRoundRect(img, 172, 150, 268, 212, 14, 2.2, trim);
-        FillRect(img, 174, 192, 266, 202, Solid(pal::gold));
-        brim(210, 104, 20);
-    } else if (c == 2) {
-        std::vector<double> cone = {164, 204, 276, 204, 246, 120, 292, 84, 228, 110};
-        FillPolygon(img, cone, hatPaint);
-        StrokePolygon(img, cone, 2.2, trim);
-        FillPolygon(img, StarPoints(222, 170, 13, 5.5, 5, 0), Solid(pal::gold));
-        brim(204, 100, 16);
-    }
-    // name plate
-    TextStyle name = Outlined(44, White(1), dark, 3);
-    name.shadow = 4;
-    DrawText(img, kCharacterJp[c], 24, 40, name, 0);
-    DrawText(img, kCharacterEn[c], 28, 76, Style(16, Mix(col, dark, 0.3), Face::Latin), 0);
-    return img;
 }
 
 namespace {
@@ -374,7 +283,7 @@ Image OptionBackdrop() {
     Image img(1024, 768);
     FillRect(img, 0, 0, 1024, 768, Linear(0, 0, C8(236, 240, 252), 0, 768, C8(214, 222, 244)));
     Image circle(1024, 768);
-    const double cx = 260, cy = 560;
+    const double cx = 260, cy = 664;
     Ring(circle, cx, cy, 200, 3, Solid(C8(150, 170, 230)));
     Ring(circle, cx, cy, 180, 1.5, Solid(C8(150, 170, 230)));
     Ring(circle, cx, cy, 110, 2, Solid(C8(150, 170, 230)));
@@ -389,7 +298,7 @@ Image OptionBackdrop() {
     Image floor(1024, 768);
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x) {
-            double sy = cy + (y - cy) / 0.35;
+            double sy = cy + (y - cy) / 0.3;
             if (sy < 0 || sy >= 767) continue;
             floor.at(x, y) = circle.at(x, int(sy));
         }
@@ -399,10 +308,11 @@ Image OptionBackdrop() {
                Radial(260, 330, 250, C8(255, 255, 255, 170), C8(255, 255, 255, 0)));
     // the card of the rows
     Image shadow(1024, 768);
-    FillRoundRect(shadow, 504, 28, 1008, 748, 18, Solid(Black(0.25)));
+    // (it ends above the frame meter in the bottom right corner)
+    FillRoundRect(shadow, 504, 28, 1008, 732, 18, Solid(Black(0.25)));
     Glow(img, shadow, 10, C8(60, 70, 120), 0.5, false);
-    FillRoundRect(img, 500, 20, 1004, 740, 18, Solid(pal::white));
-    StrokeRoundRect(img, 500.5, 20.5, 1003.5, 739.5, 17.5, 1.5, Solid(C8(170, 182, 222)));
+    FillRoundRect(img, 500, 20, 1004, 724, 18, Solid(pal::white));
+    StrokeRoundRect(img, 500.5, 20.5, 1003.5, 723.5, 17.5, 1.5, Solid(C8(170, 182, 222)));
     return img;
 }
 
