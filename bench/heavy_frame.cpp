@@ -7,7 +7,9 @@
 
 #include "app/shell.h"
 #include "bullets/bullets.h"
+#include "front/system_files.h"
 #include "kit/kit.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
@@ -17,6 +19,7 @@ struct Snapshot {
     StageRecord stage;
     PlayState play;
     BulletPoolState bullets;
+    FeedbackState feedback;
 };
 std::unique_ptr<Snapshot> kept;
 
@@ -93,6 +96,45 @@ void BuildHeavyFrame() {
         u.spin = float((b % 11) * 33);
         u.counter = b % 50;
     }
+    // Every feedback pool busy, every ball trailing, both paddle flashes on.
+    ResetFeedback(1);
+    FeedbackState& f = feedback;
+    for (int k = 0; k < kShardSlots; ++k) {
+        FeedbackShard& s = f.shards[k];
+        s.x = float(20 + (k * 61) % 760);
+        s.y = float(20 + (k * 29) % 700);
+        s.vx = float(k % 5) - 2;
+        s.vy = -1;
+        s.spin = float((k * 37) % 360);
+        s.turn = 9;
+        s.type = TypeFor(k % 64, k / 64);
+        s.life = 18;
+    }
+    for (int k = 0; k < kSparkSlots; ++k) {
+        f.sparks[k].x = float(30 + (k * 47) % 740);
+        f.sparks[k].y = float(30 + (k * 71) % 700);
+        f.sparks[k].life = 8;
+    }
+    for (int k = 0; k < kFlashSlots; ++k) {
+        FeedbackFlash& fl = f.flashes[k];
+        fl.kind = k % 2 ? FlashKind::Burst : FlashKind::HardBlock;
+        fl.slot = (k % 24) + 64 * (k / 24);  // blocks in view
+        fl.x = float(16 + 32 * (k % 24));
+        fl.y = float(16 + 32 * (k / 24));
+        fl.life = 5;
+    }
+    for (int k = 0; k < kPopSlots; ++k) {
+        f.pops[k].x = float(40 + (k * 83) % 720);
+        f.pops[k].y = float(60 + (k * 53) % 640);
+        f.pops[k].life = 20;
+    }
+    f.paddleCatch = 6;
+    f.paddleHurt = 12;
+    for (int s = 0; s < kBallLaunchSlots; ++s) {
+        f.lastBallX[s] = play.ballX[s] - 5;
+        f.lastBallY[s] = play.ballY[s];
+        f.ballSeen[s] = 1;
+    }
     SceneId = kScenePlay;
     TransitionAlpha = 0;
 }
@@ -102,12 +144,14 @@ void KeepHeavyFrame() {
     kept->stage = stage;
     kept->play = play;
     kept->bullets = bullets;
+    kept->feedback = feedback;
 }
 
 void RestoreHeavyFrame() {
     stage = kept->stage;
     play = kept->play;
     bullets = kept->bullets;
+    feedback = kept->feedback;
 }
 
 double MedianMs(std::vector<double> times) {

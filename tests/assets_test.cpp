@@ -208,21 +208,26 @@ TEST_F(Assets, OpeningSetLoadsThenFreesKeepingHandles) {
     EXPECT_EQ(EffectImage[2], card);
 }
 
-TEST_F(Assets, StageEntryLoadsBackdropAndMusicByBackdropNumber) {
+TEST_F(Assets, StageEntryLoadsBackdropFieldAndMusicByBackdropNumber) {
     struct Case {
         int backdrop;
         const char* picture;  // nullptr: nothing loaded
+        const char* field;
         const char* music;
         bool musicFirst;
     };
     const Case cases[] = {
-        {0, "image\\MainGame\\StageBack\\Back01.png", "image\\BGM\\BGM04.mp3", false},
-        {1, "image\\MainGame\\StageBack\\Back02.png", "image\\BGM\\BGM05.mp3", false},
-        {2, "image\\MainGame\\StageBack\\Back03.png", "image\\BGM\\BGM06.mp3", false},
-        {3, "image\\MainGame\\StageBack\\Back04.png", "image\\BGM\\BGM07.mp3", true},
-        {4, nullptr, nullptr, false},
-        {-1, nullptr, nullptr, false},
-        {1 << 30, nullptr, nullptr, false},
+        {0, "image\\MainGame\\StageBack\\Back01.png", "image\\MainGame\\StageBack\\Field01.png",
+         "image\\BGM\\BGM04.mp3", false},
+        {1, "image\\MainGame\\StageBack\\Back02.png", "image\\MainGame\\StageBack\\Field02.png",
+         "image\\BGM\\BGM05.mp3", false},
+        {2, "image\\MainGame\\StageBack\\Back03.png", "image\\MainGame\\StageBack\\Field03.png",
+         "image\\BGM\\BGM06.mp3", false},
+        {3, "image\\MainGame\\StageBack\\Back04.png", "image\\MainGame\\StageBack\\Field04.png",
+         "image\\BGM\\BGM07.mp3", true},
+        {4, nullptr, nullptr, nullptr, false},
+        {-1, nullptr, nullptr, nullptr, false},
+        {1 << 30, nullptr, nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
         ResetGame();
@@ -233,11 +238,13 @@ TEST_F(Assets, StageEntryLoadsBackdropAndMusicByBackdropNumber) {
         EnterStageImageSet(2, 3, 4);
         if (!c.picture) {
             EXPECT_EQ(StageBackdrop, 0) << c.backdrop;
+            EXPECT_EQ(StageField, 0) << c.backdrop;
             EXPECT_EQ(MusicHandle, selectMusic) << c.backdrop;
             EXPECT_EQ(fake::K().sounds.size(), 1u) << c.backdrop;
             continue;
         }
         EXPECT_EQ(ImagePath(StageBackdrop), c.picture);
+        EXPECT_EQ(ImagePath(StageField), c.field);
         EXPECT_EQ(SoundPath(MusicHandle), c.music);
         EXPECT_TRUE(fake::K().freedSounds[selectMusic]);
         EXPECT_EQ(fake::PlaysOf(MusicHandle), 1);
@@ -265,12 +272,30 @@ TEST_F(Assets, CodeTwelveUsesTheStageSelectChoice) {
     EXPECT_EQ(ImagePath(StageBackdrop), "image\\MainGame\\StageBack\\Back03.png");
     EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM06.mp3");
 
-    int backdrop = StageBackdrop;
+    EXPECT_EQ(ImagePath(StageField), "image\\MainGame\\StageBack\\Field03.png");
+
+    int backdrop = StageBackdrop, field = StageField;
     SwapImageSet(0);
     EXPECT_TRUE(ImageFreed(backdrop));
+    EXPECT_TRUE(ImageFreed(field));
     EXPECT_EQ(StageBackdrop, backdrop);  // the slot keeps the freed value
-    SwapImageSet(0);                // and freeing again touches nothing
-    EXPECT_EQ(FreedImages(), 1);
+    EXPECT_EQ(StageField, 0);            // play falls back to effect image 38
+    SwapImageSet(0);                     // and freeing again touches nothing
+    EXPECT_EQ(FreedImages(), 2);
+}
+
+TEST_F(Assets, AFieldIsFreedBeforeTheNextIsLoadedAndAStageFilePlaysWithoutOne) {
+    catalogue.stageBackdrop[StageFlatIndex(0, 0, 1)] = 1;
+    catalogue.stageBackdrop[StageFlatIndex(0, 0, 2)] = 3;
+    EnterStageImageSet(0, 0, 1);
+    const int first = StageField;
+    EnterStageImageSet(0, 0, 2);
+    EXPECT_TRUE(ImageFreed(first));
+    EXPECT_EQ(ImagePath(StageField), "image\\MainGame\\StageBack\\Field04.png");
+    const int second = StageField;
+    SwapImageSet(13);
+    EXPECT_TRUE(ImageFreed(second));
+    EXPECT_EQ(StageField, 0);
 }
 
 TEST_F(Assets, StageFileSetPlaysTrackNineAndLoadsBackdropZero) {
@@ -355,6 +380,7 @@ struct GeneratedFile {
 };
 
 // Sizes the scenes draw the pictures at; cut pictures are exact multiples of their cells.
+// clang-format off
 const GeneratedFile kGenerated[] = {
     {"image/Effect/EF01.png", 512, 512},   {"image/Effect/EF02.png", 720, 200},
     {"image/Effect/EF03.png", 240, 56},    {"image/Effect/EF04.png", 400, 110},
@@ -377,8 +403,8 @@ const GeneratedFile kGenerated[] = {
     {"image/Effect/EF38.png", 800, 1536},  {"image/Effect/EF39.png", 1024, 7680},
     {"image/Effect/EF40.png", 360, 80},    {"image/Effect/EF41.png", 360, 80},
     {"image/Effect/EF42.png", 360, 80},    {"image/Effect/EF43.png", 360, 80},
-    {"image/Effect/EF44.png", 360, 80},    {"image/Effect/EF45.png", 160, 32},
-    {"image/Effect/EF46.png", 160, 32},    {"image/Effect/EF47.png", 360, 60},
+    {"image/Effect/EF44.png", 360, 80},    {"image/Effect/EF45.png", 460, 44},
+    {"image/Effect/EF46.png", 460, 44},    {"image/Effect/EF47.png", 360, 60},
     {"image/Effect/EF48.png", 720, 520},   {"image/Effect/EF49.png", 720, 520},
     {"image/Effect/EF50.png", 720, 520},   {"image/Effect/Num1.png", 240, 32},
     {"image/Effect/Mai1.png", 24, 32},     {"image/Effect/Mai2.png", 24, 32},
@@ -392,8 +418,26 @@ const GeneratedFile kGenerated[] = {
     {"image/MainGame/StageBack/Back02.png", 224, 768},
     {"image/MainGame/StageBack/Back03.png", 224, 768},
     {"image/MainGame/StageBack/Back04.png", 224, 768},
+    {"image/MainGame/StageBack/Field01.png", 800, 1536},
+    {"image/MainGame/StageBack/Field02.png", 800, 1536},
+    {"image/MainGame/StageBack/Field03.png", 800, 1536},
+    {"image/MainGame/StageBack/Field04.png", 800, 1536},
+    {"image/MainGame/Feedback/Spark.png", 12, 12},
+    {"image/MainGame/Feedback/Burst.png", 52, 52},
+    {"image/MainGame/Feedback/BlockFlash.png", 40, 40},
+    {"image/MainGame/Feedback/Trail.png", 40, 14},
+    {"image/MainGame/Feedback/Pop.png", 44, 28},
+    {"image/MainGame/Feedback/PaddleCatch.png", 140, 44},
+    {"image/MainGame/Feedback/PaddleHurt.png", 140, 44},
+    {"image/Effect/Option/Back.png", 1024, 768},
+    {"image/Effect/Option/Heading.png", 460, 80},
+    {"image/Effect/Option/Effects.png", 460, 44},
+    {"image/Effect/Option/EffectsOn.png", 360, 80},
+    {"image/Effect/Option/EffectsPlain.png", 360, 80},
+    {"image/Editor/Trigger.png", 96, 96},
     {"image/3D/back01.mqo", 0, 0},         {"image/NSE/NoMemSE01.mp3", 0, 0},
 };
+// clang-format on
 
 bool ReadPngSize(const std::string& path, int* w, int* h) {
     std::ifstream in(path, std::ios::binary);

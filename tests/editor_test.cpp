@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -183,10 +184,12 @@ TEST_F(EditorTest, CountsLineCountsUsedSlotsByClassAndSkipsCodesOutsideTheTable)
     EXPECT_EQ(drawnBlocks, 5);
 }
 
-TEST_F(EditorTest, TriggersShowABlackMarkAndTheirSlotNumber) {
+TEST_F(EditorTest, TriggersShowTheirKindTheirSlotNumberAndAnArrowToWhereTheyGlide) {
     stage.triggerKind[137] = 2;
     stage.triggerX[137] = 200.7f;
     stage.triggerY[137] = 300.2f;
+    stage.triggerScrollX[137] = -25;  // the view to the right: its middle at (1200, 384)
+    stage.triggerRepeat[137] = 1;
     stage.triggerKind[3] = -2;  // spent: not shown
     stage.triggerX[3] = 100;
     stage.triggerY[3] = 100;
@@ -199,21 +202,72 @@ TEST_F(EditorTest, TriggersShowABlackMarkAndTheirSlotNumber) {
     Pass();
     int marks = 0;
     for (const auto& d : fake::K().draws)
-        if (d.kind == fake::DrawKind::Rect && d.filled) {
-            ++marks;
-            EXPECT_EQ(d.x, 195);
-            EXPECT_EQ(d.y, 295);
-            EXPECT_EQ(d.x2, 205);
-            EXPECT_EQ(d.y2, 305);
-            EXPECT_EQ(d.colour, GetColour(0, 0, 0));
-        }
+        for (int cell = 0; cell < 8; ++cell)
+            if (d.handle == TriggerMarkImage[cell]) {
+                ++marks;
+                EXPECT_EQ(cell, 4 + 1) << "the ringed badge of kind 2";
+                EXPECT_EQ(d.x, 200);
+                EXPECT_EQ(d.y, 300);
+            }
     EXPECT_EQ(marks, 1);
+    // Kind 2's dots lead right, level with the mark's centre line towards (1200, 384), and stop
+    // at the field's edge, where the head points along them.
+    const auto dots = fake::DrawsOf(TriggerMarkImage[8 + 1]);
+    ASSERT_GT(dots.size(), 20u);
+    for (const auto& d : dots) {
+        EXPECT_GT(d.x, 200);
+        EXPECT_LE(d.x, 800);
+        EXPECT_NEAR(d.y, 300 + (d.x - 200) * 84.0 / 1000.0, 0.5);
+    }
+    const auto heads = fake::DrawsOf(TriggerMarkImage[12 + 1]);
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_GT(heads[0].x, 780);
+    EXPECT_NEAR(heads[0].angle, std::atan2(84.0, 1000.0), 1e-3);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(k == 1 || fake::DrawsOf(TriggerMarkImage[8 + k]).empty()) << k;
     std::string digits;
     for (const auto& d : fake::K().draws)
         if (d.kind == fake::DrawKind::Rotated && d.y == 284 && d.scale == 0.5)
             for (int s = 0; s < 10; ++s)
                 if (DigitImage[s] == d.handle) digits += char('0' + s);
     EXPECT_EQ(digits, "137");
+}
+
+// An arrow ends on the middle of the view its trigger glides to when that lies on the field,
+// and a trigger that glides to the view around itself has none.
+TEST_F(EditorTest, TriggerArrowsEndOnTheTargetViewOrNotAtAll) {
+    struct Case {
+        int kind;
+        float x, y;
+        int scrollX, scrollY;
+        int heads;
+        float headX, headY;
+    };
+    const Case cases[] = {
+        {1, 100, 100, 0, 0, 1, 400, 384},   // home view: head on its middle
+        {3, 400, 384, 0, 0, 0, 0, 0},       // already there
+        {4, 700, 600, 0, -5, 1, 400, 544},  // five cells down
+        {9, 5, 50, 30, 0, 0, 0, 0},         // far left, from the edge: no room for a head
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        ResetGame();
+        SetUp();
+        stage.triggerKind[0] = c.kind;
+        stage.triggerX[0] = c.x;
+        stage.triggerY[0] = c.y;
+        stage.triggerScrollX[0] = c.scrollX;
+        stage.triggerScrollY[0] = c.scrollY;
+        Pass();
+        std::vector<fake::DrawCall> heads;
+        for (int k = 12; k < 16; ++k)
+            for (const auto& d : fake::DrawsOf(TriggerMarkImage[k])) heads.push_back(d);
+        ASSERT_EQ(int(heads.size()), c.heads);
+        if (c.heads) {
+            EXPECT_NEAR(heads[0].x, c.headX, 0.5);
+            EXPECT_NEAR(heads[0].y, c.headY, 0.5);
+        }
+    }
 }
 
 // ---- panel: palette, pages, displays, buttons ----

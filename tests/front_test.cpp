@@ -935,6 +935,37 @@ TEST_F(OptionsTest, LimitsAndSameFrameKeys) {
     EXPECT_EQ(Plays(2), 0);  // changes are silent
 }
 
+// The third row switches the impact feedback: Left shows it, Right chooses the plain look; the
+// rows stop at both ends.
+TEST_F(OptionsTest, TheThirdRowChoosesThePlainLook) {
+    struct Case {
+        std::vector<int> keys;
+        int row, plainLook;
+        int expectRow, expectPlainLook;
+    };
+    const Case cases[] = {
+        {{kKeyDown}, 1, 0, 2, 0},  {{kKeyDown}, 2, 0, 2, 0},  {{kKeyUp}, 2, 1, 1, 1},
+        {{kKeyRight}, 2, 0, 2, 1}, {{kKeyLeft}, 2, 1, 2, 0},  {{kKeyLeft, kKeyRight}, 2, 1, 2, 0},
+        {{kKeyUp}, 0, 0, 0, 0},    {{kKeyRight}, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, row " << c.row);
+        save.plainLook = uint8_t(c.plainLook);
+        front.optionsStep = 1;
+        front.optionsRow = c.row;
+        for (int k : c.keys) fake::Press(k);
+        Pass();
+        fake::ReleaseAll();
+        Pass();
+        EXPECT_EQ(front.optionsRow, c.expectRow);
+        EXPECT_EQ(save.plainLook, c.expectPlainLook);
+        EXPECT_EQ(
+            fake::DrawsOf(OptionImage[c.expectPlainLook ? kOptionEffectsPlain : kOptionEffectsOn])
+                .size(),
+            1u);
+    }
+}
+
 TEST_F(OptionsTest, ScreenShowsTheChosenValuesAndLeavesWithX) {
     Edit();
     const int windowed = fake::K().windowed;
@@ -947,7 +978,7 @@ TEST_F(OptionsTest, ScreenShowsTheChosenValuesAndLeavesWithX) {
     EXPECT_EQ(DrawCount(EffectImage[43]), 1);
     const auto preview = fake::DrawsOf(EffectImage[33]);
     ASSERT_EQ(preview.size(), 1u);
-    EXPECT_FLOAT_EQ(preview[0].x, 600);
+    EXPECT_LT(preview[0].x + 440, 512) << "the chosen character stands in the left half";
     EXPECT_EQ(fake::DrawsOf(EffectImage[45])[0].blendLevel, 100);
     EXPECT_EQ(fake::DrawsOf(EffectImage[46])[0].blendLevel, 255);
     Chord({kKeyX});

@@ -736,6 +736,54 @@ TEST_F(PlayTest, PauseFreezesTheFieldAndEnterLeavesWithoutAResult) {
     EXPECT_EQ(play.playPhase, 101);
 }
 
+// The pointer would sit on the paddle's hit point: it is gone for the whole stage, intro pages
+// and pause included, and back as soon as play hands over to the menus.
+TEST_F(PlayTest, ThePointerIsHiddenWhileAStageIsPlayedAndBackInTheMenus) {
+    S().BlockRow(0, 3, 20, 100, 100);
+    play.introPage = 0;
+    S().Enter();
+    S().Frames(1);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "fade-in";
+    S().Frames(30);
+    ASSERT_LE(play.introPage, 2);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "intro pages";
+    for (int page = 0; page < 3; ++page) {
+        S().Tap(kKeyEnter);
+        S().Frames(1);
+    }
+    ASSERT_GT(play.introPage, 2);
+    S().Frames(3);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "running";
+    S().Tap(kKeySpace);
+    ASSERT_EQ(play.paused, 1);
+    EXPECT_EQ(fake::K().pointerShown, 0) << "paused";
+    S().Tap(kKeyEnter);
+    for (int f = 0; f < 100 && SceneId == kScenePlay; ++f) {
+        EXPECT_EQ(fake::K().pointerShown, 0) << "leaving, frame " << f;
+        S().Frames(1);
+    }
+    ASSERT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(fake::K().pointerShown, 1);
+}
+
+TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeepsTheStars) {
+    S().BlockRow(0, 3, 20, 100, 100);
+    StageField = LoadImage("image\\MainGame\\StageBack\\Field02.png");
+    S().EnterReady();
+    play.backdropAngle = 90;
+    S().Frames(1);
+    ASSERT_EQ(fake::DrawsOf(StageField).size(), 1u);
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[38]).empty());
+    const fake::DrawCall field = fake::DrawsOf(StageField)[0];
+    EXPECT_EQ(field.kind, fake::DrawKind::ImageF);
+    EXPECT_FLOAT_EQ(field.x, 0);
+    EXPECT_NEAR(field.y, 0, 1e-3) << "384 x sin 90 - 384";
+    EXPECT_EQ(field.transparent, 0);
+    StageField = 0;  // as after a stage file's image set
+    S().Frames(1);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+}
+
 TEST_F(PlayTest, ClearRules) {
     struct Case {
         int rule, target;

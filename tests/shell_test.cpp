@@ -90,6 +90,23 @@ TEST_F(ShellTest, MeterShowsTwentyAtFiftyMillisecondPasses) {
     EXPECT_EQ(MeterAfter(60, 50), (std::vector<int>{2, 0, 11, 0, 12}));
 }
 
+// A load or a dialog holds the loop inside one pass. That pass is no frame anyone saw: the meter
+// must not show the slow average it would make, only what the passes after it measure.
+TEST_F(ShellTest, MeterStartsAfreshAfterAPassThatHeldTheLoopForOverASecond) {
+    fake::K().pretendAssets = true;
+    LoadImageCells("digits", 13, 13, 1, 24, 32, DigitImage);
+    const std::vector<int> forty{4, 0, 11, 0, 12};
+    ASSERT_EQ(MeterAfter(75, 25), forty);
+    // Three seconds of loading, then steady passes: every figure on the way is 40.0.
+    EXPECT_EQ(MeterAfter(1, 3000), forty);
+    for (int p = 0; p < 150; ++p) ASSERT_EQ(MeterAfter(1, 25), forty) << "pass " << p;
+    // A pass of exactly one second is still a (very slow) frame and counts: the next figure is
+    // (1000 + 59 x 25) / 60 = 41 ms, 24.3 frames a second.
+    while (shell.frameCounter % 60 != 0) MeterAfter(1, 25);
+    MeterAfter(1, 1000);
+    EXPECT_EQ(MeterAfter(59, 25), (std::vector<int>{2, 4, 11, 3, 12}));
+}
+
 TEST_F(ShellTest, PacingSleepsWhatIsLeftOfTwentyFiveMilliseconds) {
     ASSERT_EQ(StartUp(), 0);
     fake::K().sleepAdvancesClock = false;
@@ -185,7 +202,7 @@ TEST_F(ShellTest, ShortAndLongSystemFilesFillOnlyTheRecord) {
     ReadSystemFiles();
     EXPECT_EQ(catalogue.areaCount, 4);
     EXPECT_EQ(catalogue.stageCard[0], 0);
-    EXPECT_EQ(save.reserved2[35], 1);
+    EXPECT_EQ(save.reserved2[sizeof save.reserved2 - 1], 1);
 }
 
 TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
@@ -193,6 +210,7 @@ TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
     r.unlocked[0] = 1;
     std::memset(r.reserved1, 0xAB, sizeof r.reserved1);
     std::memset(r.reserved2, 0xCD, sizeof r.reserved2);
+    r.plainLook = 0xCD;  // not a value the options write: kept as it is
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 77;
@@ -204,6 +222,7 @@ TEST_F(ShellTest, SaveRecordWrittenAtEndKeepsReservedBytes) {
     EXPECT_EQ(back.totalScore, 77);
     EXPECT_EQ(std::memcmp(back.reserved1, r.reserved1, sizeof r.reserved1), 0);
     EXPECT_EQ(std::memcmp(back.reserved2, r.reserved2, sizeof r.reserved2), 0);
+    EXPECT_EQ(back.plainLook, 0xCD);
     EXPECT_EQ(fake::K().kitEnded, 1);
 }
 

@@ -56,9 +56,18 @@ int UpdateKeyHold(const InputSnapshot* replayed) {
 void DrawFrameMeter() {
     const int f = shell.frameCounter;
     const int now = NowMs();
-    shell.frameTimes[f % 60] = now - shell.lastMeterMs;
+    const int elapsed = now - shell.lastMeterMs;
+    if (elapsed > kMeterRestartMs) {
+        // A load or a modal dialog held the loop: that pass is no frame the player saw, so the
+        // meter measures afresh and keeps its last figure until 60 new passes are in.
+        for (int& t : shell.frameTimes) t = 0;
+        shell.meterSamples = 0;
+    } else {
+        shell.frameTimes[f % 60] = elapsed;
+        if (shell.meterSamples < 60) shell.meterSamples++;
+    }
     shell.lastMeterMs = NowMs();
-    if (f % 60 == 59) {
+    if (f % 60 == 59 && shell.meterSamples == 60) {
         long long sum = 0;
         for (int t : shell.frameTimes) sum += t;
         shell.averageMs = int(sum / 60);

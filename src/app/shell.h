@@ -29,12 +29,15 @@ extern std::string WorkingDirectory;
 // Takes this pass's input snapshot (Input) from the kit, or `replayed` when a recorded run is
 // fed back, and counts KeyHold on from its keys.
 int UpdateKeyHold(const InputSnapshot* replayed = nullptr);
+// A pass that took longer than this held the loop (a load, a dialog): the meter starts afresh.
+constexpr int kMeterRestartMs = 1000;
 void DrawFrameMeter();
 void DrawFadeVeil(int alpha);
 
 // Frame meter and pacing state, grouped so a test can reset it.
 struct ShellState {
     int frameTimes[60] = {};
+    int meterSamples = 0;  // passes measured since the meter last started afresh, up to 60
     int lastMeterMs = 0;
     int averageMs = 0;
     int frameCounter = 0;

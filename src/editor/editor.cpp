@@ -2,6 +2,7 @@
 // the mouse latch and the counts line.
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "front/assets.h"
@@ -36,17 +37,61 @@ void DrawBlocks() {
     }
 }
 
+// The screen position of trigger t's mark; false when it is not on the field. Truncated before
+// the range test, so that NaN or a huge value from a file never reaches an int conversion.
+bool TriggerOnField(int t, int* ix, int* iy) {
+    if (stage.triggerKind[t] <= 0) return false;
+    const double fx = std::trunc(double(stage.triggerX[t]) + editor.editorViewX);
+    const double fy = std::trunc(double(stage.triggerY[t]) + editor.editorViewY);
+    if (!(fx >= 0 && fx <= 799 && fy >= 0 && fy <= 768)) return false;
+    *ix = int(fx);
+    *iy = int(fy);
+    return true;
+}
+
+// Kinds 1..4 have their own colour and sign; a kind a file holds beyond them shows as kind 4.
+int KindColumn(int t) {
+    const int kind = stage.triggerKind[t];
+    return kind < 1 ? 0 : (kind > 4 ? 3 : kind - 1);
+}
+
+// The arrow from a trigger to the middle of the view it glides to (the view offset
+// 32 x (scroll x, scroll y)): a dotted line with a head, cut where it leaves the field.
+void DrawTriggerArrow(int t, int ix, int iy) {
+    const double tx = -32.0 * stage.triggerScrollX[t] + 400 + editor.editorViewX;
+    const double ty = -32.0 * stage.triggerScrollY[t] + 384 + editor.editorViewY;
+    const double dx = tx - ix, dy = ty - iy;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 28)) return;  // the view it glides to is centred on the mark (or NaN)
+    const double ux = dx / length, uy = dy / length;
+    const int column = KindColumn(t);
+    // Dots every 12 pixels, fewer on a long arrow; from just outside the badge to the head.
+    const double step = std::max(12.0, (length - 26) / 60);
+    double last = -1;
+    for (double d = 16; d < length - 10; d += step) {
+        const double x = ix + ux * d, y = iy + uy * d;
+        if (x < 0 || x > 800 || y < 0 || y > 768) break;
+        DrawImageRotatedF(float(x), float(y), 1.0, 0.0, TriggerMarkImage[8 + column], 1);
+        last = d;
+    }
+    double head = length;
+    const double hx = ix + ux * head, hy = iy + uy * head;
+    if (hx < 0 || hx > 800 || hy < 0 || hy > 768) head = last;  // the target is off the field
+    if (head < 16) return;
+    DrawImageRotatedF(float(ix + ux * head), float(iy + uy * head), 1.0, std::atan2(uy, ux),
+                      TriggerMarkImage[12 + column], 1);
+}
+
+// Each trigger shows its kind (a coloured badge with its sign, ringed when it repeats), its slot
+// number above it and an arrow to where it takes the view. Arrows go under every badge.
 void DrawTriggers() {
-    const unsigned black = GetColour(0, 0, 0);
+    int ix = 0, iy = 0;
+    for (int t = 0; t < kTriggerSlots; ++t)
+        if (TriggerOnField(t, &ix, &iy)) DrawTriggerArrow(t, ix, iy);
     for (int t = 0; t < kTriggerSlots; ++t) {
-        if (stage.triggerKind[t] <= 0) continue;
-        // Truncated before the range test, so that NaN or a huge value from a file never reaches
-        // an int conversion.
-        double fx = std::trunc(double(stage.triggerX[t]) + editor.editorViewX);
-        double fy = std::trunc(double(stage.triggerY[t]) + editor.editorViewY);
-        if (!(fx >= 0 && fx <= 799 && fy >= 0 && fy <= 768)) continue;
-        int ix = int(fx), iy = int(fy);
-        DrawRect(ix - 5, iy - 5, ix + 5, iy + 5, black, 1);
+        if (!TriggerOnField(t, &ix, &iy)) continue;
+        const int badge = (stage.triggerRepeat[t] != 0 ? 4 : 0) + KindColumn(t);
+        DrawImageRotated(ix, iy, 1.0, 0.0, TriggerMarkImage[badge], 1);
         DrawImageRotated(ix - 32, iy - 16, 0.5, 0.0, DigitImage[t / 100], 1);
         DrawImageRotated(ix - 20, iy - 16, 0.5, 0.0, DigitImage[(t / 10) % 10], 1);
         DrawImageRotated(ix - 8, iy - 16, 0.5, 0.0, DigitImage[t % 10], 1);

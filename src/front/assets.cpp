@@ -19,7 +19,11 @@ int StageCardImage[11] = {};
 int BallImage = 0;
 int PaddleImage[3] = {};
 int StageBackdrop = 0;
+int StageField = 0;
 int MusicHandle = 0;
+int FeedbackImage[kFeedbackPictures] = {};
+int OptionImage[kOptionPictures] = {};
+int TriggerMarkImage[kTriggerMarkCells] = {};
 
 namespace {
 
@@ -51,6 +55,20 @@ void LoadBackdrop(int number) {
     std::snprintf(path, sizeof path, "image\\MainGame\\StageBack\\Back%02d.png", number);
     StageBackdrop = LoadImage(path);
     backdropHeld = StageBackdrop > 0;
+}
+
+// Each place of the campaign has its own field behind the blocks, with the panel picture of the
+// same number.
+void LoadField(int number) {
+    if (StageField > 0) FreeImage(StageField);
+    char path[64];
+    std::snprintf(path, sizeof path, "image\\MainGame\\StageBack\\Field%02d.png", number);
+    StageField = LoadImage(path);
+}
+
+void FreeField() {
+    if (StageField > 0) FreeImage(StageField);
+    StageField = 0;
 }
 
 // Start-up effect pictures of step 7 and step 10 of the load order.
@@ -106,6 +124,20 @@ void LoadAssets() {
     BallImage = LoadImage("image\\MainGame\\Stage\\ball1.png");
     PaddleImage[1] = LoadImage("image\\MainGame\\Stage\\ber01.png");
     PaddleImage[2] = LoadImage("image\\MainGame\\Stage\\ber02.png");
+
+    static const char* const kFeedbackFiles[kFeedbackPictures] = {
+        "Spark", "Burst", "BlockFlash", "Trail", "Pop", "PaddleCatch", "PaddleHurt"};
+    for (int k = 0; k < kFeedbackPictures; ++k) {
+        std::snprintf(path, sizeof path, "image\\MainGame\\Feedback\\%s.png", kFeedbackFiles[k]);
+        FeedbackImage[k] = LoadImage(path);
+    }
+    static const char* const kOptionFiles[kOptionPictures] = {"Back", "Heading", "Effects",
+                                                              "EffectsOn", "EffectsPlain"};
+    for (int k = 0; k < kOptionPictures; ++k) {
+        std::snprintf(path, sizeof path, "image\\Effect\\Option\\%s.png", kOptionFiles[k]);
+        OptionImage[k] = LoadImage(path);
+    }
+    LoadImageCells("image\\Editor\\Trigger.png", kTriggerMarkCells, 4, 4, 24, 24, TriggerMarkImage);
 }
 
 void EnterStageImageSet(int kind, int area, int stageNo) {
@@ -114,13 +146,15 @@ void EnterStageImageSet(int kind, int area, int stageNo) {
     if (!ValidFlatIndex(flat)) return;
     // Backdrop number b shows Back0(b+1) and plays track 4 + b; the fourth theme starts its
     // music before the picture loads, as it always has.
+    // clang-format off
     switch (catalogue.stageBackdrop[flat]) {
-        case 0: LoadBackdrop(1); PlayMusic(0); PlayMusic(4); break;
-        case 1: LoadBackdrop(2); PlayMusic(0); PlayMusic(5); break;
-        case 2: LoadBackdrop(3); PlayMusic(0); PlayMusic(6); break;
-        case 3: PlayMusic(0); PlayMusic(7); LoadBackdrop(4); break;
+        case 0: LoadBackdrop(1); LoadField(1); PlayMusic(0); PlayMusic(4); break;
+        case 1: LoadBackdrop(2); LoadField(2); PlayMusic(0); PlayMusic(5); break;
+        case 2: LoadBackdrop(3); LoadField(3); PlayMusic(0); PlayMusic(6); break;
+        case 3: PlayMusic(0); PlayMusic(7); LoadBackdrop(4); LoadField(4); break;
         default: break;
     }
+    // clang-format on
 }
 
 void SwapImageSet(int code) {
@@ -128,6 +162,7 @@ void SwapImageSet(int code) {
         case 0:
             if (backdropHeld) FreeImage(StageBackdrop);
             backdropHeld = false;
+            FreeField();
             break;
         case 2:
             for (int slot : kEditorEffects) {
@@ -163,6 +198,7 @@ void SwapImageSet(int code) {
             PlayMusic(0);
             PlayMusic(9);
             LoadBackdrop(0);
+            FreeField();  // a stage file plays over effect image 38
             break;
         default:  // 1, 3, 4, 6, 8, 9, 11: sets without pictures
             break;
@@ -197,7 +233,11 @@ void ResetAssetTables() {
     for (int& h : StageCardImage) h = 0;
     BallImage = 0;
     for (int& h : PaddleImage) h = 0;
+    for (int& h : FeedbackImage) h = 0;
+    for (int& h : OptionImage) h = 0;
+    for (int& h : TriggerMarkImage) h = 0;
     StageBackdrop = 0;
+    StageField = 0;
     MusicHandle = 0;
     backdropHeld = false;
 }

@@ -13,7 +13,43 @@ extern int StageCardImage[11];
 extern int BallImage;
 extern int PaddleImage[3];       // slots 1, 2
 extern int StageBackdrop;
+// The play field of the stage's backdrop number 0..3 ("Field01.png" .. "Field04.png"), loaded and
+// freed with the backdrop; 0 when none is held, and play then shows effect image 38.
+extern int StageField;
 extern int MusicHandle;
+
+// The impact feedback's pictures (start-up, "image\MainGame\Feedback\"): a spark, the burst of
+// a breaking block, the flash of a struck hard block, a ball's trail, the score pop-up and the
+// paddle's two flashes.
+enum FeedbackPicture : int {
+    kFeedbackSpark,
+    kFeedbackBurst,
+    kFeedbackBlockFlash,
+    kFeedbackTrail,
+    kFeedbackPop,
+    kFeedbackPaddleCatch,
+    kFeedbackPaddleHurt,
+    kFeedbackPictures
+};
+extern int FeedbackImage[kFeedbackPictures];
+
+// The options screen's own pictures besides effect images 40..47 (start-up,
+// "image\Effect\Option\"): its backdrop, its heading and the impact feedback row.
+enum OptionPicture : int {
+    kOptionBackdrop,
+    kOptionHeading,
+    kOptionEffectsCaption,
+    kOptionEffectsOn,
+    kOptionEffectsPlain,
+    kOptionPictures
+};
+extern int OptionImage[kOptionPictures];
+
+// The editor's trigger marks (start-up, "image\Editor\Trigger.png", 16 cells of 24 x 24, four
+// to a row): row 0 the badge of kinds 1..4, row 1 the same for a repeating trigger, row 2 the
+// dot of each kind's arrow, row 3 its head, pointing right.
+constexpr int kTriggerMarkCells = 16;
+extern int TriggerMarkImage[kTriggerMarkCells];
 
 void LoadAssets();
 void SwapImageSet(int code);

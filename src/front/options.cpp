@@ -1,4 +1,4 @@
-// The options screen: window mode and character, kept in the save record.
+// The options screen: window mode, character and the plain look, kept in the save record.
 #include "app/shell.h"
 #include "front/assets.h"
 #include "front/front_state.h"
@@ -9,6 +9,15 @@
 namespace {
 
 enum OptionsStep { kOptionsFadeIn = 0, kOptionsEdit = 1, kOptionsToTitle = 3 };
+enum OptionsRow { kRowWindow = 0, kRowCharacter = 1, kRowEffects = 2, kLastRow = kRowEffects };
+
+// The chosen character stands large in the left half; the rows sit in the right half, each a
+// caption above its value.
+constexpr int kCharacterX = 40, kCharacterY = 70;
+constexpr int kHeadingX = 520, kHeadingY = 36;
+constexpr int kCaptionX = 520, kValueX = 570;
+constexpr int kRowY[3] = {150, 316, 482};  // caption top; the value 48 pixels lower
+constexpr int kFooterX = 750, kFooterY = 672;
 
 // A character from an old or damaged save shows as the first one until it is changed.
 int ShownCharacter() {
@@ -16,37 +25,44 @@ int ShownCharacter() {
     return c >= 0 && c <= 2 ? c : 0;
 }
 
+void DrawRow(int row, int caption, int value) {
+    SetBlend(1, front.optionsRow == row ? 255 : 100);
+    DrawImage(kCaptionX, kRowY[row], caption, 0);
+    DrawImage(kValueX, kRowY[row] + 48, value, 0);
+}
+
 void DrawRowsAndFooter() {
-    const int level0 = front.optionsRow == 0 ? 255 : 100;
-    const int level1 = front.optionsRow == 1 ? 255 : 100;
-    SetBlend(1, level0);
-    DrawImage(50, 264, EffectImage[45], 0);
-    DrawImage(220, 240, EffectImage[save.fullScreen == 0 ? 40 : 41], 0);
-    SetBlend(1, level1);
-    DrawImage(50, 464, EffectImage[46], 0);
-    DrawImage(220, 440, EffectImage[42 + ShownCharacter()], 0);
+    DrawRow(kRowWindow, EffectImage[45], EffectImage[save.fullScreen == 0 ? 40 : 41]);
+    DrawRow(kRowCharacter, EffectImage[46], EffectImage[42 + ShownCharacter()]);
+    DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
+            OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
     SetBlend(0, 0);
-    DrawImageRotated(512, 600, 1.0, 0.0, EffectImage[47], 0);
+    DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
 }
 
 void Edit() {
     if (KeyHold[kKeyUp] == 1) {
-        front.optionsRow = 0;
+        if (front.optionsRow > 0) front.optionsRow -= 1;
     } else if (KeyHold[kKeyDown] == 1) {
-        front.optionsRow = 1;
+        if (front.optionsRow < kLastRow) front.optionsRow += 1;
     }
     // Left wins over Right in the same frame.
-    if (KeyHold[kKeyLeft] == 1) {
-        if (front.optionsRow == 0) {
-            save.fullScreen = 0;
-        } else {
-            save.character = ShownCharacter() > 0 ? ShownCharacter() - 1 : 0;
-        }
-    } else if (KeyHold[kKeyRight] == 1) {
-        if (front.optionsRow == 0) {
-            save.fullScreen = 1;
-        } else {
-            save.character = ShownCharacter() < 2 ? ShownCharacter() + 1 : 2;
+    const bool left = KeyHold[kKeyLeft] == 1;
+    const bool right = !left && KeyHold[kKeyRight] == 1;
+    if (left || right) {
+        switch (front.optionsRow) {
+            case kRowWindow:
+                save.fullScreen = left ? 0 : 1;
+                break;
+            case kRowCharacter:
+                if (left) save.character = ShownCharacter() > 0 ? ShownCharacter() - 1 : 0;
+                if (right) save.character = ShownCharacter() < 2 ? ShownCharacter() + 1 : 2;
+                break;
+            case kRowEffects:
+                save.plainLook = left ? 0 : 1;
+                break;
+            default:
+                break;
         }
     }
     if (KeyHold[kKeyX] == 1) {
@@ -59,7 +75,9 @@ void Edit() {
 
 void RunOptions() {
     DrawRect(0, 0, 1024, 768, GetColour(255, 255, 255), 1);
-    DrawImage(600, 50, EffectImage[32 + ShownCharacter()], 1);
+    DrawImage(0, 0, OptionImage[kOptionBackdrop], 1);
+    DrawImage(kHeadingX, kHeadingY, OptionImage[kOptionHeading], 1);
+    DrawImage(kCharacterX, kCharacterY, EffectImage[32 + ShownCharacter()], 1);
 
     switch (front.optionsStep) {
         case kOptionsFadeIn:
@@ -69,7 +87,7 @@ void RunOptions() {
                 TransitionAlpha -= 10;
             } else {
                 front.optionsStep = kOptionsEdit;
-                front.optionsRow = 0;
+                front.optionsRow = kRowWindow;
             }
             break;
         case kOptionsEdit:

@@ -18,7 +18,10 @@ struct SaveRecord {
     int32_t totalScore;
     int32_t character;
     int32_t fullScreen;
-    uint8_t reserved2[36];
+    // 1: the player chose the plain look, without impact feedback; any other value shows it
+    // (saves from before the option hold 0 here).
+    uint8_t plainLook;
+    uint8_t reserved2[35];
 };
 #pragma pack(pop)
 
@@ -31,7 +34,8 @@ static_assert(offsetof(SaveRecord, reserved1) == 3000);
 static_assert(offsetof(SaveRecord, totalScore) == 3512);
 static_assert(offsetof(SaveRecord, character) == 3516);
 static_assert(offsetof(SaveRecord, fullScreen) == 3520);
-static_assert(offsetof(SaveRecord, reserved2) == 3524);
+static_assert(offsetof(SaveRecord, plainLook) == 3524);
+static_assert(offsetof(SaveRecord, reserved2) == 3525);
 static_assert(sizeof(SaveRecord) == 3560);
 
 extern StageCatalogue catalogue;

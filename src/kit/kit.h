@@ -78,6 +78,9 @@ constexpr int kMouseLeft = 1;
 constexpr int kMouseRight = 2;
 constexpr int kMouseMiddle = 4;
 int GetMouseButtons();
+// 0 hides the mouse pointer over the window, anything else shows it (the default). The modal
+// dialogs and the message box show it while they are open and then put back what was set.
+int ShowPointer(int shown);
 
 // ---- 2D drawing ----
 
@@ -169,6 +172,9 @@ int CosmeticRandom(int n);
 uint32_t RandomBits();
 // Restarts both streams from `seed`; a seed gives the same numbers on every machine.
 void SeedRandom(uint32_t seed);
+// Where the play stream stands, without drawing from it: two runs that drew the same numbers
+// stand at the same place.
+uint64_t PlayRandomState();
 
 // ---- files (the file layer; shared by both backends) ----
 

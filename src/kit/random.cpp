@@ -67,6 +67,8 @@ int CosmeticRandom(int n) { return Uniform(S().cosmetic, n); }
 
 uint32_t RandomBits() { return Next(S().play); }
 
+uint64_t PlayRandomState() { return S().play.state; }
+
 void SeedRandom(uint32_t seed) {
     Seed(S().play, seed, kPlayStream);
     Seed(S().cosmetic, seed, kCosmeticStream);

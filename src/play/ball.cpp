@@ -9,6 +9,7 @@
 #include "bullets/bullets.h"
 #include "front/assets.h"
 #include "kit/kit.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
 #include "stage/stage_record.h"
@@ -297,6 +298,9 @@ void Strike(int slot, int c, int zone) {
         play.blocksDestroyed += 1;
         play.blockAnim[c] = 1;
         stage.blockUsed[c] = 0;
+        FeedbackBlockBroken(sx, sy, t);
+    } else {
+        FeedbackBlockStruck(c);
     }
     SpecialAction(row.action, slot, sx, sy);
 }
@@ -316,13 +320,19 @@ void Paddle(int slot) {
     double y = play.ballY[slot];
     double a = play.ballAngle[slot];
     if (py - 15 <= y && y <= py - 3) {  // top face, struck from above
-        if (0 <= a && a <= 180) SetAngle(slot, 270 + (x - px));
+        if (0 <= a && a <= 180) {
+            SetAngle(slot, 270 + (x - px));
+            FeedbackBallReturned();
+        }
         play.ballY[slot] = float(py - 17);
     }
     y = play.ballY[slot];
     a = play.ballAngle[slot];
     if (py + 3 <= y && y <= py + 15) {  // bottom face, struck from below
-        if (180 <= a && a <= 360) SetAngle(slot, 90 - (x - px));
+        if (180 <= a && a <= 360) {
+            SetAngle(slot, 90 - (x - px));
+            FeedbackBallReturned();
+        }
         play.ballY[slot] = float(py + 17);
     }
 }

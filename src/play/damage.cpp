@@ -10,6 +10,7 @@
 #include "front/assets.h"
 #include "front/system_files.h"
 #include "kit/kit.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
@@ -27,6 +28,7 @@ constexpr int kGraceFrames = 40;
 void TakeDamage() {
     DamageBombState& d = damageBomb;
     PlaySound(SoundEffect[7], kPlayOnce);
+    FeedbackPaddleHurt();
     play.damageState = 2;
     d.damageX = int(play.paddleX);
     d.damageY = int(play.paddleY);

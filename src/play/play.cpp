@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/damage.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
 #include "play/stage_end.h"
@@ -39,7 +40,8 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
-    DrawImageF(0, float(y), EffectImage[38], 0);
+    // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
+    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[38], 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }
@@ -140,6 +142,7 @@ void BallWalk() {
     for (int s = 0; s < kBallSlots; ++s) {
         if (play.ballActive[s] <= 0) continue;
         if (!play.scrolling) StepBall(s);
+        DrawBallTrail(s);
         DrawCentred(play.ballX[s], play.ballY[s], BallImage);
     }
     EndBallPass();
@@ -212,6 +215,8 @@ void SetUpStage() {
     play.playPhase = 0;
     play.blocksDestroyed = 0;
     play.stageReady = 1;
+    // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
+    ResetFeedback(uint32_t(stage.checkSum) * 2654435761u ^ uint32_t(play.classAtStart[0]));
 }
 
 void FadeIn() {
@@ -266,6 +271,9 @@ void IntroPages() {
 }  // namespace
 
 void RunPlay() {
+    // The paddle follows the mouse and its hit point is the one spot bullets can touch: a pointer
+    // drawn over it would hide exactly what the player must watch. The stage end shows it again.
+    ShowPointer(0);
     DrawBackdrop();
     play.prevMouseX = play.mouseX;
     play.prevMouseY = play.mouseY;
@@ -275,11 +283,14 @@ void RunPlay() {
     SteerPaddle();
     if (!play.paused) {
         const int drawnClass0 = BlockPass();
+        DrawBlockFeedback();
         if (!play.scrolling) CheckViewTriggers(drawnClass0);
         DrawPaddle();
+        DrawPaddleFeedback();
         UpdateDamage();
         UpdateBullets();
         BallWalk();
+        DrawScorePops();
         if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;
         UpdateBomb();
     } else {

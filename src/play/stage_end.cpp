@@ -106,6 +106,7 @@ void FadeOutAndLeave(bool cleared) {
 
     SetWindowTitle("ミルトヴァン Ver1.0.1");
     SwapImageSet(0);
+    ShowPointer(1);  // the menus are worked with the mouse again
 
     if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
 

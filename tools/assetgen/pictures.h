@@ -29,6 +29,13 @@ TextStyle Outlined(int size, Rgba fill, Rgba outline, double width, Face face = 
 void Label(Image& img, const std::string& jp, const std::string& en, double x, double y,
            int jpSize, Rgba jpColour, Rgba enColour, int align = 0);
 
+// The three characters: their colour, names, and sign (crescent moon, sun or star) filled into
+// `img` around (cx, cy).
+extern const Rgba kCharacterColour[3];
+extern const char* const kCharacterJp[3];
+extern const char* const kCharacterEn[3];
+void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p);
+
 // Blocks, so that other pictures can show them.
 void DrawBlock(Image& img, int ox, int oy, int type);
 Image BlockPicture(int type, int scale);
@@ -40,3 +47,5 @@ Image DigitStrip();
 void MakePlayPictures(const std::string& imageDir);
 void MakeMenuPictures(const std::string& imageDir);
 void MakePagePictures(const std::string& imageDir);
+// The play field of stage backdrop number n (0..3), 800 x 1536.
+Image FieldPicture(int n);

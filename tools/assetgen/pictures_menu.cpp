@@ -1,22 +1,24 @@
-// Pictures of the front end: opening, title menu, stage select, characters, options and the
-// stage editor's panels.
+// Pictures of the front end: opening, title menu, stage select, the characters' signs, options
+// and the stage editor's panels.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "pictures.h"
 
+const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
+const char* const kCharacterJp[3] = {"ルナ", "ソル", "ステラ"};
+const char* const kCharacterEn[3] = {"LUNA", "SOL", "STELLA"};
+
 namespace {
 
 Rgba White(double a) { return Rgba{1, 1, 1, float(a)}; }
 Rgba Black(double a) { return Rgba{0, 0, 0, float(a)}; }
 
-const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
-const char* kCharacterJp[3] = {"ルナ", "ソル", "ステラ"};
-const char* kCharacterEn[3] = {"LUNA", "SOL", "STELLA"};
 const char* kCharacterRole[3] = {"月の魔導士", "陽の魔導士", "星の魔導士"};
 
-// The character's sign: crescent moon, sun or star, filled into `img` around (cx, cy).
+}  // namespace
+
 void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
     if (c == 0) {
         FillSdf(img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
@@ -38,99 +40,6 @@ void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
         FillPolygon(img, StarPoints(cx, cy, r, r * 0.42, 5, 0), p);
         FillPolygon(img, StarPoints(cx, cy, r * 0.55, r * 0.16, 4, 45), p);
     }
-}
-
-}  // namespace
-
-Image DecorationPicture(int c) {
-    Image img(64, 64);
-    Image shape(64, 64);
-    Emblem(shape, c, 32, 32, 17, Solid(Mix(kCharacterColour[c], White(1), 0.5)));
-    Glow(img, shape, 8, kCharacterColour[c], 1.5, false);
-    Blit(img, shape, 0, 0);
-    FillCircle(img, 32, 32, 5, Solid(White(0.9)));
-    return img;
-}
-
-Image CharacterPicture(int c) {
-    Image img(440, 640);
-    Rgba col = kCharacterColour[c];
-    Rgba dark = Mix(col, C8(10, 10, 30), 0.78);
-    // aura and sign behind the figure
-    FillCircle(img, 220, 250, 215, Radial(220, 250, 215, WithAlpha(col, 0.55), WithAlpha(col, 0.0)));
-    Image sign(440, 640);
-    Emblem(sign, c, 220, 170, 120, Solid(Mix(col, White(1), 0.55)));
-    Glow(img, sign, 14, col, 1.0, false);
-    Blit(img, sign, 0, 0, 1.0, 0.85);
-    for (int k = 0; k < 3; ++k) Ring(img, 220, 250, 170 + k * 18, 1.2, Solid(WithAlpha(Mix(col, White(1), 0.4), 0.5 - k * 0.12)));
-    // robe
-    std::vector<double> robe = {172, 292, 268, 292, 296, 360, 330, 470, 360, 590, 330, 606, 290, 596,
-                                250, 610, 220, 600, 190, 610, 150, 596, 110, 606, 80, 590, 110, 470, 144, 360};
-    FillPolygon(img, robe, Linear(0, 290, Mix(col, dark, 0.45), 0, 610, dark));
-    StrokePolygon(img, robe, 2.5, Solid(Mix(col, White(1), 0.3)));
-    // centre seam and trim
-    Line(img, 220, 320, 220, 600, 3, Solid(Mix(col, White(1), 0.5)));
-    for (int k = 0; k < 4; ++k) FillCircle(img, 220, 350 + k * 60, 5, Solid(pal::gold));
-    Emblem(img, c, 220, 420, 26, Solid(Mix(col, White(1), 0.7)));
-    // sleeves and hands holding the staff
-    std::vector<double> sleeve = {268, 300, 330, 360, 322, 400, 290, 380, 262, 330};
-    FillPolygon(img, sleeve, Linear(0, 300, Mix(col, dark, 0.35), 0, 400, dark));
-    StrokePolygon(img, sleeve, 2, Solid(Mix(col, White(1), 0.3)));
-    std::vector<double> sleeve2 = {172, 300, 110, 380, 122, 410, 160, 380, 180, 330};
-    FillPolygon(img, sleeve2, Linear(0, 300, Mix(col, dark, 0.35), 0, 400, dark));
-    StrokePolygon(img, sleeve2, 2, Solid(Mix(col, White(1), 0.3)));
-    // staff with its orb
-    Line(img, 340, 150, 312, 620, 8, Linear(0, 150, C8(250, 220, 150), 0, 620, C8(140, 90, 40)));
-    FillCircle(img, 326, 380, 11, Solid(C8(250, 225, 200)));
-    Image orb(440, 640);
-    FillCircle(orb, 342, 136, 26, Solid(col));
-    Glow(img, orb, 16, col, 1.6, false);
-    FillCircle(img, 342, 136, 24, Radial(334, 128, 30, White(1), col));
-    Emblem(img, c, 342, 136, 14, Solid(White(0.95)));
-    Ring(img, 342, 136, 34, 2, Solid(WithAlpha(pal::gold, 0.9)));
-    // hood and the face in its shadow
-    std::vector<double> hood = {220, 150, 276, 214, 290, 286, 262, 320, 178, 320, 150, 286, 164, 214};
-    FillPolygon(img, hood, Linear(0, 150, Mix(col, dark, 0.3), 0, 320, dark));
-    StrokePolygon(img, hood, 2.5, Solid(Mix(col, White(1), 0.35)));
-    FillSdf(img, 170, 210, 272, 312, [](double x, double y) {
-        double u = (x - 220) / 44, v = (y - 262) / 42;
-        return (std::hypot(u, v) - 1) * 40;
-    }, Radial(220, 250, 60, C8(40, 36, 70), C8(8, 8, 20)));
-    Image eyes(440, 640);
-    for (int s = -1; s <= 1; s += 2)
-        FillSdf(eyes, 190, 250, 252, 276, [s](double x, double y) {
-            double u = (x - (220 + s * 17)) / 8, v = (y - 263) / 4.5;
-            return (std::hypot(u, v) - 1) * 4.5;
-        }, Solid(Mix(col, White(1), 0.6)));
-    Glow(img, eyes, 6, col, 1.4, false);
-    Blit(img, eyes, 0, 0);
-    // Each mage's hat tells them apart at a glance, even as a silhouette.
-    Paint hatPaint = Linear(0, 60, Mix(col, dark, 0.2), 0, 220, dark);
-    Paint trim = Solid(Mix(col, White(1), 0.35));
-    auto brim = [&](double cy, double rx, double ry) {
-        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
-                [=](double x, double y) { return (std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry; }, hatPaint);
-        FillSdf(img, int(220 - rx - 3), int(cy - ry - 3), int(220 + rx + 4), int(cy + ry + 4),
-                [=](double x, double y) { return std::fabs(std::hypot((x - 220) / rx, (y - cy) / ry) - 1) * ry - 1.2; }, trim);
-    };
-    if (c == 1) {
-        FillRoundRect(img, 172, 150, 268, 212, 14, hatPaint);
-        StrokeRoundRect(img, 172, 150, 268, 212, 14, 2.2, trim);
-        FillRect(img, 174, 192, 266, 202, Solid(pal::gold));
-        brim(210, 104, 20);
-    } else if (c == 2) {
-        std::vector<double> cone = {164, 204, 276, 204, 246, 120, 292, 84, 228, 110};
-        FillPolygon(img, cone, hatPaint);
-        StrokePolygon(img, cone, 2.2, trim);
-        FillPolygon(img, StarPoints(222, 170, 13, 5.5, 5, 0), Solid(pal::gold));
-        brim(204, 100, 16);
-    }
-    // name plate
-    TextStyle name = Outlined(44, White(1), dark, 3);
-    name.shadow = 4;
-    DrawText(img, kCharacterJp[c], 24, 40, name, 0);
-    DrawText(img, kCharacterEn[c], 28, 76, Style(16, Mix(col, dark, 0.3), Face::Latin), 0);
-    return img;
 }
 
 namespace {
@@ -357,11 +266,63 @@ Image OptionValue(const std::string& jp, const std::string& en, Rgba accent) {
     return img;
 }
 
+// A row's caption: drawn on the white card of the options screen, so it is opaque white.
 Image OptionCaption(const std::string& jp, const std::string& en) {
-    Image img(160, 32, pal::white);
-    FillRect(img, 0, 4, 5, 28, Solid(C8(40, 60, 140)));
-    DrawText(img, jp, 12, 12, Style(17, C8(30, 36, 80)), 0);
-    DrawText(img, en, 13, 27, Style(8, C8(90, 110, 170), Face::Latin), 0);
+    Image img(460, 44, pal::white);
+    FillRoundRect(img, 0, 6, 8, 38, 3, Solid(C8(40, 60, 140)));
+    DrawText(img, jp, 20, 20, Style(26, C8(30, 36, 80)), 0);
+    DrawText(img, en, 22 + TextWidth(jp, Face::Japanese, 26, 0.7) + 14, 24,
+             Style(13, C8(90, 110, 170), Face::Latin), 0);
+    FillRect(img, 20, 42, 456, 43, Solid(C8(200, 208, 232)));
+    return img;
+}
+
+// The options screen behind everything: a pale room with a magic circle where the chosen
+// character stands, and a white card for the rows.
+Image OptionBackdrop() {
+    Image img(1024, 768);
+    FillRect(img, 0, 0, 1024, 768, Linear(0, 0, C8(236, 240, 252), 0, 768, C8(214, 222, 244)));
+    Image circle(1024, 768);
+    const double cx = 260, cy = 664;
+    Ring(circle, cx, cy, 200, 3, Solid(C8(150, 170, 230)));
+    Ring(circle, cx, cy, 180, 1.5, Solid(C8(150, 170, 230)));
+    Ring(circle, cx, cy, 110, 2, Solid(C8(150, 170, 230)));
+    StrokePolygon(circle, StarPoints(cx, cy, 180, 180 * 0.309 / 0.809, 5, 0), 2,
+                  Solid(C8(150, 170, 230)));  // a pentagram: the inner points on its crossings
+    for (int k = 0; k < 24; ++k) {
+        double a = k * 15 * M_PI / 180;
+        FillCircle(circle, cx + std::cos(a) * 190, cy + std::sin(a) * 190, k % 3 ? 2 : 4,
+                   Solid(C8(150, 170, 230)));
+    }
+    // the circle lies on the floor: squash it
+    Image floor(1024, 768);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            double sy = cy + (y - cy) / 0.3;
+            if (sy < 0 || sy >= 767) continue;
+            floor.at(x, y) = circle.at(x, int(sy));
+        }
+    Glow(img, floor, 6, C8(170, 190, 255), 0.8, false);
+    Blit(img, floor, 0, 0, 1.0, 0.8);
+    FillCircle(img, 260, 330, 250,
+               Radial(260, 330, 250, C8(255, 255, 255, 170), C8(255, 255, 255, 0)));
+    // the card of the rows
+    Image shadow(1024, 768);
+    // (it ends above the frame meter in the bottom right corner)
+    FillRoundRect(shadow, 504, 28, 1008, 732, 18, Solid(Black(0.25)));
+    Glow(img, shadow, 10, C8(60, 70, 120), 0.5, false);
+    FillRoundRect(img, 500, 20, 1004, 724, 18, Solid(pal::white));
+    StrokeRoundRect(img, 500.5, 20.5, 1003.5, 723.5, 17.5, 1.5, Solid(C8(170, 182, 222)));
+    return img;
+}
+
+Image OptionHeading() {
+    Image img(460, 80);
+    TextStyle t = Outlined(40, C8(40, 52, 120), White(1), 2);
+    DrawText(img, "オプション", 14, 34, t, 0);
+    DrawText(img, "OPTIONS", 16, 66, Style(15, C8(110, 130, 200), Face::Latin), 0);
+    FillRect(img, 220, 50, 450, 52,
+             Linear(220, 0, C8(120, 140, 220), 450, 0, C8(120, 140, 220, 0)));
     return img;
 }
 
@@ -466,9 +427,12 @@ Image EditorBackdrop() {
     // trigger kinds
     static const char* kinds[4] = {"全滅で発動", "接触で発動", "順番 値=直前の番号", "回数 値=接触回数"};
     static const char* kindsEn[4] = {"FIELD CLEARED", "BALL TOUCH", "AFTER TRIGGER N", "AFTER N TOUCHES"};
+    // each kind in the colour of its trigger marks on the field
+    static const Rgba kindColour[4] = {C8(235, 130, 30), C8(40, 140, 235), C8(150, 85, 230),
+                                       C8(30, 165, 95)};
     for (int k = 0; k < 4; ++k) {
         int y = 608 + 32 * k;
-        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), C8(150, 90, 200), 14);
+        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), kindColour[k], 14);
         int lx = k >= 2 ? 896 : 838;
         if (k >= 2) FillRoundRect(img, 834, y + 3, 892, y + 29, 3, Solid(C8(240, 236, 226)));
         TextStyle s = Fit(kinds[k], Style(12, kEdText), 1020 - lx);
@@ -482,16 +446,23 @@ Image SettingsPage() {
     Image img(224, 768);
     FillRect(img, 0, 0, 224, 768, Linear(0, 0, C8(226, 232, 250), 0, 768, C8(204, 212, 238)));
     FillRect(img, 0, 0, 2, 768, Solid(C8(90, 104, 160)));
-    DrawText(img, "ステージ設定", 112, 14, Style(15, kEdText), 1);
+    // The frame meter covers the bottom of the panel, so the page's hint sits beside its title.
+    DrawText(img, "ステージ設定", 10, 14, Style(15, kEdText), 0);
+    DrawText(img, "F1: ステージページへ", 216, 15, Style(10, kEdSub), 2);
     DrawText(img, "クリア条件  CLEAR RULE", 10, 44, Style(11, kEdSub), 0);
-    static const char* rules[3] = {"すべて破壊", "弾幕ブロック全滅", "ノルマ破壊"};
-    static const char* rulesEn[3] = {"BREAK ALL", "ALL BULLET BLOCKS", "TARGET COUNT"};
+    static const char* rules[3] = {"すべて破壊", "壊せるブロック全滅", "ノルマ破壊"};
+    static const char* rulesEn[3] = {"BREAK EVERY BLOCK", "ALL BREAKABLE BLOCKS", "TARGET COUNT"};
     for (int r = 0; r < 3; ++r) {
         int y = 64 + 64 * r;
         EdButton(img, 32, y, 192, y + 32, rules[r], C8(90, 120, 200), 14);
-        DrawText(img, rulesEn[r], 200, y + 16, Style(7, kEdSub, Face::Latin), 0);
+        // under the button, so that it keeps the whole width of the panel; the target count's
+        // digits sit there, so its caption goes beside them
+        if (r < 2)
+            DrawText(img, rulesEn[r], 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
+        else
+            DrawText(img, rulesEn[r], 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
     }
-    DrawText(img, "1-4096", 136, 240, Style(9, kEdSub, Face::Latin), 0);
+    DrawText(img, "1-4096", 136, 250, Style(9, kEdSub, Face::Latin), 0);
     EdText(img, "目標", 3, 240, 11);
     EdInset(img, 30, 224, 130, 256);
     DrawText(img, "ボタンを押すと数を入力できます", 112, 300, Style(11, kEdSub), 1);
@@ -512,7 +483,35 @@ Image SettingsPage() {
         EdInset(img, 62, f.y, 64 + 24 * f.digits + 2, f.y + 32);
     }
     FillRoundRect(img, 4, 676, 220, 732, 6, Solid(C8(238, 242, 252)));
-    DrawText(img, "F1: ステージページへ", 112, 752, Style(11, kEdSub), 1);
+    return img;
+}
+
+// The editor's trigger marks, 24 x 24 cells four to a row: the badges of kinds 1..4 (their sign
+// as on the panel's kind rows), the same ringed for a repeating trigger, the dots of each kind's
+// arrow and its head.
+Image TriggerMarks() {
+    Image img(96, 96);
+    static const Rgba colour[4] = {C8(255, 150, 40), C8(50, 160, 255), C8(170, 100, 255),
+                                   C8(40, 190, 110)};
+    static const char* sign[4] = {"全", "触", "順", "回"};
+    for (int k = 0; k < 4; ++k) {
+        const Rgba c = colour[k], dark = Mix(c, Black(1), 0.6);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const double cx = k * 24 + 12, cy = repeat * 24 + 12;
+            FillCircle(img, cx, cy, repeat ? 8.6 : 10,
+                       Radial(cx - 3, cy - 3, 12, Mix(c, White(1), 0.35), c));
+            Ring(img, cx, cy, repeat ? 8.6 : 10, 1.4, Solid(dark));
+            if (repeat) Ring(img, cx, cy, 10.8, 1.6, Solid(WithAlpha(dark, 0.95)));
+            TextStyle s = Outlined(repeat ? 11 : 12, White(1), dark, 1.2);
+            DrawText(img, sign[k], cx, cy, s, 1);
+        }
+        FillCircle(img, k * 24 + 12, 60, 2.6, Solid(c));
+        Ring(img, k * 24 + 12, 60, 2.6, 1.0, Solid(dark));
+        std::vector<double> head = {k * 24 + 21.0, 84, k * 24 + 5.0, 76,
+                                    k * 24 + 8.0,  84, k * 24 + 5.0, 92};
+        FillPolygon(img, head, Solid(c));
+        StrokePolygon(img, head, 1.2, Solid(dark));
+    }
     return img;
 }
 
@@ -546,6 +545,14 @@ void MakeMenuPictures(const std::string& dir) {
     SaveEF(dir, 45, OptionCaption("画面モード", "WINDOW MODE"));
     SaveEF(dir, 46, OptionCaption("キャラクター", "CHARACTER"));
     SaveEF(dir, 47, OptionFooter());
+    SavePicture(dir, "Editor/Trigger.png", TriggerMarks());
+    SavePicture(dir, "Effect/Option/Back.png", OptionBackdrop());
+    SavePicture(dir, "Effect/Option/Heading.png", OptionHeading());
+    SavePicture(dir, "Effect/Option/Effects.png", OptionCaption("ヒット演出", "IMPACT EFFECTS"));
+    SavePicture(dir, "Effect/Option/EffectsOn.png",
+                OptionValue("あり", "SPARKS, FLASHES AND TRAILS", C8(70, 170, 150)));
+    SavePicture(dir, "Effect/Option/EffectsPlain.png",
+                OptionValue("なし（シンプル）", "PLAIN LOOK", C8(120, 130, 160)));
     SavePicture(dir, "Effect/ERIA.png", AreaSheet());
     for (int n = 0; n <= 10; ++n) SavePicture(dir, "MainGame/Stage/St" + std::to_string(n) + ".png", Card(n, false));
 }

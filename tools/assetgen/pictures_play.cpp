@@ -514,17 +514,19 @@ Image Sign(const std::string& t, int size) {
     return img;
 }
 
-// Status panel: theme colours per backdrop.
+// Status panel: theme colours per backdrop, matching the field it stands beside. Only the stage
+// file's panel is named: a backdrop number may be used by stages of any area, so the others
+// carry no area name that could be wrong.
 struct Theme {
     Rgba top, bottom, accent;
     const char* name;
 };
 const Theme kThemes[5] = {
     {C8(48, 46, 78), C8(22, 22, 40), C8(200, 190, 255), "STAGE FILE"},
-    {C8(30, 66, 130), C8(12, 22, 58), C8(110, 210, 255), "AREA 1"},
-    {C8(26, 96, 80), C8(8, 36, 34), C8(130, 240, 170), "AREA 2"},
-    {C8(120, 36, 52), C8(40, 10, 22), C8(255, 150, 120), "AREA 3"},
-    {C8(76, 40, 124), C8(22, 10, 48), C8(210, 150, 255), "AREA 4"},
+    {C8(30, 56, 120), C8(8, 14, 44), C8(120, 200, 255), ""},  // starfield
+    {C8(78, 36, 110), C8(20, 8, 40), C8(226, 150, 255), ""},  // nebula
+    {C8(20, 86, 92), C8(4, 24, 30), C8(110, 230, 220), ""},   // deep sea
+    {C8(120, 34, 30), C8(36, 8, 10), C8(255, 160, 100), ""},  // red storm
 };
 
 struct PanelRow {
@@ -533,9 +535,12 @@ struct PanelRow {
     const char* en;
 };
 const PanelRow kRows[] = {
-    {96, 2, 832, "残機", "LIVES"},          {160, 4, 832, "ボール", "BALLS"},
-    {224, 2, 832, "ボム", "BOMBS"},          {288, 4, 832, "破壊数", "DESTROYED"},
-    {352, 4, 832, "弾幕ブロック", "BULLET BLOCKS"}, {416, 4, 832, "特殊ブロック", "SPECIAL BLOCKS"},
+    {96, 2, 832, "残機", "LIVES"},
+    {160, 4, 832, "ボール", "BALLS"},
+    {224, 2, 832, "ボム", "BOMBS"},
+    {288, 4, 832, "破壊数", "DESTROYED"},
+    {352, 4, 832, "壊せるブロック", "BREAKABLE"},
+    {416, 4, 832, "特殊ブロック", "SPECIAL BLOCKS"},
     {480, 9, 808, "スコア", "SCORE"},
 };
 
@@ -549,8 +554,12 @@ void PanelIcon(Image& img, int k, double cx, double cy, Rgba accent) {
             Dot(img, cx + 6.5, cy - 8.5, 1.8, C8(255, 120, 40));
             Dot(img, cx - 2, cy - 1, 1.6, White(0.7));
             break;
+        case 4:  // every breakable block counts, plain and bullet blocks alike
+            Blit(img, BlockPicture(155, 1), cx - 10, cy - 9, 0.4375);
+            Blit(img, BlockPicture(20, 1), cx - 4, cy - 5, 0.4375);
+            break;
         default: {
-            Image b = BlockPicture(k == 4 ? 20 : k == 5 ? 13 : 155, 1);
+            Image b = BlockPicture(k == 5 ? 13 : 155, 1);
             Blit(img, b, cx - 8, cy - 8, 0.5);
             break;
         }
@@ -562,9 +571,14 @@ void PanelIcon(Image& img, int k, double cx, double cy, Rgba accent) {
 
 namespace {
 
-Image StatusBackdrop(const Theme& th) {
+// `field`, when given, shows faintly through the panel so that it reads as the same place.
+Image StatusBackdrop(const Theme& th, const Image* field) {
     Image img(224, 768);
     FillRect(img, 0, 0, 224, 768, Linear(0, 0, th.top, 0, 768, th.bottom));
+    if (field)
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 224; ++x)
+                BlendOver(img.at(x, y), field->at(300 + x, 400 + y), 0.45);
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 224; ++x) {
             double n = Fbm(x / 60.0, y / 60.0, 7, 4);
@@ -579,7 +593,8 @@ Image StatusBackdrop(const Theme& th) {
     logo.glow = 6;
     logo.glowColour = WithAlpha(th.accent, 0.5);
     DrawText(img, "MILTVAN", 115, 24, logo, 1);
-    DrawText(img, th.name, 115, 50, Style(11, WithAlpha(th.accent, 0.9), Face::Latin), 1);
+    if (th.name[0])
+        DrawText(img, th.name, 115, 50, Style(11, WithAlpha(th.accent, 0.9), Face::Latin), 1);
     int k = 0;
     for (const PanelRow& r : kRows) {
         int y = r.y;
@@ -610,11 +625,20 @@ Image ClearLabel(int rule) {
     DrawText(img, "クリア条件", 16, 14, Style(13, WithAlpha(accent, 1)));
     DrawText(img, "CLEAR RULE", 210, 15, Style(9, WithAlpha(accent, 0.9), Face::Latin), 2);
     FillRect(img, 14, 26, 210, 27, Solid(WithAlpha(accent, 0.6)));
-    static const char* jp[3] = {"すべてのブロックを破壊", "弾幕ブロックを全滅", "ノルマ数を破壊"};
-    static const char* en[3] = {"BREAK EVERY BLOCK", "DESTROY ALL BULLET BLOCKS", "BREAK THE TARGET COUNT"};
+    // Rule 0 counts the breakable and the special blocks, rule 1 only the breakable ones (plain
+    // and bullet blocks alike): the second line says what the first leaves open.
+    static const char* jp[3] = {"すべてのブロックを破壊", "壊せるブロックを全滅", "ノルマ数を破壊"};
+    static const char* en[3] = {"BREAK EVERY BLOCK", "BREAK ALL BREAKABLE BLOCKS",
+                                "BREAK THE TARGET COUNT"};
+    static const char* note[3] = {"特殊ブロックも含む", "特殊ブロックは残してよい", ""};
+    static const char* noteEn[3] = {"SPECIAL BLOCKS TOO", "SPECIAL BLOCKS MAY STAY", ""};
     TextStyle s = Fit(jp[rule], Outlined(19, White(1), Black(0.6), 1.5), 196);
     DrawText(img, jp[rule], 112, 50, s, 1);
     DrawText(img, en[rule], 112, 72, Style(9, WithAlpha(accent, 1), Face::Latin), 1);
+    if (note[rule][0]) {
+        DrawText(img, note[rule], 112, 96, Style(13, White(0.85)), 1);
+        DrawText(img, noteEn[rule], 112, 113, Style(8, WithAlpha(accent, 0.9), Face::Latin), 1);
+    }
     if (rule == 2) {
         DrawText(img, "目標破壊数", 16, 104, Style(13, White(0.95)));
         DrawText(img, "TARGET", 210, 105, Style(9, WithAlpha(accent, 0.9), Face::Latin), 2);
@@ -785,6 +809,93 @@ Image PlayBackdrop() {
     return img;
 }
 
+// ---- impact feedback ----
+
+// A soft light: white at the centre into `c` and out to nothing.
+Image SoftDot(int size, Rgba c, double core) {
+    Image img(size, size);
+    const double r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+            if (d >= 1) continue;
+            double a = std::pow(1 - d, 2.2);
+            img.at(x, y) = WithAlpha(Mix(White(1), c, std::min(1.0, d / core)), a);
+        }
+    return img;
+}
+
+// The burst of a breaking block: a ring of light with a star of short rays, drawn additively.
+Image Burst() {
+    Image img(52, 52);
+    Image shape(52, 52);
+    Ring(shape, 26, 26, 17, 2.5, Solid(C8(255, 236, 190)));
+    for (int k = 0; k < 8; ++k) {
+        double a = (k * 45 + 22.5) * M_PI / 180;
+        Line(shape, 26 + std::cos(a) * 8, 26 + std::sin(a) * 8, 26 + std::cos(a) * 23,
+             26 + std::sin(a) * 23, k % 2 ? 1.2 : 2.0, Solid(C8(255, 250, 230)));
+    }
+    Glow(img, shape, 4, C8(255, 190, 90), 1.2, false);
+    Blit(img, shape, 0, 0);
+    return img;
+}
+
+// The flash of a hard block struck without breaking: its square lit from inside, drawn additively.
+Image BlockFlash() {
+    Image img(40, 40);
+    FillSdf(
+        img, 0, 0, 40, 40, [](double x, double y) { return SdRoundRect(x, y, 4, 4, 36, 36, 6); },
+        [](double x, double y) {
+            double d = std::max(std::fabs(x - 20), std::fabs(y - 20)) / 16.0;
+            return WithAlpha(Mix(White(1), C8(170, 220, 255), d), 0.35 + 0.6 * d * d);
+        });
+    Image rim(40, 40);
+    StrokeRoundRect(rim, 4, 4, 36, 36, 6, 2, Solid(White(1)));
+    Glow(img, rim, 3, C8(150, 210, 255), 1.0, false);
+    Blit(img, rim, 0, 0);
+    return img;
+}
+
+// A ball's trail: a soft streak pointing right, brightest at its right end where the ball is.
+Image Trail() {
+    Image img(40, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 40; ++x) {
+            double t = (x + 0.5) / 40.0;  // 0 at the tail's end, 1 at the ball
+            double half = 1.2 + 5.0 * t;
+            double d = std::fabs(y + 0.5 - 7) / half;
+            if (d >= 1) continue;
+            double a = std::pow(t, 1.6) * std::pow(1 - d, 1.5) * 0.9;
+            img.at(x, y) = WithAlpha(Mix(pal::cyan, White(1), t * 0.6), a);
+        }
+    return img;
+}
+
+// "+1" where a block breaks: every block is one point.
+Image ScorePop() {
+    Image img(44, 28);
+    TextStyle s = Outlined(22, White(1), C8(90, 50, 0), 2.2, Face::Latin);
+    s.fill = Linear(0, 4, C8(255, 250, 210), 0, 24, pal::gold);
+    s.glow = 3;
+    s.glowColour = WithAlpha(pal::gold, 0.6);
+    DrawText(img, "+1", 22, 14, s, 1);
+    return img;
+}
+
+// The paddle's flash: a soft band as wide as the paddle, light for a catch, red for a hit.
+Image PaddleFlash(Rgba c) {
+    Image img(140, 44);
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 140; ++x) {
+            double u = (x + 0.5 - 70) / 70.0, v = (y + 0.5 - 22) / 22.0;
+            double d = std::sqrt(u * u * u * u + v * v);  // a flattened ellipse
+            if (d >= 1) continue;
+            double a = std::pow(1 - d, 1.8);
+            img.at(x, y) = WithAlpha(Mix(White(1), c, std::min(1.0, d * 1.6)), a);
+        }
+    return img;
+}
+
 Image IntroPage(int page) {
     Image img = DarkPanel(720, 520, pal::cyan);
     static const char* titles[3] = {"遊び方 1 ― 動かす・打ち出す", "遊び方 2 ― 弾幕ブロック", "遊び方 3 ― ステージクリア"};
@@ -874,10 +985,14 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "Effect/Mai1.png", Sign("-", 28));
     SavePicture(dir, "Effect/Mai2.png", Sign(".", 28));
     SavePicture(dir, "Effect/Mai3.png", Sign("fps", 11));
-    for (int i = 0; i < 5; ++i) {
+    SavePicture(dir, "MainGame/StageBack/Back00.png", StatusBackdrop(kThemes[0], nullptr));
+    for (int i = 1; i < 5; ++i) {
+        const Image field = FieldPicture(i - 1);
         char name[64];
+        std::snprintf(name, sizeof name, "MainGame/StageBack/Field%02d.png", i);
+        SavePicture(dir, name, field);
         std::snprintf(name, sizeof name, "MainGame/StageBack/Back%02d.png", i);
-        SavePicture(dir, name, StatusBackdrop(kThemes[i]));
+        SavePicture(dir, name, StatusBackdrop(kThemes[i], &field));
     }
     for (int r = 0; r < 3; ++r) {
         char name[64];
@@ -896,5 +1011,12 @@ void MakePlayPictures(const std::string& dir) {
     for (int c = 0; c < 3; ++c)
         SavePicture(dir, "Effect/EF" + std::to_string(35 + c) + ".png", DecorationPicture(c));
     SavePicture(dir, "Effect/EF38.png", PlayBackdrop());
+    SavePicture(dir, "MainGame/Feedback/Spark.png", SoftDot(12, pal::gold, 0.35));
+    SavePicture(dir, "MainGame/Feedback/Burst.png", Burst());
+    SavePicture(dir, "MainGame/Feedback/BlockFlash.png", BlockFlash());
+    SavePicture(dir, "MainGame/Feedback/Trail.png", Trail());
+    SavePicture(dir, "MainGame/Feedback/Pop.png", ScorePop());
+    SavePicture(dir, "MainGame/Feedback/PaddleCatch.png", PaddleFlash(pal::cyan));
+    SavePicture(dir, "MainGame/Feedback/PaddleHurt.png", PaddleFlash(C8(255, 60, 70)));
     for (int p = 0; p < 3; ++p) SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
 }

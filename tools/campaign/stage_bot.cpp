@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "play/damage.h"
 #include "play/enter_play.h"
+#include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/stage_end.h"
 
@@ -36,6 +37,7 @@ void ResetGame() {
     editor = EditorState();
     stageEnd = StageEndState();
     damageBomb = DamageBombState();
+    feedback = FeedbackState();
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;

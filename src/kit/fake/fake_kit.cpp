@@ -146,6 +146,10 @@ int GetMousePos(int* x, int* y) {
     return 0;
 }
 int GetMouseButtons() { return K().mouseButtons; }
+int ShowPointer(int shown) {
+    K().pointerShown = shown != 0 ? 1 : 0;
+    return 0;
+}
 
 int SetBlend(int mode, int level) {
     K().blendMode = mode;

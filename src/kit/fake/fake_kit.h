@@ -52,6 +52,7 @@ struct State {
     unsigned char keys[256] = {};
     int mouseX = 0, mouseY = 0, mouseButtons = 0;
     bool windowClosed = false;
+    int pointerShown = 1;  // as the game last set it (ShowPointer)
 
     // time
     int clockMs = 0;

@@ -312,6 +312,7 @@ int KitInit() {
         SDL_FreeSurface(icon);
     }
     SDL_ShowWindow(c.window);
+    SDL_ShowCursor(c.pointerShown ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
     SDL_RenderClear(c.renderer);
     SDL_RenderPresent(c.renderer);
@@ -434,9 +435,27 @@ int GetMouseButtons() {
     return kit & ~C().buttonsLatched;
 }
 
+int ShowPointer(int shown) {
+    const bool want = shown != 0;
+    if (want == C().pointerShown) return 0;
+    C().pointerShown = want;
+    if (C().started) SDL_ShowCursor(want ? SDL_ENABLE : SDL_DISABLE);
+    return 0;
+}
+
+namespace sdlkit {
+PointerForDialog::PointerForDialog() {
+    if (C().started) SDL_ShowCursor(SDL_ENABLE);
+}
+PointerForDialog::~PointerForDialog() {
+    if (C().started) SDL_ShowCursor(C().pointerShown ? SDL_ENABLE : SDL_DISABLE);
+}
+}  // namespace sdlkit
+
 // ---- message box ----
 
 int ShowErrorBox(const char* title, const char* text) {
+    sdlkit::PointerForDialog pointer;
     // Works with or without a window; with none, SDL opens the box on its own.
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "",
                                     C().window);

@@ -533,12 +533,14 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
 
 int InputNumber(int x, int y, int max, int min, int cancelFlag) {
     if (!sdlkit::C().renderer || sdlkit::C().closed) return min - 1;
+    sdlkit::PointerForDialog pointer;
     return sdlkit::RunNumberEntry(x, y, max, min, cancelFlag);
 }
 
 int ChooseFile(ChooserMode mode, const std::vector<FileFilter>& filters, int* filterIndex,
                const char* defaultExtension, std::string* path) {
     if (!sdlkit::C().renderer || sdlkit::C().closed) return 0;
+    sdlkit::PointerForDialog pointer;
     sdlkit::Chooser chooser(mode, filters, filterIndex ? *filterIndex : 0, defaultExtension,
                             path ? *path : std::string());
     return chooser.Run(path, filterIndex);

@@ -35,6 +35,7 @@ struct Core {
     // between two passes still reads as down for one pass.
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
+    bool pointerShown = true;  // as the game last set it
 };
 
 Core& C();
@@ -52,6 +53,16 @@ bool HandleCommonEvent(const SDL_Event& e);
 SDL_BlendMode CurrentBlend(Uint8* alpha);
 // True when the blend state makes every drawing invisible (alpha or additive at level 0).
 bool Invisible();
+
+// Shows the pointer while a modal dialog or the message box is open, then puts back the game's
+// choice.
+class PointerForDialog {
+   public:
+    PointerForDialog();
+    ~PointerForDialog();
+    PointerForDialog(const PointerForDialog&) = delete;
+    PointerForDialog& operator=(const PointerForDialog&) = delete;
+};
 
 // Drawing helpers for the backend's own dialogs.
 void DrawTextUtf8(int x, int y, unsigned colour, int size, const char* text);
