@@ -83,7 +83,13 @@ TEST_F(StageTextTest, FloatsAreShortAndExact) {
         {-0.0f, "-0"},
         {112.25f, "112.25"},
         {0.1f, "0.1"},
-        {1e20f, "1e+20"},
+        {200, "200"},  // whole numbers plainly, never 2e+02
+        {700, "700"},
+        {-2500, "-2500"},
+        {1e20f, "100000000000000000000"},
+        {1e21f, "1e+21"},
+        {1.5e-5f, "0.000015"},
+        {1e-7f, "1e-07"},
         {std::numeric_limits<float>::quiet_NaN(), "raw:7fc00000"},
         {FromBits(0x7f800001), "raw:7f800001"},
         {std::numeric_limits<float>::infinity(), "raw:7f800000"},
@@ -105,6 +111,24 @@ TEST_F(StageTextTest, FloatsAreShortAndExact) {
     float x;
     for (const char* bad : {"", "abc", "1.5x", "raw:123", "0x10", "1e99"})
         EXPECT_FALSE(ParseFloatText(bad, &x)) << bad;
+}
+
+TEST_F(StageTextTest, LeadingByteOrderMarkIsSkipped) {
+    const std::string text = "stage 1\nstart speed=6\n";
+    auto plain = Build(text);
+    auto marked = Build("\xEF\xBB\xBF" + text);
+    EXPECT_EQ(marked->scrollSpeedMax, 6);
+    EXPECT_EQ(std::memcmp(plain.get(), marked.get(), sizeof(StageRecord)), 0);
+    std::unique_ptr<StageCatalogue> c(new StageCatalogue());
+    std::string why;
+    EXPECT_TRUE(
+        CatalogueFromText("\xEF\xBB\xBF"
+                          "areas 3\n",
+                          c.get(), &why))
+        << why;
+    // Only a leading mark is skipped; one inside a line is still a fault.
+    std::unique_ptr<StageRecord> r(new StageRecord());
+    EXPECT_FALSE(StageFromText("stage 1\n\xEF\xBB\xBFstart speed=6\n", r.get(), &why));
 }
 
 TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {
