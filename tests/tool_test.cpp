@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -129,6 +130,38 @@ TEST_F(StageTextTest, LeadingByteOrderMarkIsSkipped) {
     // Only a leading mark is skipped; one inside a line is still a fault.
     std::unique_ptr<StageRecord> r(new StageRecord());
     EXPECT_FALSE(StageFromText("stage 1\n\xEF\xBB\xBFstart speed=6\n", r.get(), &why));
+}
+
+TEST_F(StageTextTest, StageFilesTheGameRefuses) {
+    auto good = Build("stage 1\nlegend a 20\ngrid 0 0\n|a|\n");
+    const std::string bytes(reinterpret_cast<const char*>(good.get()), sizeof(StageRecord));
+    struct Case {
+        const char* what;
+        std::string file;
+        bool opens;
+        const char* why;
+    };
+    std::string badSum = bytes, badType = bytes, untouched = bytes;
+    badSum[offsetof(StageRecord, checkSum)] ^= 1;
+    badType[offsetof(StageRecord, blockType)] ^= 1;
+    untouched[offsetof(StageRecord, blockY)] ^= 1;  // positions are outside the check sum
+    const Case cases[] = {
+        {"as built", bytes, true, ""},
+        {"a position changed", untouched, true, ""},
+        {"empty", "", false, "the file is 0 bytes, not 77124"},
+        {"10 bytes", bytes.substr(0, 10), false, "the file is 10 bytes, not 77124"},
+        {"one byte short", bytes.substr(1), false, "the file is 77123 bytes, not 77124"},
+        {"one byte more", bytes + "x", false, "the file is 77125 bytes, not 77124"},
+        {"stored check sum changed", badSum, false, "the check sum does not hold"},
+        {"a block type changed", badType, false, "the check sum does not hold"},
+    };
+    const StageRecord before = stage;
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(StageBytesOpen(c.file, &why), c.opens) << c.what;
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.what << ": " << why;
+        EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0) << c.what << " left the record";
+    }
 }
 
 TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {

@@ -46,7 +46,7 @@ fails() {  # fails "what" command...: must exit non-zero with one line on stderr
 
 # ---- help and errors ----
 for args in "--help" "pack --help" "unpack --help" "list --help" "stage --help" \
-            "stage info --help" "stage build --help" "stage dump --help" \
+            "stage info --help" "stage check --help" "stage build --help" "stage dump --help" \
             "catalogue --help" "catalogue build --help"; do
     # shellcheck disable=SC2086
     check "help: $args" bash -c "'$TOOL' $args | grep -q usage"
@@ -96,7 +96,13 @@ head -c 77124 /dev/zero >"$WORK/zero.mtvn"
 check "info of a zero file says the check fails" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^check sum: FAILS'"
 check "and warns about the start values" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^warning: lives 0 is outside 1..99'"
 head -c 10 /dev/urandom >"$WORK/short.mtvn"
-check "info of a short file warns" bash -c "'$TOOL' stage info '$WORK/short.mtvn' | grep -q 'bytes, not 77124'"
+check "info of a short file says the game refuses it" bash -c "'$TOOL' stage info '$WORK/short.mtvn' 2>&1 | grep -q 'refuses this file: the file is 10 bytes, not 77124'"
+fails "info of a short file exits non-zero" "$TOOL" stage info "$WORK/short.mtvn"
+fails "info of a zero file exits non-zero" "$TOOL" stage info "$WORK/zero.mtvn"
+check "check of a good stage exits 0" "$TOOL" stage check "$WORK/0000.mtvn" "$WORK/example.mtvn"
+fails "check of a short stage" "$TOOL" stage check "$WORK/short.mtvn"
+fails "check of a stage whose check sum fails" "$TOOL" stage check "$WORK/zero.mtvn"
+fails "check of a good and a bad stage" "$TOOL" stage check "$WORK/0000.mtvn" "$WORK/zero.mtvn"
 
 # ---- what the build made ----
 check "the build made System/0000.mtvn" cmp "$GAME_DIR/System/0000.mtvn" "$WORK/0000.mtvn"

@@ -35,6 +35,7 @@ const char kTopHelp[] =
     "  unpack ARCHIVE -o DIR       unpack an asset archive into a folder\n"
     "  list ARCHIVE                list the files of an asset archive\n"
     "  stage info FILE             a stage file at a glance\n"
+    "  stage check FILE...         whether the game opens these stage files\n"
     "  stage build TEXT -o FILE    build a stage file from stage text\n"
     "  stage dump FILE [-o TEXT]   write a stage file as stage text\n"
     "  stage render STAGE -o PNG   draw a whole stage into a picture\n"
@@ -69,18 +70,29 @@ const char kListHelp[] =
 
 const char kStageHelp[] =
     "usage: miltvan-tool stage info FILE\n"
+    "       miltvan-tool stage check FILE...\n"
     "       miltvan-tool stage build TEXT -o FILE\n"
     "       miltvan-tool stage dump FILE [-o TEXT]\n"
     "       miltvan-tool stage render STAGE -o PICTURE.png [--scale S] [--game DIR]\n"
     "\n"
     "info   blocks by class, triggers by kind, the clear rule, the start values, whether the\n"
-    "       check sum holds, and warnings for values the editor would not make\n"
+    "       check sum holds, and warnings for values the editor would not make; exits 1 when\n"
+    "       the game refuses the file\n"
+    "check  exits 0 when the game opens every FILE, 1 (saying why) when it refuses one\n"
     "build  writes a stage file from stage text as the editor saves it (neighbour flags, then\n"
     "       the check sum)\n"
     "dump   writes stage text that build turns back into the same file\n"
     "render draws every screen of a stage from a stage file or stage text into a PNG\n";
 
-const char kStageInfoHelp[] = "usage: miltvan-tool stage info FILE\n";
+const char kStageInfoHelp[] =
+    "usage: miltvan-tool stage info FILE\n"
+    "\n"
+    "Exits 1 when the game refuses the file (wrong size, check sum that does not hold).\n";
+const char kStageCheckHelp[] =
+    "usage: miltvan-tool stage check FILE...\n"
+    "\n"
+    "Exits 0 when the game opens every FILE: exactly 77124 bytes and a check sum that holds.\n"
+    "Otherwise one line for each refused file says why, and the exit status is 1.\n";
 const char kStageBuildHelp[] =
     "usage: miltvan-tool stage build TEXT -o FILE\n"
     "\n"
@@ -325,11 +337,11 @@ int StageInfo(const Args& a) {
     long size = 0;
     if (!LoadStage(path, &size)) return Error(path + ": cannot read the file");
     std::vector<std::string> warnings;
+    std::string bytes, refusal;
+    const bool opens = ReadText(path, &bytes) && StageBytesOpen(bytes, &refusal);
     if (size != kStageFileSize)
-        warnings.push_back(
-            "the file is " + std::to_string(size) + " bytes, not " +
-            std::to_string(kStageFileSize) +
-            (size < kStageFileSize ? " (the rest reads as zero)" : " (the rest is ignored)"));
+        warnings.push_back(size < kStageFileSize ? "the rest of the record reads as zero here"
+                                                 : "the bytes past the record are ignored here");
 
     int32_t computed = ComputeCheckSum();
     int byClass[3] = {};
@@ -413,7 +425,27 @@ int StageInfo(const Args& a) {
                 int(stage.scrollSpeedMax), int(stage.lives), int(stage.bombs),
                 int(stage.ballStock));
     for (const std::string& w : warnings) std::printf("warning: %s\n", w.c_str());
-    return 0;
+    if (opens) return 0;
+    std::fflush(stdout);
+    return Error(path + ": the game refuses this file: " + refusal);
+}
+
+int StageCheck(const Args& a) {
+    if (a.help) return Usage(kStageCheckHelp);
+    if (a.positional.empty()) return UsageError("stage check needs a file", "stage");
+    int status = 0;
+    for (const std::string& path : a.positional) {
+        std::string bytes, why;
+        long size = 0;
+        if (!LoadStage(path, &size) || !ReadText(path, &bytes)) {
+            status = Error(path + ": cannot read the file");
+        } else if (!StageBytesOpen(bytes, &why)) {
+            status = Error(path + ": the game refuses this file: " + why);
+        } else {
+            std::printf("%s: the game opens it\n", path.c_str());
+        }
+    }
+    return status;
 }
 
 int StageBuild(const Args& a) {
@@ -450,13 +482,14 @@ int StageDump(const Args& a) {
 }
 
 int Stage(int argc, char** argv) {
-    if (argc < 3) return UsageError("stage needs info, build, dump or render", "stage");
+    if (argc < 3) return UsageError("stage needs info, check, build, dump or render", "stage");
     std::string sub = argv[2];
     if (sub == "render") return StageRender(argc - 3, argv + 3);
     Args a = ParseArgs(argc, argv, 3);
     if (sub == "--help" || sub == "-h" || sub == "help") return Usage(kStageHelp);
     if (!a.error.empty()) return UsageError(a.error, "stage");
     if (sub == "info") return StageInfo(a);
+    if (sub == "check") return StageCheck(a);
     if (sub == "build") return StageBuild(a);
     if (sub == "dump") return StageDump(a);
     return UsageError("unknown stage command '" + sub + "'", "stage");
