@@ -1,6 +1,8 @@
 // miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
 // unpacks and lists asset archives.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -61,7 +63,11 @@ const char kPackHelp[] =
 const char kUnpackHelp[] =
     "usage: miltvan-tool unpack ARCHIVE -o DIR [--key TEXT]\n"
     "\n"
-    "Writes every file of ARCHIVE under DIR (created when missing).\n";
+    "Writes every file of ARCHIVE under DIR (created when missing), then syncs them to the disk\n"
+    "once. An archive with two entries of one name in a folder (ASCII case ignored, as the game\n"
+    "matches names) is refused whole: the game would only ever read the first. Names are\n"
+    "written byte for byte; a \\ that is the second byte of a Shift-JIS character stays in the\n"
+    "name.\n";
 
 const char kListHelp[] =
     "usage: miltvan-tool list ARCHIVE [--key TEXT]\n"
@@ -229,6 +235,30 @@ int Pack(const Args& a) {
     return 0;
 }
 
+// A name as the terminal should show it: control characters (a newline, the start of an escape
+// sequence, in ASCII or as UTF-8 C1 codes) as \xNN, so that a crafted name cannot move the
+// cursor or fake a line of output.
+std::string Shown(const std::string& name) {
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t b = uint8_t(name[i]);
+        const bool c1 = b == 0xC2 && i + 1 < name.size() && uint8_t(name[i + 1]) >= 0x80 &&
+                        uint8_t(name[i + 1]) <= 0x9F;
+        if (b < 0x20 || b == 0x7F || c1) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", b);
+            out += buf;
+            if (c1) {
+                std::snprintf(buf, sizeof buf, "\\x%02x", uint8_t(name[++i]));
+                out += buf;
+            }
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
+}
+
 bool OpenForTool(const Args& a, const std::string& path, ArchiveImage* image) {
     std::string why;
     if (!OpenArchiveImage(path, KeyOf(a), image, &why)) {
@@ -250,21 +280,50 @@ int List(const Args& a) {
                 entries.size());
     for (const auto& e : entries) {
         if (e.second.IsDirectory()) {
-            std::printf("%10s %10s  %s/\n", "-", "-", e.first.c_str());
+            std::printf("%10s %10s  %s/\n", "-", "-", Shown(e.first).c_str());
         } else if (e.second.IsCompressed()) {
-            std::printf("%10u %10u  %s\n", e.second.size, e.second.storedSize, e.first.c_str());
+            std::printf("%10u %10u  %s\n", e.second.size, e.second.storedSize,
+                        Shown(e.first).c_str());
         } else {
-            std::printf("%10u %10s  %s\n", e.second.size, "stored", e.first.c_str());
+            std::printf("%10u %10s  %s\n", e.second.size, "stored", Shown(e.first).c_str());
         }
     }
     return 0;
 }
 
-// A name from an archive is one path component that stays inside the output folder.
-bool SafeName(const std::string& name) {
+// A name from an archive is one path component that stays inside the output folder. A "\"
+// that is the second byte of a two-byte character (Shift-JIS "ソ" is 0x83 0x5C) is part of the
+// name, as the game reads it.
+bool SafeName(const std::string& name, uint32_t codePage) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
+           !archive::HasSeparatingBackslash(name, codePage);
 }
+
+// Writes one unpacked file under a temporary name and renames it into place, without syncing:
+// Unpack syncs the file system once when every file is written.
+bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes) {
+    size_t slash = target.rfind('/');
+    std::string temp = target.substr(0, slash + 1) + ".unpack.XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    int fd = mkstemp(templ.data());
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0644) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
+    if (!ok) unlink(templ.data());
+    return ok;
+}
+
 
 int Unpack(const Args& a) {
     if (a.help) return Usage(kUnpackHelp);
@@ -275,18 +334,15 @@ int Unpack(const Args& a) {
     std::vector<std::pair<std::string, ArchiveEntry>> entries;
     std::string why;
     if (!ListArchive(image, &entries, &why)) return Error(a.positional[0] + ": " + why);
-    for (const auto& e : entries) {
-        std::string path = e.first;
-        size_t start = 0;
-        while (true) {
-            size_t slash = path.find('/', start);
-            if (!SafeName(path.substr(
-                    start, slash == std::string::npos ? std::string::npos : slash - start)))
-                return Error(a.positional[0] + ": unsafe name '" + path + "' in the archive");
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-    }
+    for (const auto& e : entries)
+        if (!SafeName(e.second.name, image.codePage))
+            return Error(a.positional[0] + ": unsafe name '" + Shown(e.first) + "' in the archive");
+    // The game reads the first of two such entries and never the second; unpacking one over
+    // the other would hide which, so such an archive is refused whole.
+    std::string twice = FirstDuplicateEntry(entries, image.codePage);
+    if (!twice.empty())
+        return Error(a.positional[0] + ": two entries named '" + Shown(twice) +
+                     "' in one folder (the game reads only the first); nothing unpacked");
     if (mkdir(a.output.c_str(), 0777) != 0 && errno != EEXIST)
         return Error(a.output + ": cannot create the folder");
     int files = 0;
@@ -295,15 +351,18 @@ int Unpack(const Args& a) {
         std::string target = a.output + "/" + e.first;
         if (e.second.IsDirectory()) {
             if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST)
-                return Error(target + ": cannot create the folder");
+                return Error(Shown(target) + ": cannot create the folder");
             continue;
         }
         if (!ReadArchiveEntry(image, e.second, &bytes, &why))
-            return Error(a.positional[0] + ": " + e.first + ": " + why);
-        if (!WriteBytesAtomic(target, bytes.data(), bytes.size()))
-            return Error(target + ": cannot write");
+            return Error(a.positional[0] + ": " + Shown(e.first) + ": " + why);
+        if (!WriteUnsynced(target, bytes)) return Error(Shown(target) + ": cannot write");
         ++files;
     }
+    int folder = open(a.output.c_str(), O_RDONLY | O_DIRECTORY);
+    bool synced = folder >= 0 && syncfs(folder) == 0;
+    if (folder >= 0) close(folder);
+    if (!synced) return Error(a.output + ": cannot sync the unpacked files to the disk");
     std::printf("%s: %d files written under %s\n", a.positional[0].c_str(), files,
                 a.output.c_str());
     return 0;
