@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -1003,6 +1005,201 @@ TEST_F(EditorFileTest, SaveCancelledWritesNothingAndSaveProposesTheLastPath) {
     EXPECT_EQ(fake::K().chooserCalls[2].proposed, File("a.mtvn"));
     EXPECT_EQ(FileSize(File("b.mtvn")), kStageFileSize);
     EXPECT_EQ(Clicks(), 3);
+}
+
+// ---- undo and redo ----
+
+class EditorHistoryTest : public EditorFileTest {
+   protected:
+    void Ctrl(int key, bool shift = false) {
+        fake::Press(kKeyLControl);
+        if (shift) fake::Press(kKeyLShift);
+        Tap(key);
+        if (shift) fake::Release(kKeyLShift);
+        fake::Release(kKeyLControl);
+    }
+    void Drag(int x1, int x2, int y) {
+        fake::MoveMouse(x1, y);
+        fake::SetButtons(kMouseLeft);
+        for (int x = x1; x <= x2; x += 8) {
+            fake::MoveMouse(x, y);
+            Pass();
+        }
+        fake::SetButtons(0);
+        Pass();
+    }
+};
+
+TEST_F(EditorHistoryTest, EveryKindOfEditIsOneStepAndComesBack) {
+    Pass();
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+    };
+    std::vector<StageRecord> states{stage};
+    const Step steps[] = {
+        {"a drag across seven cells", [&] { Drag(100, 300, 100); }},
+        {"a shift click", [&] { Click(401, 203, true); }},
+        {"a trigger",
+         [&] {
+             editor.placeMode = 1;
+             Click(500, 500);
+             editor.placeMode = 0;
+         }},
+        {"an erasing drag", [&] { RightClick(110, 110); }},
+        {"a settings button",
+         [&] {
+             Tap(kKeyF1);
+             Click(900, 140);  // clear rule 1
+             Tap(kKeyF1);
+         }},
+        {"the clear button", [&] { Click(830, 370); }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_NE(std::memcmp(&states.back(), &stage, sizeof stage), 0) << step.what;
+        states.push_back(stage);
+    }
+    EXPECT_EQ(EditorUndoSteps(), int(std::size(steps)));
+    // Back through every step, forwards again by both redo keys, then back by the button.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        Ctrl(kKeyZ);
+        EXPECT_EQ(std::memcmp(&states[i - 1], &stage, sizeof stage), 0) << steps[i - 1].what;
+    }
+    Ctrl(kKeyZ);  // nothing further back
+    EXPECT_EQ(std::memcmp(&states[0], &stage, sizeof stage), 0);
+    for (size_t i = 1; i < states.size(); ++i) {
+        Ctrl(i % 2 ? kKeyY : kKeyZ, i % 2 == 0);
+        EXPECT_EQ(std::memcmp(&states[i], &stage, sizeof stage), 0) << steps[i - 1].what;
+    }
+    const int clicks = Clicks();
+    Click(720, 10);  // the undo button
+    EXPECT_EQ(std::memcmp(&states[states.size() - 2], &stage, sizeof stage), 0);
+    Click(770, 10);  // the redo button
+    EXPECT_EQ(std::memcmp(&states.back(), &stage, sizeof stage), 0);
+    EXPECT_EQ(Clicks(), clicks + 2);
+    EXPECT_EQ(UsedBlocks(), 0) << "the buttons place nothing under them";
+    // A new edit forgets what could be redone.
+    Ctrl(kKeyZ);
+    Click(100, 600);
+    EXPECT_EQ(EditorRedoSteps(), 0);
+}
+
+TEST_F(EditorHistoryTest, LoadIsAStepAndTwoHundredStepsAreKept) {
+    Click(100, 100);
+    Save(File("one.mtvn"));
+    Click(830, 370);  // clear
+    Load(File("one.mtvn"));
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(UsedBlocks(), 1);
+    Ctrl(kKeyZ);
+    EXPECT_EQ(UsedBlocks(), 0) << "the load is undone";
+    Ctrl(kKeyY);
+    for (int i = 0; i < kEditorUndoSteps + 20; ++i) Click(10 + 32 * (i % 24), 40 + 32 * (i / 24));
+    EXPECT_EQ(EditorUndoSteps(), kEditorUndoSteps);
+    const int placed = UsedBlocks();
+    for (int i = 0; i < kEditorUndoSteps + 5; ++i) Ctrl(kKeyZ);
+    EXPECT_EQ(UsedBlocks(), placed - kEditorUndoSteps)
+        << "the oldest steps are dropped, the newest 200 kept";
+}
+
+// ---- unsaved changes ----
+
+TEST_F(EditorHistoryTest, XLeavesAtOnceWithoutChangesAndAsksWithThem) {
+    Tap(kKeyX);
+    EXPECT_EQ(editor.leavingEditor, 1);
+    EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::None);
+}
+
+TEST_F(EditorHistoryTest, TheQuestionsAnswers) {
+    struct Case {
+        const char* what;
+        int key;       // kKeyX or kKeyEscape opens the question
+        int answerX;   // where the answer is clicked; 0: Escape answers
+        bool saved;    // a chooser answer is given
+        bool leaves;   // the editor fades out (X) or the program ends (Escape)
+        bool written;  // the stage file exists afterwards
+    };
+    const Case cases[] = {
+        {"X, stay", kKeyX, 550, false, false, false},
+        {"X, discard", kKeyX, 400, false, true, false},
+        {"X, save", kKeyX, 250, true, true, true},
+        {"X, save cancelled", kKeyX, 250, false, false, false},
+        {"X, Escape stays", kKeyX, 0, false, false, false},
+        {"Escape, stay", kKeyEscape, 550, false, false, false},
+        {"Escape, discard", kKeyEscape, 400, false, true, false},
+        {"Escape, save", kKeyEscape, 250, true, true, true},
+        {"Escape, Escape stays", kKeyEscape, 0, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ResetGame();
+        fake::K().pretendAssets = true;
+        LoadAssets();
+        SwapImageSet(10);
+        ResetStageRecord();
+        SceneId = kSceneEditor;
+        const std::string file = File(("s" + std::to_string(n++) + ".mtvn").c_str());
+        Pass();
+        Click(100, 100);
+        ASSERT_TRUE(EditorHasUnsavedChanges()) << c.what;
+        Tap(c.key);
+        ASSERT_EQ(EditorOpenQuestion(),
+                  c.key == kKeyX ? EditorQuestion::Leave : EditorQuestion::EndProgram)
+            << c.what;
+        EXPECT_EQ(editor.leavingEditor, 0) << c.what;
+        EXPECT_TRUE(std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                [](const fake::DrawCall& d) {
+                                    return d.kind == fake::DrawKind::Text &&
+                                           d.text.find("保存していない変更") != std::string::npos;
+                                }))
+            << c.what << ": the question is drawn";
+        Click(300, 300);  // the field is out of reach while asking
+        EXPECT_EQ(UsedBlocks(), 1) << c.what;
+        fake::K().chooserAnswers.push_back(c.saved ? std::optional<std::string>(file)
+                                                   : std::nullopt);
+        bool ended = false;
+        if (c.answerX == 0) {
+            Tap(kKeyEscape);
+        } else {
+            fake::MoveMouse(c.answerX, 410);
+            fake::SetButtons(kMouseLeft);
+            Pass();
+            fake::SetButtons(0);
+            bool endNow = false;
+            ended = !LoopPass(&endNow);
+        }
+        EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::None) << c.what;
+        if (c.key == kKeyX)
+            EXPECT_EQ(editor.leavingEditor, c.leaves ? 1 : 0) << c.what;
+        else
+            EXPECT_EQ(ended, c.leaves) << c.what;
+        EXPECT_EQ(FileSize(file) == kStageFileSize, c.written) << c.what;
+        EXPECT_EQ(UsedBlocks(), 1) << c.what << ": the stage stays as it was";
+    }
+}
+
+TEST_F(EditorHistoryTest, EscapeAndTheCloseButtonEndAtOnceWithNothingUnsaved) {
+    Click(100, 100);
+    Save(File("kept.mtvn"));
+    EXPECT_FALSE(EditorHasUnsavedChanges());
+    fake::Press(kKeyEscape);
+    bool endNow = false;
+    EXPECT_FALSE(LoopPass(&endNow));
+    fake::Release(kKeyEscape);
+    EXPECT_FALSE(KeepRunningAfterClose());
+    // With a change the close is held back and the question asked instead.
+    Click(200, 100);
+    fake::K().windowClosed = true;
+    ASSERT_EQ(ProcessMessages(), 1);
+    EXPECT_TRUE(KeepRunningAfterClose());
+    EXPECT_EQ(ProcessMessages(), 0);
+    EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram);
+    // Undoing back to what was saved leaves nothing unsaved.
+    Tap(kKeyEscape);  // stay
+    Ctrl(kKeyZ);
+    EXPECT_FALSE(EditorHasUnsavedChanges());
 }
 
 }  // namespace

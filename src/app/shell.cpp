@@ -114,7 +114,11 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     *endNow = false;
     if (ClearScreen() != 0) return false;
     UpdateKeyHold(replayed);
-    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) return false;
+    if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
+    // The editor asks first when Escape would throw away unsaved changes.
+    if ((KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) &&
+        !(SceneId == kSceneEditor && !replayed && EditorKeepsRunningOnEscape()))
+        return false;
     if (SceneId == kSceneLoadFailure) {
         ShowLoadFailure();
         *endNow = true;
@@ -132,6 +136,12 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     return true;
 }
 
+bool KeepRunningAfterClose() {
+    if (SceneId != kSceneEditor || !EditorAsksFirst(EditorQuestion::EndProgram)) return false;
+    CancelWindowClose();
+    return true;
+}
+
 int EndProgram() {
     // A run cut short by the end of the program is the stage's last run all the same.
     if (CutRecording() && shell.keepLastRuns) KeepLastRun();
@@ -143,7 +153,7 @@ int EndProgram() {
 int GameMain() {
     shell.keepLastRuns = true;
     if (StartUp() != 0) return -1;
-    while (ProcessMessages() == 0) {
+    while (ProcessMessages() == 0 || KeepRunningAfterClose()) {
         bool endNow = false;
         if (!LoopPass(&endNow)) {
             if (endNow) return 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/shell.h"
 #include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -75,11 +76,22 @@ void EditorFrame() {
     play.mouseY = Input.mouseY;
     DrawBlocks();
     DrawTriggers();
-    if (editor.editorPage == 0) {
-        RunStagePage();
-    } else if (editor.editorPage == 1) {
-        RunSettingsPage();
+    if (!editor.historyLive) {
+        EditorHistoryStart();
+        editor.historyLive = 1;
     }
+    if (EditorOpenQuestion() != EditorQuestion::None) {
+        RunEditorQuestion();
+    } else {
+        EditorHistoryKeysAndButtons();
+        if (editor.editorPage == 0) {
+            RunStagePage();
+        } else if (editor.editorPage == 1) {
+            RunSettingsPage();
+        }
+        EditorCommitStep();
+    }
+    if (SceneId != kSceneEditor) editor.historyLive = 0;  // the next visit starts afresh
     if ((Input.mouseButtons & kMouseLeft) == 0) editor.mouseLatch = 0;
     DrawCounts();
 }

@@ -22,6 +22,7 @@ struct EditorState {
 
     uint8_t mouseLatch = 0;     // set while a left click is consumed, until the button is up
     uint8_t leavingEditor = 0;  // set while fading out to the title menu
+    uint8_t historyLive = 0;    // set from the first frame of a visit until the editor is left
 };
 
 extern EditorState editor;
@@ -33,6 +34,39 @@ void EditorFrame();
 void FieldTools();
 // The arrow keys move the view; stage page only, after FieldTools.
 void ScrollKeys();
+
+// ---- unsaved changes, undo and redo ----
+
+constexpr int kEditorUndoSteps = 200;
+
+enum class EditorQuestion { None, Leave, EndProgram };
+
+// True when the stage differs from what was last saved, loaded or started with.
+bool EditorHasUnsavedChanges();
+// Before the program ends by the window's close button: false when nothing unsaved would be
+// lost; otherwise the question "save, discard or stay" is (or stays) open, and the editor
+// ends the program itself once the maker answers save or discard.
+bool EditorAsksFirst(EditorQuestion why);
+// Escape in the editor: false when it may end the program at once, as everywhere else. With
+// unsaved changes it opens the question, and a further press answers "stay".
+bool EditorKeepsRunningOnEscape();
+// Set when the maker answered the question so that the program ends.
+bool EditorEndsProgram();
+EditorQuestion EditorOpenQuestion();
+
+void EditorHistoryStart();
+void EditorStageSaved();
+void EditorStageLoaded();
+void EditorUndo();
+void EditorRedo();
+int EditorUndoSteps();
+int EditorRedoSteps();
+// Once a frame, after the page: a changed stage becomes one undo step, unless a mouse button
+// is still down (a drag is one step).
+void EditorCommitStep();
+// Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and the two buttons at the top right of the field.
+void EditorHistoryKeysAndButtons();
+void RunEditorQuestion();
 
 // ---- shared by the editor's own files ----
 

@@ -103,7 +103,7 @@ void PickFromPalette() {
 void SaveStage() {
     ComputeNeighbours();
     stage.checkSum = ComputeCheckSum();
-    StageFileDialog(0);
+    if (StageFileDialog(0) == 1) EditorStageSaved();
 }
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
@@ -115,7 +115,10 @@ void LoadStage() {
     stage.checkSum = 0;
     ReadStageFile(path);
     // The neighbour flags come from the file as they were saved.
-    if (ComputeCheckSum() != stage.checkSum) SceneId = kSceneLoadFailure;
+    if (ComputeCheckSum() != stage.checkSum)
+        SceneId = kSceneLoadFailure;
+    else
+        EditorStageLoaded();
 }
 
 void Act(PanelAction action) {
@@ -307,8 +310,10 @@ void RunStagePage() {
     DrawStageChoices();
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
-        PlaySound(SoundEffect[2], kPlayOnce);
-        editor.leavingEditor = 1;
+        if (!EditorAsksFirst(EditorQuestion::Leave)) {
+            PlaySound(SoundEffect[2], kPlayOnce);
+            editor.leavingEditor = 1;
+        }
     } else {
         FieldTools();
     }
