@@ -20,6 +20,8 @@
 
 #include "app/shell.h"
 #include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -1200,6 +1202,79 @@ TEST_F(EditorHistoryTest, EscapeAndTheCloseButtonEndAtOnceWithNothingUnsaved) {
     Tap(kKeyEscape);  // stay
     Ctrl(kKeyZ);
     EXPECT_FALSE(EditorHasUnsavedChanges());
+}
+
+// ---- test play ----
+
+TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) {
+    struct Case {
+        const char* what;
+        bool byButton;
+        int ending;  // 0 Escape, 1 the stage's own end, 2 the window's close button
+    };
+    const Case cases[] = {
+        {"F5, then Escape", false, 0},
+        {"the button, then the stage's end", true, 1},
+        {"F5, then the close button with the stage unsaved", false, 2},
+    };
+    for (const Case& c : cases) {
+        ResetGame();
+        fake::K().pretendAssets = true;
+        LoadAssets();
+        SwapImageSet(10);
+        ResetStageRecord();
+        SceneId = kSceneEditor;
+        const SaveRecord progress = save;
+        Pass();
+        // Only an unbreakable block and a trigger: nothing is left to clear, so play ends by
+        // itself after its banners.
+        editor.selectedType = 1;
+        Click(100, 100);
+        editor.placeMode = 1;
+        Click(300, 300);
+        editor.placeMode = 0;
+        Tap(kKeyRight);
+        const StageRecord edited = stage;
+        const float viewX = editor.editorViewX;
+        const int steps = EditorUndoSteps();
+        if (c.byButton) {
+            Click(660, 10);
+        } else {
+            Tap(kKeyF5);
+        }
+        ASSERT_EQ(SceneId, kScenePlay) << c.what;
+        EXPECT_EQ(PlayingStageFile, kPlayingEditorTest) << c.what;
+        Passes(40);
+        ASSERT_EQ(SceneId, kScenePlay) << c.what;
+        if (c.ending == 0) {
+            Tap(kKeyEscape);  // held for a pass in the editor as well: it must not end the program
+        } else if (c.ending == 1) {
+            // Enter turns the pages that open play.
+            for (int i = 0; i < 3000 && SceneId == kScenePlay; ++i) {
+                fake::Press(kKeyEnter);
+                Pass();
+                fake::Release(kKeyEnter);
+                if (SceneId == kScenePlay) Pass();
+            }
+        } else {
+            fake::K().windowClosed = true;
+            ASSERT_EQ(ProcessMessages(), 1);
+            EXPECT_TRUE(KeepRunningAfterClose()) << c.what;
+            EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << c.what;
+        }
+        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << play.playPhase << " intro "
+                                         << play.introPage << " ready " << play.stageReady;
+        Pass();
+        EXPECT_FALSE(EditorTestPlaying()) << c.what;
+        EXPECT_EQ(std::memcmp(&edited, &stage, sizeof stage), 0) << c.what;
+        EXPECT_EQ(editor.editorViewX, viewX) << c.what;
+        EXPECT_EQ(EditorUndoSteps(), steps) << c.what;
+        EXPECT_EQ(std::memcmp(&progress, &save, sizeof save), 0) << c.what << ": progress";
+        if (c.ending != 2) {
+            Ctrl(kKeyZ);  // the history goes on where it was
+            EXPECT_EQ(EditorUndoSteps(), steps - 1) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include "editor/editor.h"
 #include "front/assets.h"
+#include "front/front_state.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_end.h"
 
 int SceneId = 0;
 int KeyHold[256] = {};
@@ -115,10 +117,16 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     if (ClearScreen() != 0) return false;
     UpdateKeyHold(replayed);
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
-    // The editor asks first when Escape would throw away unsaved changes.
-    if ((KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) &&
-        !(SceneId == kSceneEditor && !replayed && EditorKeepsRunningOnEscape()))
-        return false;
+    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) {
+        if (!replayed && SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+            // Escape ends a test play, back to the editor.
+            CutRecording();
+            LeaveTestPlay();
+        } else if (!(SceneId == kSceneEditor && !replayed && EditorKeepsRunningOnEscape())) {
+            // The editor asks first when Escape would throw away unsaved changes.
+            return false;
+        }
+    }
     if (SceneId == kSceneLoadFailure) {
         ShowLoadFailure();
         *endNow = true;
@@ -137,6 +145,11 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
 }
 
 bool KeepRunningAfterClose() {
+    if (SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+        CutRecording();
+        LeaveTestPlay();
+        EditorBackFromTestPlay();
+    }
     if (SceneId != kSceneEditor || !EditorAsksFirst(EditorQuestion::EndProgram)) return false;
     CancelWindowClose();
     return true;

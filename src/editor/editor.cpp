@@ -80,10 +80,15 @@ void EditorFrame() {
         EditorHistoryStart();
         editor.historyLive = 1;
     }
+    if (EditorTestPlaying()) {
+        EditorBackFromTestPlay();
+        if (editor.editorPage != 0) TransitionAlpha = 0;  // only the stage page fades in
+    }
     if (EditorOpenQuestion() != EditorQuestion::None) {
         RunEditorQuestion();
     } else {
         EditorHistoryKeysAndButtons();
+        if (EditorTestPlayKeyAndButton()) return;  // play takes over from the next pass
         if (editor.editorPage == 0) {
             RunStagePage();
         } else if (editor.editorPage == 1) {

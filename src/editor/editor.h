@@ -68,6 +68,16 @@ void EditorCommitStep();
 void EditorHistoryKeysAndButtons();
 void RunEditorQuestion();
 
+// ---- test play ----
+
+// F5 or the test button: hands the stage being edited to play (true when it did).
+bool EditorTestPlayKeyAndButton();
+// True from the hand-over until the editor has the stage back.
+bool EditorTestPlaying();
+// On the editor's first frame after a test play: the stage and the view as they were handed
+// over. Does nothing otherwise.
+void EditorBackFromTestPlay();
+
 // ---- shared by the editor's own files ----
 
 void RunStagePage();

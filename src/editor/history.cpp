@@ -182,8 +182,9 @@ bool EditorAsksFirst(EditorQuestion why) {
 
 bool EditorKeepsRunningOnEscape() {
     History& h = H();
+    // Still held from a press that ended a test play or opened the question.
+    if (KeyHold[kKeyEscape] != 1) return true;
     if (h.question == EditorQuestion::None && !EditorHasUnsavedChanges()) return false;
-    if (KeyHold[kKeyEscape] != 1) return true;  // the press that asked, still held
     if (h.question != EditorQuestion::None)
         h.question = EditorQuestion::None;  // Escape on the question is its "stay"
     else
