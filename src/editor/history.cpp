@@ -49,7 +49,8 @@ bool MouseIn(int x1, int y1, int x2, int y2) {
 
 void DrawButton(int x1, int x2, const char* label, bool live) {
     DrawRect(x1, kButtonY1, x2, kButtonY2, GetColour(210, 105, 31), 0);
-    unsigned colour = live ? GetColour(255, 255, 255) : GetColour(110, 110, 110);
+    // Dark on the field's light backdrop; grey while there is nothing to undo or redo.
+    unsigned colour = live ? GetColour(139, 69, 19) : GetColour(170, 170, 170);
     DrawText(x1 + 4, kButtonY1 + 2, colour, "%s", label);
 }
 

@@ -62,7 +62,7 @@ void EditorBackFromTestPlay() {
 
 bool EditorTestPlayKeyAndButton() {
     DrawRect(kButtonX1, kButtonY1, kButtonX2, kButtonY2, GetColour(210, 105, 31), 0);
-    DrawText(kButtonX1 + 4, kButtonY1 + 2, GetColour(255, 255, 255), "テスト");
+    DrawText(kButtonX1 + 6, kButtonY1 + 2, GetColour(139, 69, 19), "テスト");
     bool clicked = (Input.mouseButtons & kMouseLeft) && editor.mouseLatch == 0 &&
                    play.mouseX >= kButtonX1 && play.mouseX <= kButtonX2 &&
                    play.mouseY >= kButtonY1 && play.mouseY <= kButtonY2;
