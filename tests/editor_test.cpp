@@ -1277,4 +1277,58 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
     }
 }
 
+// ---- the short-stop warning ----
+
+TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
+    struct Trigger {
+        int kind, x, y;
+    };
+    struct Case {
+        const char* what;
+        int speed;
+        std::vector<Trigger> triggers;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"no triggers", 1, {}, false},
+        {"one cell from the start", 3, {{1, 1, 0}, {2, 0, -1}}, false},
+        {"two cells down", 3, {{1, 0, 2}}, true},
+        {"two cells left at speed 1", 1, {{3, -2, 0}}, true},
+        {"the same glide at speed 4", 4, {{1, 0, 2}}, false},
+        {"one cell apart, but five from the start", 2, {{1, 5, 0}, {2, 6, 0}}, true},
+        {"a spent trigger does not count", 2, {{-1, 0, 9}}, false},
+        {"a kind no play knows does not count", 2, {{7, 0, 9}}, false},
+        {"targets three apart, neither far from the start", 3, {{1, 0, 1}, {2, 0, -2}}, true},
+    };
+    for (const Case& c : cases) {
+        ResetStageRecord();
+        stage.scrollSpeedMax = c.speed;
+        int t = 0;
+        for (const Trigger& tr : c.triggers) {
+            stage.triggerKind[t] = tr.kind;
+            stage.triggerScrollX[t] = tr.x;
+            stage.triggerScrollY[t] = tr.y;
+            stage.triggerX[t] = stage.triggerY[t] = 100;
+            ++t;
+        }
+        EXPECT_EQ(GlideStopsShort(stage), c.warns) << c.what;
+        editor.editorPage = 1;
+        Pass();
+        const bool drawn = std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                       [](const fake::DrawCall& d) {
+                                           return d.kind == fake::DrawKind::Text &&
+                                                  d.text.find("1マス手前") != std::string::npos;
+                                       });
+        EXPECT_EQ(drawn, c.warns) << c.what;
+        editor.editorPage = 0;
+        Pass();
+        EXPECT_FALSE(std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                 [](const fake::DrawCall& d) {
+                                     return d.kind == fake::DrawKind::Text &&
+                                            d.text.find("1マス手前") != std::string::npos;
+                                 }))
+            << c.what << ": only the settings page warns";
+    }
+}
+
 }  // namespace

@@ -78,6 +78,15 @@ bool EditorTestPlaying();
 // over. Does nothing otherwise.
 void EditorBackFromTestPlay();
 
+// ---- the settings page's warning ----
+
+struct StageRecord;
+// True when the top scroll speed is 1 to 3 and the live triggers' targets lie two or more cells
+// apart (or from the start view) on an axis: such glides stop one cell short.
+bool GlideStopsShort(const StageRecord& r);
+// Drawn over the field by the settings page while GlideStopsShort holds for the stage.
+void DrawGlideWarning();
+
 // ---- shared by the editor's own files ----
 
 void RunStagePage();

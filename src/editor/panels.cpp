@@ -334,4 +334,5 @@ void RunSettingsPage() {
     if (stage.ballStock < 1) stage.ballStock = 10;
     DrawDigits(864, 640, stage.ballStock, 4);
     TestButtons(kSettingsButtons);
+    DrawGlideWarning();
 }
