@@ -264,12 +264,12 @@ TEST_F(EditorTest, PageButtonsStopAtBothEndsAndPageBackOnPageZeroIsSilent) {
     Click(850, 10);  // back on page 0: nothing at all
     EXPECT_EQ(editor.palettePage, 0);
     EXPECT_EQ(Clicks(), 0);
-    for (int i = 0; i < 5; ++i) Click(950, 10);
-    EXPECT_EQ(editor.palettePage, 3);
-    EXPECT_EQ(Clicks(), 5);  // forward on page 3 clicks and stays
+    for (int i = 0; i < 6; ++i) Click(950, 10);
+    EXPECT_EQ(editor.palettePage, kExtraPalettePage);
+    EXPECT_EQ(Clicks(), 6);  // forward on the last page clicks and stays
     Click(850, 10);
-    EXPECT_EQ(editor.palettePage, 2);
-    EXPECT_EQ(Clicks(), 6);
+    EXPECT_EQ(editor.palettePage, 3);
+    EXPECT_EQ(Clicks(), 7);
 }
 
 TEST_F(EditorTest, WhereRectanglesTouchTheEarlierButtonWins) {
@@ -1329,6 +1329,52 @@ TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
                                  }))
             << c.what << ": only the settings page warns";
     }
+}
+
+// ---- the palette's last page ----
+
+TEST_F(EditorTest, LastPalettePageOffersEveryTypeTheOthersLeaveOut) {
+    // Together the pages offer every code once.
+    std::vector<int> all;
+    for (int page = 0; page < 4; ++page)
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 5; ++c)
+                if (40 * page + 10 * k + c <= 142) all.push_back(40 * page + 10 * k + c);
+    for (int code : ExtraPaletteCodes()) all.push_back(code);
+    std::sort(all.begin(), all.end());
+    std::vector<int> every(kBlockTypes);
+    for (int i = 0; i < kBlockTypes; ++i) every[size_t(i)] = i;
+    EXPECT_EQ(all, every);
+
+    editor.palettePage = kExtraPalettePage;
+    Pass();
+    std::vector<int> shown;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Rotated && d.scale == 0.5 && d.x >= 832 && d.x < 992 &&
+            d.y >= 64 && d.y < 320)
+            for (int code = 0; code < kBlockTypes; ++code)
+                if (BlockImage[code] == d.handle) shown.push_back(code);
+    EXPECT_EQ(shown, ExtraPaletteCodes());
+
+    struct Case {
+        int x, y, selected;  // -1: stays as it was
+    } cases[] = {
+        {833, 65, 5},     // the first cell: the first code the other pages leave out
+        {990, 65, 19},    // the tenth: 5 to 9, then 15 to 19
+        {833, 81, 25},    // second row
+        {900, 300, -1},   // past the last code (127 codes: 12 full rows and 7 more)
+        {936, 264, 199},  // row 12, cell 6: the last code
+        {850, 100, 46},   // row 2, cell 1
+    };
+    for (const Case& c : cases) {
+        editor.selectedType = 77;
+        Click(c.x, c.y);
+        EXPECT_EQ(editor.selectedType, c.selected < 0 ? 77 : c.selected) << c.x << ", " << c.y;
+    }
+    // The picked type is placed like any other.
+    editor.selectedType = 150;
+    Click(100, 100);
+    EXPECT_EQ(stage.blockType[0], 150);
 }
 
 }  // namespace

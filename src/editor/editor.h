@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Lives for the whole run and keeps its values between visits; only the view offsets are reset
 // when the editor is left.
@@ -9,7 +10,7 @@ struct EditorState {
     // a stage point (x, y) is shown at screen (x + editorViewX, y + editorViewY)
     float editorViewX = 0, editorViewY = 0;
     int gridSize = 32;      // snap spacing in pixels, 1..800
-    int palettePage = 0;    // 0..3
+    int palettePage = 0;    // 0..3, and kExtraPalettePage
     int selectedType = 0;   // block type code the field places
     int editorPage = 0;     // 0 stage page, 1 settings page
     uint8_t placeMode = 0;  // 0 blocks, 1 scroll triggers
@@ -77,6 +78,16 @@ bool EditorTestPlaying();
 // On the editor's first frame after a test play: the stage and the view as they were handed
 // over. Does nothing otherwise.
 void EditorBackFromTestPlay();
+
+// ---- the palette's last page ----
+
+// After the four pages of codes ending in 0 to 4: every other block type, at half size.
+constexpr int kExtraPalettePage = 4;
+bool OnFirstPalettePages(int code);
+const std::vector<int>& ExtraPaletteCodes();
+void DrawExtraPalette();
+// A palette click on the last page: 16-pixel cells, ten to a row.
+void PickFromExtraPalette();
 
 // ---- the settings page's warning ----
 

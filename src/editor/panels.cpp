@@ -92,6 +92,10 @@ int SettingsEntry(int max, int min) {
 }
 
 void PickFromPalette() {
+    if (editor.palettePage == kExtraPalettePage) {
+        PickFromExtraPalette();
+        return;
+    }
     int r = (play.mouseY - 64) / 32;
     int c = (play.mouseX - 832) / 32;
     int code = 40 * editor.palettePage + 5 * r + c;
@@ -142,7 +146,7 @@ void Act(PanelAction action) {
             editor.palettePage--;
             break;
         case PanelAction::PageForward:
-            if (editor.palettePage < 3) editor.palettePage++;
+            if (editor.palettePage < kExtraPalettePage) editor.palettePage++;
             break;
         case PanelAction::KindRow:
             // Four kinds on rows 608..735; the rectangle's last pixel row counts as the fourth.
@@ -210,6 +214,7 @@ void TestButtons(const PanelButton (&buttons)[N]) {
 }
 
 void DrawPalette() {
+    if (editor.palettePage == kExtraPalettePage) DrawExtraPalette();
     for (int r = 0; r < 8; r += 2)
         for (int c = 0; c < 5; ++c) {
             int code = 40 * editor.palettePage + 5 * r + c;

@@ -70,6 +70,11 @@ wait_until 60 "the editor after the title menu" editor_shown
 sleep 2
 shot 02-editor
 
+# The palette's last page shows every type the first four leave out, at half size.
+for _ in 1 2 3 4; do click 960 16; done
+shot 02-last-palette-page
+for _ in 1 2 3 4; do click 864 16; done
+
 # Pick block 20 (a breakable block: row 4, column 0 of palette page 0) and paint a row of
 # blocks by dragging across the field, one block per grid cell.
 click 845 200
