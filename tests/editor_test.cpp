@@ -32,7 +32,9 @@ namespace {
 
 class EditorTest : public ::testing::Test {
    protected:
-    void SetUp() override {
+    void SetUp() override { Restart(); }
+    // The editor as the title menu hands it over, on a fresh game.
+    void Restart() {
         ResetGame();
         fake::K().pretendAssets = true;
         LoadAssets();
@@ -1136,12 +1138,7 @@ TEST_F(EditorHistoryTest, TheQuestionsAnswers) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        ResetGame();
-        fake::K().pretendAssets = true;
-        LoadAssets();
-        SwapImageSet(10);
-        ResetStageRecord();
-        SceneId = kSceneEditor;
+        Restart();
         const std::string file = File(("s" + std::to_string(n++) + ".mtvn").c_str());
         Pass();
         Click(100, 100);
@@ -1218,12 +1215,7 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
         {"F5, then the close button with the stage unsaved", false, 2},
     };
     for (const Case& c : cases) {
-        ResetGame();
-        fake::K().pretendAssets = true;
-        LoadAssets();
-        SwapImageSet(10);
-        ResetStageRecord();
-        SceneId = kSceneEditor;
+        Restart();
         const SaveRecord progress = save;
         Pass();
         // Only an unbreakable block and a trigger: nothing is left to clear, so play ends by

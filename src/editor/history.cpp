@@ -115,23 +115,22 @@ void EditorHistoryStart() {
 int EditorUndoSteps() { return int(H().undo.size()); }
 int EditorRedoSteps() { return int(H().redo.size()); }
 
-void EditorUndo() {
-    History& h = H();
-    if (h.undo.empty()) return;
-    h.redo.push_back(Copy());
-    stage = *h.undo.back();
-    h.undo.pop_back();
-    h.committed = Copy();
+namespace {
+
+// Moves the stage one step back (from undo to redo) or forwards (from redo to undo).
+void StepBetween(std::deque<std::unique_ptr<StageRecord>>& from,
+                 std::deque<std::unique_ptr<StageRecord>>& to) {
+    if (from.empty()) return;
+    to.push_back(Copy());
+    stage = *from.back();
+    from.pop_back();
+    H().committed = Copy();
 }
 
-void EditorRedo() {
-    History& h = H();
-    if (h.redo.empty()) return;
-    h.undo.push_back(Copy());
-    stage = *h.redo.back();
-    h.redo.pop_back();
-    h.committed = Copy();
-}
+}  // namespace
+
+void EditorUndo() { StepBetween(H().undo, H().redo); }
+void EditorRedo() { StepBetween(H().redo, H().undo); }
 
 void EditorCommitStep() {
     History& h = H();
