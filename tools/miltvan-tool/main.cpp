@@ -308,7 +308,13 @@ bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes)
     templ.push_back('\0');
     int fd = mkstemp(templ.data());
     if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0;
+    // mkstemp makes the file private; an unpacked file gets the usual mode under the umask.
+    static const mode_t mode = [] {
+        mode_t mask = umask(022);
+        umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    bool ok = fchmod(fd, mode) == 0;
     size_t done = 0;
     while (ok && done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -323,7 +329,6 @@ bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes)
     if (!ok) unlink(templ.data());
     return ok;
 }
-
 
 int Unpack(const Args& a) {
     if (a.help) return Usage(kUnpackHelp);
