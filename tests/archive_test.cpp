@@ -171,6 +171,159 @@ TEST_F(ArchiveTest, NameFormsByCodePage) {
     }
 }
 
+TEST_F(ArchiveTest, ShiftJisTrailBackslashIsPartOfTheName) {
+    struct Case {
+        std::string path;
+        uint32_t codePage;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"BGM\\BGM01.mp3", 65001, {"BGM", "BGM01.mp3"}},
+        {"\x83\x5C.txt", 932, {"\x83\x5C.txt"}},            // "ソ.txt"
+        {"dir\\\x95\x5C\\x", 0, {"dir", "\x95\x5C", "x"}},  // "表" as a folder
+        {"\x83\x5C\x83\x5C/x", 65001, {"\x83\x5C\x83\x5C", "x"}},
+        {"a/\x83/b", 932, {"a", "\x83", "b"}},  // "/" is never a second byte
+        {"\xA0\\x", 932, {"\xA0", "x"}},        // 0xA0 begins nothing under Shift-JIS
+        {"\xA0\\x", 936, {"\xA0\\x"}},          // but does under 936
+        {"a\\\\b\\", 932, {"a", "b"}},
+        {"\x83", 932, {"\x83"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(archive::SplitArchivePath(c.path, c.codePage), c.parts) << c.path;
+        EXPECT_EQ(archive::HasSeparatingBackslash(c.path, c.codePage),
+                  c.path.find('/') == std::string::npos && c.parts.size() != 1)
+            << c.path;
+    }
+    EXPECT_TRUE(archive::HasSeparatingBackslash("a\\", 932));
+
+    // The packer takes such names in every version, and the reader finds them by either slash.
+    MakeFolders("src/\x95\x5C");
+    WriteText("src/\x83\x5C.txt", "so");
+    WriteText("src/\x95\x5C/\x83\x5C\x83\x5C", "soso");
+    for (int version = 0; version <= archive::kNewestVersion; ++version) {
+        Pack("src", "sjis.pack", Options(version));
+        ArchiveImage image;
+        std::string why;
+        ASSERT_TRUE(OpenArchiveImage("sjis.pack", archive::MakeKey(kTestKey), &image, &why)) << why;
+        for (const char* path :
+             {"\x83\x5C.txt", "\x95\x5C\\\x83\x5C\x83\x5C", "\x95\x5C/\x83\x5C\x83\x5C"}) {
+            ArchiveEntry entry;
+            ASSERT_TRUE(FindArchiveEntry(image, path, &entry)) << "version " << version;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(ReadArchiveEntry(image, entry, &bytes, &why)) << why;
+            EXPECT_EQ(bytes.size(), std::strlen(path) == 6 ? 2u : 4u) << path;  // "so", "soso"
+        }
+    }
+}
+
+TEST_F(ArchiveTest, PackerRefusesNamesTheLookUpCannotTellApart) {
+    struct Case {
+        std::vector<std::string> files;
+        bool packs;
+    };
+    const Case cases[] = {
+        {{"a.txt", "b.txt"}, true},
+        {{"a.txt", "A.TXT"}, false},  // the look-up ignores ASCII case
+        {{"x\\y"}, false},            // a backslash the look-up would split at
+        {{"\x83\x5C"}, true},
+        {{"\x83\x5C",
+          "\x83\x5C"
+          "a"},
+         true},
+        {{"\x83"
+          "a",
+          "\x83"
+          "A"},
+         true},  // a second byte is no letter to fold
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string folder = "case" + std::to_string(n++);
+        MakeFolders(folder);
+        for (const std::string& f : c.files) WriteText(folder + "/" + f, f);
+        std::string why;
+        EXPECT_EQ(PackFolder(folder, folder + ".pack", Options(), nullptr, &why), c.packs)
+            << c.files[0] << " " << why;
+    }
+}
+
+TEST_F(ArchiveTest, DuplicateEntriesAreFound) {
+    auto entry = [](const std::string& name, bool folder) {
+        ArchiveEntry e;
+        e.name = name;
+        e.attributes = folder ? archive::kAttributeDirectory : archive::kAttributeArchive;
+        return e;
+    };
+    using List = std::vector<std::pair<std::string, ArchiveEntry>>;
+    struct Case {
+        const char* what;
+        List entries;
+        std::string duplicate;
+    };
+    const Case cases[] = {
+        {"unique", {{"a", entry("a", false)}, {"b", entry("b", false)}}, ""},
+        {"same name twice", {{"a", entry("a", false)}, {"a", entry("a", false)}}, "a"},
+        {"case only", {{"a", entry("a", false)}, {"A", entry("A", false)}}, "A"},
+        {"file and folder of one spelling",
+         {{"a", entry("a", true)}, {"a", entry("a", false)}},
+         "a"},
+        {"file and folder by case", {{"a", entry("a", true)}, {"A", entry("A", false)}}, ""},
+        {"same name in two folders",
+         {{"d", entry("d", true)}, {"d/x", entry("x", false)}, {"x", entry("x", false)}},
+         ""},
+        {"inside a folder",
+         {{"d", entry("d", true)}, {"d/x", entry("x", false)}, {"d/X", entry("X", false)}},
+         "d/X"},
+        {"Shift-JIS second bytes are not folded",
+         {{"\x83"
+           "a",
+           entry("\x83"
+                 "a",
+                 false)},
+          {"\x83"
+           "A",
+           entry("\x83"
+                 "A",
+                 false)}},
+         ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstDuplicateEntry(c.entries, 932), c.duplicate) << c.what;
+}
+
+TEST_F(ArchiveTest, OpeningSaysWhenTheKeyIsTheCause) {
+    MakeFolders("src");
+    WriteText("src/a", "a");
+    struct Case {
+        const char* packedWith;
+        const char* openedWith;
+        const char* says;  // empty: it opens
+    };
+    const Case cases[] = {
+        {"wqoj", "wqoj", ""},
+        {"wqab", "wqoj", "the key does not match"},   // the magic agrees, the version does not
+        {"wqoj", "wqojx", "the key does not match"},  // the header agrees, its offsets do not
+        {"secret", "wqoj", "not an archive, or packed with another key"},
+    };
+    for (const Case& c : cases) {
+        PackOptions o = Options();
+        o.key = archive::MakeKey(c.packedWith);
+        Pack("src", "k.pack", o);
+        ArchiveImage image;
+        std::string why;
+        bool opened = OpenArchiveImage("k.pack", archive::MakeKey(c.openedWith), &image, &why);
+        EXPECT_EQ(opened, *c.says == 0) << c.packedWith << " / " << c.openedWith;
+        if (!opened) {
+            EXPECT_EQ(why.rfind(c.says, 0), 0u) << why;
+        }
+    }
+    WriteText("text.txt", "hello, this is no archive at all");
+    ArchiveImage image;
+    std::string why;
+    EXPECT_FALSE(OpenArchiveImage("text.txt", archive::MakeKey("wqoj"), &image, &why));
+    EXPECT_EQ(why, "not an archive, or packed with another key");
+}
+
 // ---- decoding ----
 
 TEST_F(ArchiveTest, TokensDecode) {

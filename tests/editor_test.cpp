@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +21,8 @@
 
 #include "app/shell.h"
 #include "front/assets.h"
+#include "front/front_state.h"
+#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -29,7 +33,9 @@ namespace {
 
 class EditorTest : public ::testing::Test {
    protected:
-    void SetUp() override {
+    void SetUp() override { Restart(); }
+    // The editor as the title menu hands it over, on a fresh game.
+    void Restart() {
         ResetGame();
         fake::K().pretendAssets = true;
         LoadAssets();
@@ -314,12 +320,12 @@ TEST_F(EditorTest, PageButtonsStopAtBothEndsAndPageBackOnPageZeroIsSilent) {
     Click(850, 10);  // back on page 0: nothing at all
     EXPECT_EQ(editor.palettePage, 0);
     EXPECT_EQ(Clicks(), 0);
-    for (int i = 0; i < 5; ++i) Click(950, 10);
-    EXPECT_EQ(editor.palettePage, 3);
-    EXPECT_EQ(Clicks(), 5);  // forward on page 3 clicks and stays
+    for (int i = 0; i < 6; ++i) Click(950, 10);
+    EXPECT_EQ(editor.palettePage, kExtraPalettePage);
+    EXPECT_EQ(Clicks(), 6);  // forward on the last page clicks and stays
     Click(850, 10);
-    EXPECT_EQ(editor.palettePage, 2);
-    EXPECT_EQ(Clicks(), 6);
+    EXPECT_EQ(editor.palettePage, 3);
+    EXPECT_EQ(Clicks(), 7);
 }
 
 TEST_F(EditorTest, WhereRectanglesTouchTheEarlierButtonWins) {
@@ -1057,6 +1063,364 @@ TEST_F(EditorFileTest, SaveCancelledWritesNothingAndSaveProposesTheLastPath) {
     EXPECT_EQ(fake::K().chooserCalls[2].proposed, File("a.mtvn"));
     EXPECT_EQ(FileSize(File("b.mtvn")), kStageFileSize);
     EXPECT_EQ(Clicks(), 3);
+}
+
+// ---- undo and redo ----
+
+class EditorHistoryTest : public EditorFileTest {
+   protected:
+    void Ctrl(int key, bool shift = false) {
+        fake::Press(kKeyLControl);
+        if (shift) fake::Press(kKeyLShift);
+        Tap(key);
+        if (shift) fake::Release(kKeyLShift);
+        fake::Release(kKeyLControl);
+    }
+    void Drag(int x1, int x2, int y) {
+        fake::MoveMouse(x1, y);
+        fake::SetButtons(kMouseLeft);
+        for (int x = x1; x <= x2; x += 8) {
+            fake::MoveMouse(x, y);
+            Pass();
+        }
+        fake::SetButtons(0);
+        Pass();
+    }
+};
+
+TEST_F(EditorHistoryTest, EveryKindOfEditIsOneStepAndComesBack) {
+    Pass();
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+    };
+    std::vector<StageRecord> states{stage};
+    const Step steps[] = {
+        {"a drag across seven cells", [&] { Drag(100, 300, 100); }},
+        {"a shift click", [&] { Click(401, 203, true); }},
+        {"a trigger",
+         [&] {
+             editor.placeMode = 1;
+             Click(500, 500);
+             editor.placeMode = 0;
+         }},
+        {"an erasing drag", [&] { RightClick(110, 110); }},
+        {"a settings button",
+         [&] {
+             Tap(kKeyF1);
+             Click(900, 140);  // clear rule 1
+             Tap(kKeyF1);
+         }},
+        {"the clear button", [&] { Click(830, 370); }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_NE(std::memcmp(&states.back(), &stage, sizeof stage), 0) << step.what;
+        states.push_back(stage);
+    }
+    EXPECT_EQ(EditorUndoSteps(), int(std::size(steps)));
+    // Back through every step, forwards again by both redo keys, then back by the button.
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        Ctrl(kKeyZ);
+        EXPECT_EQ(std::memcmp(&states[i - 1], &stage, sizeof stage), 0) << steps[i - 1].what;
+    }
+    Ctrl(kKeyZ);  // nothing further back
+    EXPECT_EQ(std::memcmp(&states[0], &stage, sizeof stage), 0);
+    for (size_t i = 1; i < states.size(); ++i) {
+        Ctrl(i % 2 ? kKeyY : kKeyZ, i % 2 == 0);
+        EXPECT_EQ(std::memcmp(&states[i], &stage, sizeof stage), 0) << steps[i - 1].what;
+    }
+    const int clicks = Clicks();
+    Click(720, 10);  // the undo button
+    EXPECT_EQ(std::memcmp(&states[states.size() - 2], &stage, sizeof stage), 0);
+    Click(770, 10);  // the redo button
+    EXPECT_EQ(std::memcmp(&states.back(), &stage, sizeof stage), 0);
+    EXPECT_EQ(Clicks(), clicks + 2);
+    EXPECT_EQ(UsedBlocks(), 0) << "the buttons place nothing under them";
+    // A new edit forgets what could be redone.
+    Ctrl(kKeyZ);
+    Click(100, 600);
+    EXPECT_EQ(EditorRedoSteps(), 0);
+}
+
+TEST_F(EditorHistoryTest, LoadIsAStepAndTwoHundredStepsAreKept) {
+    Click(100, 100);
+    Save(File("one.mtvn"));
+    Click(830, 370);  // clear
+    Load(File("one.mtvn"));
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(UsedBlocks(), 1);
+    Ctrl(kKeyZ);
+    EXPECT_EQ(UsedBlocks(), 0) << "the load is undone";
+    Ctrl(kKeyY);
+    for (int i = 0; i < kEditorUndoSteps + 20; ++i) Click(10 + 32 * (i % 24), 40 + 32 * (i / 24));
+    EXPECT_EQ(EditorUndoSteps(), kEditorUndoSteps);
+    const int placed = UsedBlocks();
+    for (int i = 0; i < kEditorUndoSteps + 5; ++i) Ctrl(kKeyZ);
+    EXPECT_EQ(UsedBlocks(), placed - kEditorUndoSteps)
+        << "the oldest steps are dropped, the newest 200 kept";
+}
+
+// ---- unsaved changes ----
+
+TEST_F(EditorHistoryTest, XLeavesAtOnceWithoutChangesAndAsksWithThem) {
+    Tap(kKeyX);
+    EXPECT_EQ(editor.leavingEditor, 1);
+    EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::None);
+}
+
+TEST_F(EditorHistoryTest, TheQuestionsAnswers) {
+    struct Case {
+        const char* what;
+        int key;       // kKeyX or kKeyEscape opens the question
+        int answerX;   // where the answer is clicked; 0: Escape answers
+        bool saved;    // a chooser answer is given
+        bool leaves;   // the editor fades out (X) or the program ends (Escape)
+        bool written;  // the stage file exists afterwards
+    };
+    const Case cases[] = {
+        {"X, stay", kKeyX, 550, false, false, false},
+        {"X, discard", kKeyX, 400, false, true, false},
+        {"X, save", kKeyX, 250, true, true, true},
+        {"X, save cancelled", kKeyX, 250, false, false, false},
+        {"X, Escape stays", kKeyX, 0, false, false, false},
+        {"Escape, stay", kKeyEscape, 550, false, false, false},
+        {"Escape, discard", kKeyEscape, 400, false, true, false},
+        {"Escape, save", kKeyEscape, 250, true, true, true},
+        {"Escape, Escape stays", kKeyEscape, 0, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Restart();
+        const std::string file = File(("s" + std::to_string(n++) + ".mtvn").c_str());
+        Pass();
+        Click(100, 100);
+        ASSERT_TRUE(EditorHasUnsavedChanges()) << c.what;
+        Tap(c.key);
+        ASSERT_EQ(EditorOpenQuestion(),
+                  c.key == kKeyX ? EditorQuestion::Leave : EditorQuestion::EndProgram)
+            << c.what;
+        EXPECT_EQ(editor.leavingEditor, 0) << c.what;
+        EXPECT_TRUE(std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                [](const fake::DrawCall& d) {
+                                    return d.kind == fake::DrawKind::Text &&
+                                           d.text.find("保存していない変更") != std::string::npos;
+                                }))
+            << c.what << ": the question is drawn";
+        Click(300, 300);  // the field is out of reach while asking
+        EXPECT_EQ(UsedBlocks(), 1) << c.what;
+        fake::K().chooserAnswers.push_back(c.saved ? std::optional<std::string>(file)
+                                                   : std::nullopt);
+        bool ended = false;
+        if (c.answerX == 0) {
+            Tap(kKeyEscape);
+        } else {
+            fake::MoveMouse(c.answerX, 410);
+            fake::SetButtons(kMouseLeft);
+            Pass();
+            fake::SetButtons(0);
+            bool endNow = false;
+            ended = !LoopPass(&endNow);
+        }
+        EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::None) << c.what;
+        if (c.key == kKeyX)
+            EXPECT_EQ(editor.leavingEditor, c.leaves ? 1 : 0) << c.what;
+        else
+            EXPECT_EQ(ended, c.leaves) << c.what;
+        EXPECT_EQ(FileSize(file) == kStageFileSize, c.written) << c.what;
+        EXPECT_EQ(UsedBlocks(), 1) << c.what << ": the stage stays as it was";
+    }
+}
+
+TEST_F(EditorHistoryTest, EscapeAndTheCloseButtonEndAtOnceWithNothingUnsaved) {
+    Click(100, 100);
+    Save(File("kept.mtvn"));
+    EXPECT_FALSE(EditorHasUnsavedChanges());
+    fake::Press(kKeyEscape);
+    bool endNow = false;
+    EXPECT_FALSE(LoopPass(&endNow));
+    fake::Release(kKeyEscape);
+    EXPECT_FALSE(KeepRunningAfterClose());
+    // With a change the close is held back and the question asked instead.
+    Click(200, 100);
+    fake::K().windowClosed = true;
+    ASSERT_EQ(ProcessMessages(), 1);
+    EXPECT_TRUE(KeepRunningAfterClose());
+    EXPECT_EQ(ProcessMessages(), 0);
+    EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram);
+    // Undoing back to what was saved leaves nothing unsaved.
+    Tap(kKeyEscape);  // stay
+    Ctrl(kKeyZ);
+    EXPECT_FALSE(EditorHasUnsavedChanges());
+}
+
+// ---- test play ----
+
+TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) {
+    struct Case {
+        const char* what;
+        bool byButton;
+        int ending;  // 0 Escape, 1 the stage's own end, 2 the window's close button
+    };
+    const Case cases[] = {
+        {"F5, then Escape", false, 0},
+        {"the button, then the stage's end", true, 1},
+        {"F5, then the close button with the stage unsaved", false, 2},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        const SaveRecord progress = save;
+        Pass();
+        // Only an unbreakable block and a trigger: nothing is left to clear, so play ends by
+        // itself after its banners.
+        editor.selectedType = 1;
+        Click(100, 100);
+        editor.placeMode = 1;
+        Click(300, 300);
+        editor.placeMode = 0;
+        Tap(kKeyRight);
+        const StageRecord edited = stage;
+        const float viewX = editor.editorViewX;
+        const int steps = EditorUndoSteps();
+        if (c.byButton) {
+            Click(660, 10);
+        } else {
+            Tap(kKeyF5);
+        }
+        ASSERT_EQ(SceneId, kScenePlay) << c.what;
+        EXPECT_EQ(PlayingStageFile, kPlayingEditorTest) << c.what;
+        Passes(40);
+        ASSERT_EQ(SceneId, kScenePlay) << c.what;
+        if (c.ending == 0) {
+            Tap(kKeyEscape);  // held for a pass in the editor as well: it must not end the program
+        } else if (c.ending == 1) {
+            // Enter turns the pages that open play.
+            for (int i = 0; i < 3000 && SceneId == kScenePlay; ++i) {
+                fake::Press(kKeyEnter);
+                Pass();
+                fake::Release(kKeyEnter);
+                if (SceneId == kScenePlay) Pass();
+            }
+        } else {
+            fake::K().windowClosed = true;
+            ASSERT_EQ(ProcessMessages(), 1);
+            EXPECT_TRUE(KeepRunningAfterClose()) << c.what;
+            EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << c.what;
+        }
+        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << play.playPhase << " intro "
+                                         << play.introPage << " ready " << play.stageReady;
+        Pass();
+        EXPECT_FALSE(EditorTestPlaying()) << c.what;
+        EXPECT_EQ(std::memcmp(&edited, &stage, sizeof stage), 0) << c.what;
+        EXPECT_EQ(editor.editorViewX, viewX) << c.what;
+        EXPECT_EQ(EditorUndoSteps(), steps) << c.what;
+        EXPECT_EQ(std::memcmp(&progress, &save, sizeof save), 0) << c.what << ": progress";
+        if (c.ending != 2) {
+            Ctrl(kKeyZ);  // the history goes on where it was
+            EXPECT_EQ(EditorUndoSteps(), steps - 1) << c.what;
+        }
+    }
+}
+
+// ---- the short-stop warning ----
+
+TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
+    struct Trigger {
+        int kind, x, y;
+    };
+    struct Case {
+        const char* what;
+        int speed;
+        std::vector<Trigger> triggers;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"no triggers", 1, {}, false},
+        {"one cell from the start", 3, {{1, 1, 0}, {2, 0, -1}}, false},
+        {"two cells down", 3, {{1, 0, 2}}, true},
+        {"two cells left at speed 1", 1, {{3, -2, 0}}, true},
+        {"the same glide at speed 4", 4, {{1, 0, 2}}, false},
+        {"one cell apart, but five from the start", 2, {{1, 5, 0}, {2, 6, 0}}, true},
+        {"a spent trigger does not count", 2, {{-1, 0, 9}}, false},
+        {"a kind no play knows does not count", 2, {{7, 0, 9}}, false},
+        {"targets three apart, neither far from the start", 3, {{1, 0, 1}, {2, 0, -2}}, true},
+    };
+    for (const Case& c : cases) {
+        ResetStageRecord();
+        stage.scrollSpeedMax = c.speed;
+        int t = 0;
+        for (const Trigger& tr : c.triggers) {
+            stage.triggerKind[t] = tr.kind;
+            stage.triggerScrollX[t] = tr.x;
+            stage.triggerScrollY[t] = tr.y;
+            stage.triggerX[t] = stage.triggerY[t] = 100;
+            ++t;
+        }
+        EXPECT_EQ(GlideStopsShort(stage), c.warns) << c.what;
+        editor.editorPage = 1;
+        Pass();
+        const bool drawn = std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                       [](const fake::DrawCall& d) {
+                                           return d.kind == fake::DrawKind::Text &&
+                                                  d.text.find("1マス手前") != std::string::npos;
+                                       });
+        EXPECT_EQ(drawn, c.warns) << c.what;
+        editor.editorPage = 0;
+        Pass();
+        EXPECT_FALSE(std::any_of(fake::K().draws.begin(), fake::K().draws.end(),
+                                 [](const fake::DrawCall& d) {
+                                     return d.kind == fake::DrawKind::Text &&
+                                            d.text.find("1マス手前") != std::string::npos;
+                                 }))
+            << c.what << ": only the settings page warns";
+    }
+}
+
+// ---- the palette's last page ----
+
+TEST_F(EditorTest, LastPalettePageOffersEveryTypeTheOthersLeaveOut) {
+    // Together the pages offer every code once.
+    std::vector<int> all;
+    for (int page = 0; page < 4; ++page)
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 5; ++c)
+                if (40 * page + 10 * k + c <= 142) all.push_back(40 * page + 10 * k + c);
+    for (int code : ExtraPaletteCodes()) all.push_back(code);
+    std::sort(all.begin(), all.end());
+    std::vector<int> every(kBlockTypes);
+    for (int i = 0; i < kBlockTypes; ++i) every[size_t(i)] = i;
+    EXPECT_EQ(all, every);
+
+    editor.palettePage = kExtraPalettePage;
+    Pass();
+    std::vector<int> shown;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Rotated && d.scale == 0.5 && d.x >= 832 && d.x < 992 &&
+            d.y >= 64 && d.y < 320)
+            for (int code = 0; code < kBlockTypes; ++code)
+                if (BlockImage[code] == d.handle) shown.push_back(code);
+    EXPECT_EQ(shown, ExtraPaletteCodes());
+
+    struct Case {
+        int x, y, selected;  // -1: stays as it was
+    } cases[] = {
+        {833, 65, 5},     // the first cell: the first code the other pages leave out
+        {990, 65, 19},    // the tenth: 5 to 9, then 15 to 19
+        {833, 81, 25},    // second row
+        {900, 300, -1},   // past the last code (127 codes: 12 full rows and 7 more)
+        {936, 264, 199},  // row 12, cell 6: the last code
+        {850, 100, 46},   // row 2, cell 1
+    };
+    for (const Case& c : cases) {
+        editor.selectedType = 77;
+        Click(c.x, c.y);
+        EXPECT_EQ(editor.selectedType, c.selected < 0 ? 77 : c.selected) << c.x << ", " << c.y;
+    }
+    // The picked type is placed like any other.
+    editor.selectedType = 150;
+    Click(100, 100);
+    EXPECT_EQ(stage.blockType[0], 150);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -83,7 +84,13 @@ TEST_F(StageTextTest, FloatsAreShortAndExact) {
         {-0.0f, "-0"},
         {112.25f, "112.25"},
         {0.1f, "0.1"},
-        {1e20f, "1e+20"},
+        {200, "200"},  // whole numbers plainly, never 2e+02
+        {700, "700"},
+        {-2500, "-2500"},
+        {1e20f, "100000000000000000000"},
+        {1e21f, "1e+21"},
+        {1.5e-5f, "0.000015"},
+        {1e-7f, "1e-07"},
         {std::numeric_limits<float>::quiet_NaN(), "raw:7fc00000"},
         {FromBits(0x7f800001), "raw:7f800001"},
         {std::numeric_limits<float>::infinity(), "raw:7f800000"},
@@ -105,6 +112,56 @@ TEST_F(StageTextTest, FloatsAreShortAndExact) {
     float x;
     for (const char* bad : {"", "abc", "1.5x", "raw:123", "0x10", "1e99"})
         EXPECT_FALSE(ParseFloatText(bad, &x)) << bad;
+}
+
+TEST_F(StageTextTest, LeadingByteOrderMarkIsSkipped) {
+    const std::string text = "stage 1\nstart speed=6\n";
+    auto plain = Build(text);
+    auto marked = Build("\xEF\xBB\xBF" + text);
+    EXPECT_EQ(marked->scrollSpeedMax, 6);
+    EXPECT_EQ(std::memcmp(plain.get(), marked.get(), sizeof(StageRecord)), 0);
+    std::unique_ptr<StageCatalogue> c(new StageCatalogue());
+    std::string why;
+    EXPECT_TRUE(
+        CatalogueFromText("\xEF\xBB\xBF"
+                          "areas 3\n",
+                          c.get(), &why))
+        << why;
+    // Only a leading mark is skipped; one inside a line is still a fault.
+    std::unique_ptr<StageRecord> r(new StageRecord());
+    EXPECT_FALSE(StageFromText("stage 1\n\xEF\xBB\xBFstart speed=6\n", r.get(), &why));
+}
+
+TEST_F(StageTextTest, StageFilesTheGameRefuses) {
+    auto good = Build("stage 1\nlegend a 20\ngrid 0 0\n|a|\n");
+    const std::string bytes(reinterpret_cast<const char*>(good.get()), sizeof(StageRecord));
+    struct Case {
+        const char* what;
+        std::string file;
+        bool opens;
+        const char* why;
+    };
+    std::string badSum = bytes, badType = bytes, untouched = bytes;
+    badSum[offsetof(StageRecord, checkSum)] ^= 1;
+    badType[offsetof(StageRecord, blockType)] ^= 1;
+    untouched[offsetof(StageRecord, blockY)] ^= 1;  // positions are outside the check sum
+    const Case cases[] = {
+        {"as built", bytes, true, ""},
+        {"a position changed", untouched, true, ""},
+        {"empty", "", false, "the file is 0 bytes, not 77124"},
+        {"10 bytes", bytes.substr(0, 10), false, "the file is 10 bytes, not 77124"},
+        {"one byte short", bytes.substr(1), false, "the file is 77123 bytes, not 77124"},
+        {"one byte more", bytes + "x", false, "the file is 77125 bytes, not 77124"},
+        {"stored check sum changed", badSum, false, "the check sum does not hold"},
+        {"a block type changed", badType, false, "the check sum does not hold"},
+    };
+    const StageRecord before = stage;
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(StageBytesOpen(c.file, &why), c.opens) << c.what;
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.what << ": " << why;
+        EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0) << c.what << " left the record";
+    }
 }
 
 TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {

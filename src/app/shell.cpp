@@ -3,12 +3,14 @@
 
 #include "editor/editor.h"
 #include "front/assets.h"
+#include "front/front_state.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "play/stage_end.h"
 
 int SceneId = 0;
 int KeyHold[256] = {};
@@ -123,7 +125,17 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     *endNow = false;
     if (ClearScreen() != 0) return false;
     UpdateKeyHold(replayed);
-    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) return false;
+    if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
+    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) {
+        if (!replayed && SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+            // Escape ends a test play, back to the editor.
+            CutRecording();
+            LeaveTestPlay();
+        } else if (!(SceneId == kSceneEditor && !replayed && EditorKeepsRunningOnEscape())) {
+            // The editor asks first when Escape would throw away unsaved changes.
+            return false;
+        }
+    }
     if (SceneId == kSceneLoadFailure) {
         ShowLoadFailure();
         *endNow = true;
@@ -141,6 +153,17 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     return true;
 }
 
+bool KeepRunningAfterClose() {
+    if (SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+        CutRecording();
+        LeaveTestPlay();
+        EditorBackFromTestPlay();
+    }
+    if (SceneId != kSceneEditor || !EditorAsksFirst(EditorQuestion::EndProgram)) return false;
+    CancelWindowClose();
+    return true;
+}
+
 int EndProgram() {
     // A run cut short by the end of the program is the stage's last run all the same.
     if (CutRecording() && shell.keepLastRuns) KeepLastRun();
@@ -152,7 +175,7 @@ int EndProgram() {
 int GameMain() {
     shell.keepLastRuns = true;
     if (StartUp() != 0) return -1;
-    while (ProcessMessages() == 0) {
+    while (ProcessMessages() == 0 || KeepRunningAfterClose()) {
         bool endNow = false;
         if (!LoopPass(&endNow)) {
             if (endNow) return 0;

@@ -55,6 +55,9 @@ int StartUp();
 // `replayed` feeds a recorded pass to the scenes instead of the kit's input (the player's own
 // Escape still ends the loop).
 bool LoopPass(bool* endNow, const InputSnapshot* replayed = nullptr);
+// The window's close button was pressed: true (and the close forgotten) when the editor asks
+// about unsaved changes first.
+bool KeepRunningAfterClose();
 // The normal end: writes the save record and shuts the kit down. Returns 0.
 int EndProgram();
 // The whole program: StartUp, the loop, the end.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell.h"
 #include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -120,11 +121,27 @@ void EditorFrame() {
     play.mouseY = Input.mouseY;
     DrawBlocks();
     DrawTriggers();
-    if (editor.editorPage == 0) {
-        RunStagePage();
-    } else if (editor.editorPage == 1) {
-        RunSettingsPage();
+    if (!editor.historyLive) {
+        EditorHistoryStart();
+        editor.historyLive = 1;
     }
+    if (EditorTestPlaying()) {
+        EditorBackFromTestPlay();
+        if (editor.editorPage != 0) TransitionAlpha = 0;  // only the stage page fades in
+    }
+    if (EditorOpenQuestion() != EditorQuestion::None) {
+        RunEditorQuestion();
+    } else {
+        EditorHistoryKeysAndButtons();
+        if (EditorTestPlayKeyAndButton()) return;  // play takes over from the next pass
+        if (editor.editorPage == 0) {
+            RunStagePage();
+        } else if (editor.editorPage == 1) {
+            RunSettingsPage();
+        }
+        EditorCommitStep();
+    }
+    if (SceneId != kSceneEditor) editor.historyLive = 0;  // the next visit starts afresh
     if ((Input.mouseButtons & kMouseLeft) == 0) editor.mouseLatch = 0;
     DrawCounts();
 }

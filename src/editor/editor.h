@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Lives for the whole run and keeps its values between visits; only the view offsets are reset
 // when the editor is left.
@@ -9,7 +10,7 @@ struct EditorState {
     // a stage point (x, y) is shown at screen (x + editorViewX, y + editorViewY)
     float editorViewX = 0, editorViewY = 0;
     int gridSize = 32;      // snap spacing in pixels, 1..800
-    int palettePage = 0;    // 0..3
+    int palettePage = 0;    // 0..3, and kExtraPalettePage
     int selectedType = 0;   // block type code the field places
     int editorPage = 0;     // 0 stage page, 1 settings page
     uint8_t placeMode = 0;  // 0 blocks, 1 scroll triggers
@@ -22,6 +23,7 @@ struct EditorState {
 
     uint8_t mouseLatch = 0;     // set while a left click is consumed, until the button is up
     uint8_t leavingEditor = 0;  // set while fading out to the title menu
+    uint8_t historyLive = 0;    // set from the first frame of a visit until the editor is left
 };
 
 extern EditorState editor;
@@ -33,6 +35,68 @@ void EditorFrame();
 void FieldTools();
 // The arrow keys move the view; stage page only, after FieldTools.
 void ScrollKeys();
+
+// ---- unsaved changes, undo and redo ----
+
+constexpr int kEditorUndoSteps = 200;
+
+enum class EditorQuestion { None, Leave, EndProgram };
+
+// True when the stage differs from what was last saved, loaded or started with.
+bool EditorHasUnsavedChanges();
+// Before the program ends by the window's close button: false when nothing unsaved would be
+// lost; otherwise the question "save, discard or stay" is (or stays) open, and the editor
+// ends the program itself once the maker answers save or discard.
+bool EditorAsksFirst(EditorQuestion why);
+// Escape in the editor: false when it may end the program at once, as everywhere else. With
+// unsaved changes it opens the question, and a further press answers "stay".
+bool EditorKeepsRunningOnEscape();
+// Set when the maker answered the question so that the program ends.
+bool EditorEndsProgram();
+EditorQuestion EditorOpenQuestion();
+
+void EditorHistoryStart();
+void EditorStageSaved();
+void EditorStageLoaded();
+void EditorUndo();
+void EditorRedo();
+int EditorUndoSteps();
+int EditorRedoSteps();
+// Once a frame, after the page: a changed stage becomes one undo step, unless a mouse button
+// is still down (a drag is one step).
+void EditorCommitStep();
+// Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and the two buttons at the top right of the field.
+void EditorHistoryKeysAndButtons();
+void RunEditorQuestion();
+
+// ---- test play ----
+
+// F5 or the test button: hands the stage being edited to play (true when it did).
+bool EditorTestPlayKeyAndButton();
+// True from the hand-over until the editor has the stage back.
+bool EditorTestPlaying();
+// On the editor's first frame after a test play: the stage and the view as they were handed
+// over. Does nothing otherwise.
+void EditorBackFromTestPlay();
+
+// ---- the palette's last page ----
+
+// After the four pages of codes ending in 0 to 4: every other block type, at half size.
+constexpr int kExtraPalettePage = 4;
+bool OnFirstPalettePages(int code);
+const std::vector<int>& ExtraPaletteCodes();
+void DrawExtraPalette();
+// A palette click on the last page: 16-pixel cells, ten to a row.
+void PickFromExtraPalette();
+
+// ---- the settings page's warning ----
+
+struct StageRecord;
+// True when the top scroll speed is 1 to 3 and the live triggers' targets lie two or more cells
+// apart (or from the start view) on an axis: such glides stop one cell short.
+bool GlideStopsShort(const StageRecord& r);
+// Drawn over the field by the settings page while GlideStopsShort holds for the stage.
+void DrawGlideWarning();
 
 // ---- shared by the editor's own files ----
 

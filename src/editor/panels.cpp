@@ -92,6 +92,10 @@ int SettingsEntry(int max, int min) {
 }
 
 void PickFromPalette() {
+    if (editor.palettePage == kExtraPalettePage) {
+        PickFromExtraPalette();
+        return;
+    }
     int r = (play.mouseY - 64) / 32;
     int c = (play.mouseX - 832) / 32;
     int code = 40 * editor.palettePage + 5 * r + c;
@@ -103,7 +107,7 @@ void PickFromPalette() {
 void SaveStage() {
     ComputeNeighbours();
     stage.checkSum = ComputeCheckSum();
-    StageFileDialog(0);
+    if (StageFileDialog(0) == 1) EditorStageSaved();
 }
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
@@ -115,7 +119,10 @@ void LoadStage() {
     stage.checkSum = 0;
     ReadStageFile(path);
     // The neighbour flags come from the file as they were saved.
-    if (ComputeCheckSum() != stage.checkSum) SceneId = kSceneLoadFailure;
+    if (ComputeCheckSum() != stage.checkSum)
+        SceneId = kSceneLoadFailure;
+    else
+        EditorStageLoaded();
 }
 
 void Act(PanelAction action) {
@@ -139,7 +146,7 @@ void Act(PanelAction action) {
             editor.palettePage--;
             break;
         case PanelAction::PageForward:
-            if (editor.palettePage < 3) editor.palettePage++;
+            if (editor.palettePage < kExtraPalettePage) editor.palettePage++;
             break;
         case PanelAction::KindRow:
             // Four kinds on rows 608..735; the rectangle's last pixel row counts as the fourth.
@@ -207,6 +214,7 @@ void TestButtons(const PanelButton (&buttons)[N]) {
 }
 
 void DrawPalette() {
+    if (editor.palettePage == kExtraPalettePage) DrawExtraPalette();
     for (int r = 0; r < 8; r += 2)
         for (int c = 0; c < 5; ++c) {
             int code = 40 * editor.palettePage + 5 * r + c;
@@ -307,8 +315,10 @@ void RunStagePage() {
     DrawStageChoices();
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
-        PlaySound(SoundEffect[2], kPlayOnce);
-        editor.leavingEditor = 1;
+        if (!EditorAsksFirst(EditorQuestion::Leave)) {
+            PlaySound(SoundEffect[2], kPlayOnce);
+            editor.leavingEditor = 1;
+        }
     } else {
         FieldTools();
     }
@@ -329,4 +339,5 @@ void RunSettingsPage() {
     if (stage.ballStock < 1) stage.ballStock = 10;
     DrawDigits(864, 640, stage.ballStock, 4);
     TestButtons(kSettingsButtons);
+    DrawGlideWarning();
 }

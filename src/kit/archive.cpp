@@ -1,6 +1,5 @@
 // Archive reader: finding the archive for an asset path, its keyed head block, names and data.
 #include "kit/archive.h"
-#include "kit/chooser_logic.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 
+#include "kit/chooser_logic.h"
 #include "kit/kit.h"
 
 using namespace archive;
@@ -43,15 +44,26 @@ bool Inside(uint64_t offset, uint64_t size, uint64_t limit) {
     return offset <= limit && size <= limit - offset;
 }
 
+const char kNoMagic[] = "not an archive, or packed with another key";
+
 bool TryOpen(std::FILE* f, uint64_t fileSize, const Key& key, ArchiveImage* image,
              std::string* why) {
     uint8_t header[kHeaderSizeV4] = {};
     if (fileSize < kHeaderSizeOld || !ReadAt(f, 0, header, 8))
         return Fail(why, "too short to be an archive");
     Scramble(key, 0, header, 8);
-    if (header[0] != kMagic0 || header[1] != kMagic1) return Fail(why, "not an archive");
+    if (header[0] != kMagic0 || header[1] != kMagic1) return Fail(why, kNoMagic);
     int version = Read16(header + 2);
-    if (version > kNewestVersion) return Fail(why, "archive version not supported");
+    // Keys that share their first characters agree on the magic and part the version: a
+    // version's high byte is always zero, so a set one means the key, not the archive.
+    if (version > 0xFF)
+        return Fail(why, "the key does not match (the header reads wrong under it)");
+    if (version > kNewestVersion) {
+        if (why)
+            *why = "archive version " + std::to_string(version) +
+                   " not supported (0 to 4 are; a key that does not match reads like this too)";
+        return false;
+    }
     uint32_t headerSize = HeaderSize(version);
     if (fileSize < headerSize || !ReadAt(f, 8, header + 8, headerSize - 8))
         return Fail(why, "archive header is cut short");
@@ -66,10 +78,17 @@ bool TryOpen(std::FILE* f, uint64_t fileSize, const Key& key, ArchiveImage* imag
     image->dirTable = Read32(header + 20);
     image->codePage = version >= 4 ? Read32(header + 24) : 0;
     if (headSize > kMaxHeadBlock || !Inside(headOffset, headSize, fileSize))
-        return Fail(why, "archive head block lies outside the file");
-    if (image->dataOffset > fileSize) return Fail(why, "archive data area lies outside the file");
+        return Fail(why,
+                    "the key does not match, or the archive is damaged: its head block lies "
+                    "outside the file");
+    if (image->dataOffset > fileSize)
+        return Fail(why,
+                    "the key does not match, or the archive is damaged: its data area lies outside "
+                    "the file");
     if (!Inside(image->fileTable, 0, headSize) || !Inside(image->dirTable, kDirEntrySize, headSize))
-        return Fail(why, "archive tables lie outside the head block");
+        return Fail(why,
+                    "the key does not match, or the archive is damaged: its tables lie outside the "
+                    "head block");
     image->head.assign(size_t(headSize), 0);
     if (!ReadAt(f, headOffset, image->head.data(), image->head.size()))
         return Fail(why, "archive head block is cut short");
@@ -177,22 +196,12 @@ bool OpenArchiveImage(const std::string& hostPath, const Key& key, ArchiveImage*
     image->hostPath = hostPath;
     if (TryOpen(f.get(), size, AlternativeKey(), image, why)) return true;
     // A magic that appeared under the set key says more than the second attempt.
-    if (why && first != "not an archive") *why = first;
+    if (why && first != kNoMagic) *why = first;
     return false;
 }
 
 bool FindArchiveEntry(const ArchiveImage& im, const std::string& innerPath, ArchiveEntry* entry) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : innerPath) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
+    const std::vector<std::string> parts = SplitArchivePath(innerPath, im.codePage);
     if (parts.empty()) return false;
     uint32_t dirOffset = 0;  // the root
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -282,6 +291,18 @@ bool ListArchive(const ArchiveImage& im, std::vector<std::pair<std::string, Arch
                  std::string* why) {
     out->clear();
     return ListDir(im, 0, "", 0, out, why);
+}
+
+std::string FirstDuplicateEntry(const std::vector<std::pair<std::string, ArchiveEntry>>& entries,
+                                uint32_t codePage) {
+    std::set<std::string> paths, forms;
+    for (const auto& e : entries) {
+        const std::string folder = e.first.substr(0, e.first.size() - e.second.name.size());
+        const std::string form =
+            folder + (e.second.IsDirectory() ? "d:" : "f:") + UpperName(e.second.name, codePage);
+        if (!paths.insert(e.first).second || !forms.insert(form).second) return e.first;
+    }
+    return std::string();
 }
 
 // ---- the look-up ----

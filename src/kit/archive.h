@@ -61,6 +61,11 @@ bool ReadArchiveEntry(const ArchiveImage& image, const ArchiveEntry& entry,
 // is damaged.
 bool ListArchive(const ArchiveImage& image, std::vector<std::pair<std::string, ArchiveEntry>>* out,
                  std::string* why);
+// The path of the first entry that repeats an earlier name in its folder, as the look-up
+// matches names (same kind, ASCII case ignored) or byte for byte; empty when every name is
+// unique. The look-up only ever finds the first of such entries.
+std::string FirstDuplicateEntry(const std::vector<std::pair<std::string, ArchiveEntry>>& entries,
+                                uint32_t codePage);
 // Decodes a compressed block (its 9-byte header included) of exactly `expectedSize` bytes.
 bool DecodeArchiveBlock(const uint8_t* block, size_t blockSize, uint32_t expectedSize,
                         std::vector<uint8_t>* out);

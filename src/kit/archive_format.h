@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace archive {
 
@@ -133,6 +134,38 @@ inline std::string UpperName(const std::string& name, uint32_t codePage) {
         if (b >= 'a' && b <= 'z') out[i] = char(b - 'a' + 'A');
     }
     return out;
+}
+
+// The parts of a path inside an archive. "/" always separates; "\" separates unless it is the
+// second byte of a two-byte character (Shift-JIS "ソ" is 0x83 0x5C), which belongs to the name.
+inline std::vector<std::string> SplitArchivePath(const std::string& path, uint32_t codePage) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (IsLeadByte(uint8_t(c), codePage) && i + 1 < path.size() && path[i + 1] != '/') {
+            part += c;
+            part += path[++i];
+        } else if (c == '/' || c == '\\') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// True when a name holds a "\" that a look-up would take for a separator.
+inline bool HasSeparatingBackslash(const std::string& name, uint32_t codePage) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsLeadByte(uint8_t(name[i]), codePage) && i + 1 < name.size() && name[i + 1] != '/')
+            ++i;
+        else if (name[i] == '\\')
+            return true;
+    }
+    return false;
 }
 
 // A name as the name table holds it: its length in units of 4 bytes, the parity and the

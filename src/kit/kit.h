@@ -139,6 +139,10 @@ int DrawModel(int model);
 
 // ---- modal dialogs (the frame loop stops until they close) ----
 
+// Forgets that the window was closed, so that ProcessMessages reports 0 again: for a scene that
+// asks before anything unsaved is thrown away.
+void CancelWindowClose();
+
 // Number entry drawn in the game window at (x, y). Asks again while the number is outside
 // min..max; Escape does not cancel. Closing the window returns min - 1 and makes the next
 // ProcessMessages report the close.

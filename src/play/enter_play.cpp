@@ -13,7 +13,7 @@ constexpr int kFullVeil = 260;
 }  // namespace
 
 void EnterPlay(const PlaySource& source) {
-    PlayingStageFile = source.IsStageFile() ? 1 : 0;
+    PlayingStageFile = source.IsEditorTest() ? kPlayingEditorTest : source.IsStageFile() ? 1 : 0;
     play.viewX = 0;
     play.viewY = 0;
     play.stageReady = 0;

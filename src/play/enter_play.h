@@ -9,6 +9,10 @@ struct PlaySource {
     int stageNo = 0;
 
     static PlaySource StageFile() { return PlaySource{}; }
+    // The stage being edited, played from the editor and handed back to it.
+    static PlaySource EditorTest() { return PlaySource{kEditorTestKind, 0, 0}; }
+    static constexpr int kEditorTestKind = -2;
+    bool IsEditorTest() const { return kind == kEditorTestKind; }
     static PlaySource Builtin(int kind, int area, int stageNo) {
         return PlaySource{kind, area, stageNo};
     }

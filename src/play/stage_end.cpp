@@ -87,8 +87,30 @@ void FadeOutAndLeave(bool cleared) {
     for (int& active : play.ballActive) active = 0;
     PresentFrame();
 
-    if (cleared) save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
+    // A test play from the editor is no part of the player's progress.
+    if (cleared && PlayingStageFile != kPlayingEditorTest)
+        save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
+    ResetPlayForLeaving();
 
+    if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
+
+    ClearBullets();
+
+    if (PlayingStageFile == 0) {
+        SwapImageSet(11);
+        PlayMusic(0);
+        PlayMusic(3);
+    } else if (PlayingStageFile == kPlayingEditorTest) {
+        SceneId = kSceneEditor;
+    } else {
+        EntryVeilAlpha = 255;
+        SceneId = kSceneTitle;
+    }
+}
+
+}  // namespace
+
+void ResetPlayForLeaving() {
     SceneId = kSceneStageSelect;
     play.viewX = 0;
     play.viewY = 0;
@@ -107,22 +129,15 @@ void FadeOutAndLeave(bool cleared) {
     SetWindowTitle("ミルトヴァン Ver1.0.1");
     SwapImageSet(0);
     ShowPointer(1);  // the menus are worked with the mouse again
-
-    if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
-
-    ClearBullets();
-
-    if (PlayingStageFile == 0) {
-        SwapImageSet(11);
-        PlayMusic(0);
-        PlayMusic(3);
-    } else {
-        EntryVeilAlpha = 255;
-        SceneId = kSceneTitle;
-    }
 }
 
-}  // namespace
+void LeaveTestPlay() {
+    ResetPlayForLeaving();
+    ClearBullets();
+    PlayMusic(0);
+    if (TransitionAlpha < 255) TransitionAlpha = 255;
+    SceneId = kSceneEditor;
+}
 
 void EnterClearPicture() {
     PlaySound(SoundEffect[9], kPlayOnce);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "stage/stage_record.h"
 
@@ -156,7 +157,7 @@ bool Fail(std::string* why, const std::string& text) {
     return false;
 }
 
-bool ReadTree(Node* node, int depth, std::string* why) {
+bool ReadTree(Node* node, int depth, uint32_t codePage, std::string* why) {
     if (depth > 64) return Fail(why, node->hostPath + ": folders nest too deep");
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(node->hostPath.c_str()), closedir);
     if (!dir) return Fail(why, node->hostPath + ": cannot read the folder");
@@ -166,6 +167,7 @@ bool ReadTree(Node* node, int depth, std::string* why) {
         if (name != "." && name != "..") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    std::set<std::string> forms;  // the look-up's form of every name, by kind
     for (const std::string& name : names) {
         Node child;
         child.name = name;
@@ -174,15 +176,21 @@ bool ReadTree(Node* node, int depth, std::string* why) {
         if (stat(child.hostPath.c_str(), &st) != 0)
             return Fail(why, child.hostPath + ": cannot read");
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        // The reader splits paths at both slashes, so such a name could never be found.
-        if (name.find('\\') != std::string::npos)
+        // The reader splits paths at both slashes, so such a name could never be found; the
+        // second byte of a two-byte character (Shift-JIS "ソ" is 0x83 0x5C) is no slash.
+        if (HasSeparatingBackslash(name, codePage))
             return Fail(why, child.hostPath + ": a name with a backslash cannot be packed");
         if (name.size() + 4 > 4u * 0xFFFF) return Fail(why, child.hostPath + ": name too long");
         child.folder = S_ISDIR(st.st_mode);
+        // The look-up ignores ASCII case: of "a.txt" and "A.TXT" it would only find the first.
+        if (!forms.insert((child.folder ? "d:" : "f:") + UpperName(name, codePage)).second)
+            return Fail(why, child.hostPath +
+                                 ": another name here differs from it only in case; the game "
+                                 "would read only one of them");
         child.created = FileTime(st.st_ctim);
         child.accessed = FileTime(st.st_atim);
         child.written = FileTime(st.st_mtim);
-        if (child.folder && !ReadTree(&child, depth + 1, why)) return false;
+        if (child.folder && !ReadTree(&child, depth + 1, codePage, why)) return false;
         node->children.push_back(std::move(child));
     }
     return true;
@@ -223,9 +231,9 @@ bool PackFolder(const std::string& folder, const std::string& archivePath,
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return Fail(why, folder + ": not a folder");
-    if (!ReadTree(&root, 0, why)) return false;
-
     const uint32_t codePage = options.version >= 4 ? kCodePageUtf8 : 0;
+    if (!ReadTree(&root, 0, codePage, why)) return false;
+
     const uint32_t entrySize = FileEntrySize(options.version);
     const uint32_t headerSize = HeaderSize(options.version);
     const bool compress = options.compress && HasCompression(options.version);

@@ -373,13 +373,63 @@ struct Parser {
 
 }  // namespace
 
+namespace {
+
+// "2e+02" as "200" and "1.5e-05" as "0.000015": the same digits, so the same value. Very large
+// and very small magnitudes keep the exponent, which is shorter there and still exact.
+std::string PlainDecimal(const std::string& g) {
+    size_t e = g.find('e');
+    if (e == std::string::npos) return g;
+    int exponent = std::atoi(g.c_str() + e + 1);
+    if (exponent >= 21 || exponent <= -7) return g;
+    std::string sign, digits;
+    for (size_t i = 0; i < e; ++i) {
+        if (g[i] == '-')
+            sign = "-";
+        else if (g[i] != '.')
+            digits += g[i];
+    }
+    // The mantissa has one digit before its point, so the point goes after digit 1 + exponent.
+    int point = 1 + exponent;
+    if (point <= 0) return sign + "0." + std::string(size_t(-point), '0') + digits;
+    if (size_t(point) >= digits.size())
+        return sign + digits + std::string(size_t(point) - digits.size(), '0');
+    return sign + digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+}
+
+// Editors on some systems start a UTF-8 text with a byte-order mark; it is no part of the text.
+std::string WithoutByteOrderMark(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+}
+
+}  // namespace
+
+bool StageBytesOpen(const std::string& bytes, std::string* why) {
+    if (bytes.size() != size_t(kStageFileSize)) {
+        if (why)
+            *why = "the file is " + std::to_string(bytes.size()) + " bytes, not " +
+                   std::to_string(kStageFileSize);
+        return false;
+    }
+    // The check sum is computed on the shared record; borrow it and give it back.
+    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
+    std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
+    const int32_t stored = stage.checkSum, computed = ComputeCheckSum();
+    stage = *keep;
+    if (stored == computed) return true;
+    if (why)
+        *why = "the check sum does not hold (stored " + std::to_string(stored) + ", computed " +
+               std::to_string(computed) + ")";
+    return false;
+}
+
 std::string FloatText(float value) {
     char buf[64];
     if (std::isfinite(value)) {
         for (int precision = 1; precision <= 9; ++precision) {
             std::snprintf(buf, sizeof buf, "%.*g", precision, double(value));
             float back = std::strtof(buf, nullptr);
-            if (FloatBits(back) == FloatBits(value)) return buf;
+            if (FloatBits(back) == FloatBits(value)) return PlainDecimal(buf);
         }
     }
     std::snprintf(buf, sizeof buf, "raw:%08" PRIx32, FloatBits(value));
@@ -413,7 +463,7 @@ bool StageFromText(const std::string& text, StageRecord* out, std::string* why) 
     r.lives = kDefaultLives;
     r.bombs = kDefaultBombs;
     r.ballStock = kDefaultBallStock;
-    std::istringstream in(text);
+    std::istringstream in(WithoutByteOrderMark(text));
     std::string line;
     while (std::getline(in, line)) {
         ++p.lineNo;
@@ -593,7 +643,7 @@ bool CatalogueFromText(const std::string& text, StageCatalogue* out, std::string
     std::unique_ptr<StageCatalogue> c(new StageCatalogue());
     std::vector<bool> seen(kStageFlatCount, false);
     bool sawAreas = false;
-    std::istringstream in(text);
+    std::istringstream in(WithoutByteOrderMark(text));
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {

@@ -21,6 +21,10 @@ std::string StageToText(const StageRecord& record, std::vector<std::string>* not
 bool CatalogueFromText(const std::string& text, StageCatalogue* out, std::string* why);
 std::string CatalogueToText(const StageCatalogue& catalogue);
 
+// Whether the game opens a stage file of these bytes: exactly the record's size, and a check sum
+// that holds. False with the reason.
+bool StageBytesOpen(const std::string& bytes, std::string* why);
+
 // Shortest decimal that reads back as the same float; "raw:XXXXXXXX" (the bits in hex) for
 // values no decimal gives back, such as NaN.
 std::string FloatText(float value);

@@ -70,6 +70,11 @@ wait_until 60 "the editor after the title menu" editor_shown
 sleep 2
 shot 02-editor
 
+# The palette's last page shows every type the first four leave out, at half size.
+for _ in 1 2 3 4; do click 960 16; done
+shot 02-last-palette-page
+for _ in 1 2 3 4; do click 864 16; done
+
 # Pick block 20 (a breakable block: row 4, column 0 of palette page 0) and paint a row of
 # blocks by dragging across the field, one block per grid cell.
 click 845 200
@@ -101,10 +106,41 @@ shot 04-settings
 key F1
 running || fatal "the program ended during the number entry"
 
+# Unsaved changes: X and Escape ask first (save, discard or stay); Escape on the question stays.
+question_shown() {  # the question's dark box covers the middle of the field
+    import -window root "$WORK/probe.png" 2>/dev/null || return 1
+    local b
+    b=$(convert "$WORK/probe.png" -crop 140x28+500+306 +repage -format "%[fx:mean]" info:)
+    awk -v b="$b" 'BEGIN { exit !(b < 0.35) }'
+}
+key x
+wait_until 10 "the question after X with unsaved changes" question_shown
+shot 05-question
+key Escape
+sleep 1
+running || fatal "Escape on the question ended the program"
+editor_shown || fatal "the editor is gone after staying"
+key Escape
+wait_until 10 "the question after Escape with unsaved changes" question_shown
+click 550 410  # stay
+sleep 1
+running || fatal "the program ended although the maker chose to stay"
+echo "ok: X and Escape ask before unsaved changes are lost, and stay when told"
+
+# Test play with F5, and back with Escape: the editor comes back with the stage.
+key F5
+sleep 3
+shot 05-test-play
+key Escape
+wait_until 20 "the editor after a test play" editor_shown
+running || fatal "the program ended when the test play ended"
+echo "ok: F5 plays the stage and Escape returns to the editor"
+shot 05-back-from-test-play
+
 # Save through the chooser, which starts in the game's folder.
 click 1008 300
 sleep 1.5
-shot 05-save-chooser
+shot 06-save-chooser
 xdotool type --delay 150 "journey"
 key Return
 sleep 2

@@ -46,7 +46,7 @@ fails() {  # fails "what" command...: must exit non-zero with one line on stderr
 
 # ---- help and errors ----
 for args in "--help" "pack --help" "unpack --help" "list --help" "stage --help" \
-            "stage info --help" "stage build --help" "stage dump --help" \
+            "stage info --help" "stage check --help" "stage build --help" "stage dump --help" \
             "catalogue --help" "catalogue build --help"; do
     # shellcheck disable=SC2086
     check "help: $args" bash -c "'$TOOL' $args | grep -q usage"
@@ -81,6 +81,43 @@ check "the same key opens it" "$TOOL" list "$WORK/k.pack" --key secret
 check "the alternative key" "$TOOL" pack "$WORK/src" -o "$WORK/alt.pack" --alternative-key
 check "opens under any key" "$TOOL" list "$WORK/alt.pack" --key whatever
 
+# Names as a Linux folder may hold them: Shift-JIS whose second byte is a backslash ("ソ" is
+# 0x83 0x5C, "表" 0x95 0x5C), and control characters that must not reach the terminal raw.
+mkdir -p "$WORK/names/$(printf '\x95\x5c')"
+printf 'so' >"$WORK/names/$(printf '\x83\x5c').txt"
+printf 'soso' >"$WORK/names/$(printf '\x95\x5c')/$(printf '\x83\x5c\x83\x5c')"
+printf 'bell' >"$WORK/names/$(printf 'red\033[31mline\nbreak')"
+check "pack Shift-JIS names with a 0x5C second byte" "$TOOL" pack "$WORK/names" -o "$WORK/names.pack"
+check "unpack them" "$TOOL" unpack "$WORK/names.pack" -o "$WORK/names-out"
+check "the names come back byte for byte" diff -r "$WORK/names" "$WORK/names-out"
+check "list escapes control characters" bash -c "'$TOOL' list '$WORK/names.pack' | grep -qF 'red\\x1b[31mline\\x0abreak'"
+check "list writes no escape byte" bash -c "! '$TOOL' list '$WORK/names.pack' | grep -q \$'\\033'"
+fails "pack refuses names that differ only in case" bash -c "mkdir -p '$WORK/case' && : >'$WORK/case/a.txt' && : >'$WORK/case/A.TXT' && '$TOOL' pack '$WORK/case' -o '$WORK/case.pack'"
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+    check "unpack syncs once, not once per file" bash -c "strace -f -e trace=fsync,fdatasync,syncfs -o '$WORK/trace' '$TOOL' unpack '$WORK/v4.pack' -o '$WORK/synced' >/dev/null && [ \$(grep -c 'sync' '$WORK/trace') -eq 1 ]"
+fi
+if command -v python3 >/dev/null; then
+    # Two entries of one name: pack "ab" and "ba" under the alternative key (every key byte the
+    # same), then rename "ba" to "ab" in the name table (same length and parity).
+    mkdir -p "$WORK/dup"
+    printf '1' >"$WORK/dup/ab"
+    printf '2' >"$WORK/dup/ba"
+    "$TOOL" pack "$WORK/dup" -o "$WORK/dup.pack" --alternative-key --store >/dev/null
+    python3 - "$WORK/dup.pack" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+key = data[0] ^ ord("D")
+plain = bytes(b ^ key for b in data)
+plain = plain.replace(b"BA\0\0ba\0\0", b"AB\0\0ab\0\0", 1)
+open(path, "wb").write(bytes(b ^ key for b in plain))
+PY
+    check "the crafted archive lists two entries named ab" bash -c "[ \$('$TOOL' list '$WORK/dup.pack' | grep -c ' ab\$') -eq 2 ]"
+    fails "unpack refuses an archive with two entries of one name" "$TOOL" unpack "$WORK/dup.pack" -o "$WORK/dup-out"
+    check "and writes nothing" test ! -e "$WORK/dup-out/ab"
+fi
+fails "a key that shares its first letters says the key does not match" bash -c "'$TOOL' pack '$WORK/src' -o '$WORK/wq.pack' --key wqab && '$TOOL' list '$WORK/wq.pack' --key wqoj 2>&1 >/dev/null | grep -q 'the key does not match' && '$TOOL' list '$WORK/wq.pack' --key wqoj"
+
 # ---- stages ----
 check "build the example stage" "$TOOL" stage build "$SOURCE_DIR/data/stages/0000.txt" -o "$WORK/0000.mtvn"
 check "it is 77124 bytes" test "$(stat -c %s "$WORK/0000.mtvn")" -eq 77124
@@ -96,7 +133,13 @@ head -c 77124 /dev/zero >"$WORK/zero.mtvn"
 check "info of a zero file says the check fails" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^check sum: FAILS'"
 check "and warns about the start values" bash -c "'$TOOL' stage info '$WORK/zero.mtvn' | grep -q '^warning: lives 0 is outside 1..99'"
 head -c 10 /dev/urandom >"$WORK/short.mtvn"
-check "info of a short file warns" bash -c "'$TOOL' stage info '$WORK/short.mtvn' | grep -q 'bytes, not 77124'"
+check "info of a short file says the game refuses it" bash -c "'$TOOL' stage info '$WORK/short.mtvn' 2>&1 | grep -q 'refuses this file: the file is 10 bytes, not 77124'"
+fails "info of a short file exits non-zero" "$TOOL" stage info "$WORK/short.mtvn"
+fails "info of a zero file exits non-zero" "$TOOL" stage info "$WORK/zero.mtvn"
+check "check of a good stage exits 0" "$TOOL" stage check "$WORK/0000.mtvn" "$WORK/example.mtvn"
+fails "check of a short stage" "$TOOL" stage check "$WORK/short.mtvn"
+fails "check of a stage whose check sum fails" "$TOOL" stage check "$WORK/zero.mtvn"
+fails "check of a good and a bad stage" "$TOOL" stage check "$WORK/0000.mtvn" "$WORK/zero.mtvn"
 
 # ---- what the build made ----
 check "the build made System/0000.mtvn" cmp "$GAME_DIR/System/0000.mtvn" "$WORK/0000.mtvn"

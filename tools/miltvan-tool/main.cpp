@@ -1,6 +1,8 @@
 // miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
 // unpacks and lists asset archives.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -35,6 +37,7 @@ const char kTopHelp[] =
     "  unpack ARCHIVE -o DIR       unpack an asset archive into a folder\n"
     "  list ARCHIVE                list the files of an asset archive\n"
     "  stage info FILE             a stage file at a glance\n"
+    "  stage check FILE...         whether the game opens these stage files\n"
     "  stage build TEXT -o FILE    build a stage file from stage text\n"
     "  stage dump FILE [-o TEXT]   write a stage file as stage text\n"
     "  stage render STAGE -o PNG   draw a whole stage into a picture\n"
@@ -60,7 +63,11 @@ const char kPackHelp[] =
 const char kUnpackHelp[] =
     "usage: miltvan-tool unpack ARCHIVE -o DIR [--key TEXT]\n"
     "\n"
-    "Writes every file of ARCHIVE under DIR (created when missing).\n";
+    "Writes every file of ARCHIVE under DIR (created when missing), then syncs them to the disk\n"
+    "once. An archive with two entries of one name in a folder (ASCII case ignored, as the game\n"
+    "matches names) is refused whole: the game would only ever read the first. Names are\n"
+    "written byte for byte; a \\ that is the second byte of a Shift-JIS character stays in the\n"
+    "name.\n";
 
 const char kListHelp[] =
     "usage: miltvan-tool list ARCHIVE [--key TEXT]\n"
@@ -69,18 +76,29 @@ const char kListHelp[] =
 
 const char kStageHelp[] =
     "usage: miltvan-tool stage info FILE\n"
+    "       miltvan-tool stage check FILE...\n"
     "       miltvan-tool stage build TEXT -o FILE\n"
     "       miltvan-tool stage dump FILE [-o TEXT]\n"
     "       miltvan-tool stage render STAGE -o PICTURE.png [--scale S] [--game DIR]\n"
     "\n"
     "info   blocks by class, triggers by kind, the clear rule, the start values, whether the\n"
-    "       check sum holds, and warnings for values the editor would not make\n"
+    "       check sum holds, and warnings for values the editor would not make; exits 1 when\n"
+    "       the game refuses the file\n"
+    "check  exits 0 when the game opens every FILE, 1 (saying why) when it refuses one\n"
     "build  writes a stage file from stage text as the editor saves it (neighbour flags, then\n"
     "       the check sum)\n"
     "dump   writes stage text that build turns back into the same file\n"
     "render draws every screen of a stage from a stage file or stage text into a PNG\n";
 
-const char kStageInfoHelp[] = "usage: miltvan-tool stage info FILE\n";
+const char kStageInfoHelp[] =
+    "usage: miltvan-tool stage info FILE\n"
+    "\n"
+    "Exits 1 when the game refuses the file (wrong size, check sum that does not hold).\n";
+const char kStageCheckHelp[] =
+    "usage: miltvan-tool stage check FILE...\n"
+    "\n"
+    "Exits 0 when the game opens every FILE: exactly 77124 bytes and a check sum that holds.\n"
+    "Otherwise one line for each refused file says why, and the exit status is 1.\n";
 const char kStageBuildHelp[] =
     "usage: miltvan-tool stage build TEXT -o FILE\n"
     "\n"
@@ -217,6 +235,30 @@ int Pack(const Args& a) {
     return 0;
 }
 
+// A name as the terminal should show it: control characters (a newline, the start of an escape
+// sequence, in ASCII or as UTF-8 C1 codes) as \xNN, so that a crafted name cannot move the
+// cursor or fake a line of output.
+std::string Shown(const std::string& name) {
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t b = uint8_t(name[i]);
+        const bool c1 = b == 0xC2 && i + 1 < name.size() && uint8_t(name[i + 1]) >= 0x80 &&
+                        uint8_t(name[i + 1]) <= 0x9F;
+        if (b < 0x20 || b == 0x7F || c1) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", b);
+            out += buf;
+            if (c1) {
+                std::snprintf(buf, sizeof buf, "\\x%02x", uint8_t(name[++i]));
+                out += buf;
+            }
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
+}
+
 bool OpenForTool(const Args& a, const std::string& path, ArchiveImage* image) {
     std::string why;
     if (!OpenArchiveImage(path, KeyOf(a), image, &why)) {
@@ -238,20 +280,54 @@ int List(const Args& a) {
                 entries.size());
     for (const auto& e : entries) {
         if (e.second.IsDirectory()) {
-            std::printf("%10s %10s  %s/\n", "-", "-", e.first.c_str());
+            std::printf("%10s %10s  %s/\n", "-", "-", Shown(e.first).c_str());
         } else if (e.second.IsCompressed()) {
-            std::printf("%10u %10u  %s\n", e.second.size, e.second.storedSize, e.first.c_str());
+            std::printf("%10u %10u  %s\n", e.second.size, e.second.storedSize,
+                        Shown(e.first).c_str());
         } else {
-            std::printf("%10u %10s  %s\n", e.second.size, "stored", e.first.c_str());
+            std::printf("%10u %10s  %s\n", e.second.size, "stored", Shown(e.first).c_str());
         }
     }
     return 0;
 }
 
-// A name from an archive is one path component that stays inside the output folder.
-bool SafeName(const std::string& name) {
+// A name from an archive is one path component that stays inside the output folder. A "\"
+// that is the second byte of a two-byte character (Shift-JIS "ソ" is 0x83 0x5C) is part of the
+// name, as the game reads it.
+bool SafeName(const std::string& name, uint32_t codePage) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
+           !archive::HasSeparatingBackslash(name, codePage);
+}
+
+// Writes one unpacked file under a temporary name and renames it into place, without syncing:
+// Unpack syncs the file system once when every file is written.
+bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes) {
+    size_t slash = target.rfind('/');
+    std::string temp = target.substr(0, slash + 1) + ".unpack.XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    int fd = mkstemp(templ.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; an unpacked file gets the usual mode under the umask.
+    static const mode_t mode = [] {
+        mode_t mask = umask(022);
+        umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    bool ok = fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
+    if (!ok) unlink(templ.data());
+    return ok;
 }
 
 int Unpack(const Args& a) {
@@ -263,18 +339,15 @@ int Unpack(const Args& a) {
     std::vector<std::pair<std::string, ArchiveEntry>> entries;
     std::string why;
     if (!ListArchive(image, &entries, &why)) return Error(a.positional[0] + ": " + why);
-    for (const auto& e : entries) {
-        std::string path = e.first;
-        size_t start = 0;
-        while (true) {
-            size_t slash = path.find('/', start);
-            if (!SafeName(path.substr(
-                    start, slash == std::string::npos ? std::string::npos : slash - start)))
-                return Error(a.positional[0] + ": unsafe name '" + path + "' in the archive");
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-    }
+    for (const auto& e : entries)
+        if (!SafeName(e.second.name, image.codePage))
+            return Error(a.positional[0] + ": unsafe name '" + Shown(e.first) + "' in the archive");
+    // The game reads the first of two such entries and never the second; unpacking one over
+    // the other would hide which, so such an archive is refused whole.
+    std::string twice = FirstDuplicateEntry(entries, image.codePage);
+    if (!twice.empty())
+        return Error(a.positional[0] + ": two entries named '" + Shown(twice) +
+                     "' in one folder (the game reads only the first); nothing unpacked");
     if (mkdir(a.output.c_str(), 0777) != 0 && errno != EEXIST)
         return Error(a.output + ": cannot create the folder");
     int files = 0;
@@ -283,15 +356,18 @@ int Unpack(const Args& a) {
         std::string target = a.output + "/" + e.first;
         if (e.second.IsDirectory()) {
             if (mkdir(target.c_str(), 0777) != 0 && errno != EEXIST)
-                return Error(target + ": cannot create the folder");
+                return Error(Shown(target) + ": cannot create the folder");
             continue;
         }
         if (!ReadArchiveEntry(image, e.second, &bytes, &why))
-            return Error(a.positional[0] + ": " + e.first + ": " + why);
-        if (!WriteBytesAtomic(target, bytes.data(), bytes.size()))
-            return Error(target + ": cannot write");
+            return Error(a.positional[0] + ": " + Shown(e.first) + ": " + why);
+        if (!WriteUnsynced(target, bytes)) return Error(Shown(target) + ": cannot write");
         ++files;
     }
+    int folder = open(a.output.c_str(), O_RDONLY | O_DIRECTORY);
+    bool synced = folder >= 0 && syncfs(folder) == 0;
+    if (folder >= 0) close(folder);
+    if (!synced) return Error(a.output + ": cannot sync the unpacked files to the disk");
     std::printf("%s: %d files written under %s\n", a.positional[0].c_str(), files,
                 a.output.c_str());
     return 0;
@@ -325,11 +401,11 @@ int StageInfo(const Args& a) {
     long size = 0;
     if (!LoadStage(path, &size)) return Error(path + ": cannot read the file");
     std::vector<std::string> warnings;
+    std::string bytes, refusal;
+    const bool opens = ReadText(path, &bytes) && StageBytesOpen(bytes, &refusal);
     if (size != kStageFileSize)
-        warnings.push_back(
-            "the file is " + std::to_string(size) + " bytes, not " +
-            std::to_string(kStageFileSize) +
-            (size < kStageFileSize ? " (the rest reads as zero)" : " (the rest is ignored)"));
+        warnings.push_back(size < kStageFileSize ? "the rest of the record reads as zero here"
+                                                 : "the bytes past the record are ignored here");
 
     int32_t computed = ComputeCheckSum();
     int byClass[3] = {};
@@ -413,7 +489,27 @@ int StageInfo(const Args& a) {
                 int(stage.scrollSpeedMax), int(stage.lives), int(stage.bombs),
                 int(stage.ballStock));
     for (const std::string& w : warnings) std::printf("warning: %s\n", w.c_str());
-    return 0;
+    if (opens) return 0;
+    std::fflush(stdout);
+    return Error(path + ": the game refuses this file: " + refusal);
+}
+
+int StageCheck(const Args& a) {
+    if (a.help) return Usage(kStageCheckHelp);
+    if (a.positional.empty()) return UsageError("stage check needs a file", "stage");
+    int status = 0;
+    for (const std::string& path : a.positional) {
+        std::string bytes, why;
+        long size = 0;
+        if (!LoadStage(path, &size) || !ReadText(path, &bytes)) {
+            status = Error(path + ": cannot read the file");
+        } else if (!StageBytesOpen(bytes, &why)) {
+            status = Error(path + ": the game refuses this file: " + why);
+        } else {
+            std::printf("%s: the game opens it\n", path.c_str());
+        }
+    }
+    return status;
 }
 
 int StageBuild(const Args& a) {
@@ -450,13 +546,14 @@ int StageDump(const Args& a) {
 }
 
 int Stage(int argc, char** argv) {
-    if (argc < 3) return UsageError("stage needs info, build, dump or render", "stage");
+    if (argc < 3) return UsageError("stage needs info, check, build, dump or render", "stage");
     std::string sub = argv[2];
     if (sub == "render") return StageRender(argc - 3, argv + 3);
     Args a = ParseArgs(argc, argv, 3);
     if (sub == "--help" || sub == "-h" || sub == "help") return Usage(kStageHelp);
     if (!a.error.empty()) return UsageError(a.error, "stage");
     if (sub == "info") return StageInfo(a);
+    if (sub == "check") return StageCheck(a);
     if (sub == "build") return StageBuild(a);
     if (sub == "dump") return StageDump(a);
     return UsageError("unknown stage command '" + sub + "'", "stage");

@@ -118,6 +118,7 @@ int KitEnd() {
 }
 
 int ProcessMessages() { return K().windowClosed ? 1 : 0; }
+void CancelWindowClose() { K().windowClosed = false; }
 int ClearScreen() {
     if (K().failClear) return -1;
     K().draws.clear();

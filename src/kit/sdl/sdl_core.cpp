@@ -377,6 +377,8 @@ int ProcessMessages() {
     return C().closed ? 1 : 0;
 }
 
+void CancelWindowClose() { C().closed = false; }
+
 int ClearScreen() {
     if (!C().renderer) return -1;
     SDL_SetRenderDrawBlendMode(C().renderer, SDL_BLENDMODE_NONE);

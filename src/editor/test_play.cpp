@@ -1,0 +1,77 @@
+// Test play from the editor: the stage being edited is played from its fade-in and handed back
+// to the editor as it was, with the view and the undo history untouched.
+#include <memory>
+#include <string>
+
+#include "app/shell.h"
+#include "editor/editor.h"
+#include "front/assets.h"
+#include "front/front_state.h"
+#include "front/scenes.h"
+#include "kit/input.h"
+#include "kit/kit.h"
+#include "play/enter_play.h"
+#include "play/play_state.h"
+#include "play/stage_end.h"
+#include "stage/stage_record.h"
+
+namespace {
+
+struct TestPlay {
+    bool active = false;
+    std::unique_ptr<StageRecord> stage;  // play spends triggers and breaks blocks
+    float viewX = 0, viewY = 0;
+};
+
+TestPlay& T() {
+    static TestPlay t;
+    return t;
+}
+
+// Beside the undo and redo buttons at the top right of the field.
+constexpr int kButtonX1 = 626, kButtonX2 = 701, kButtonY1 = 0, kButtonY2 = 22;
+
+void StartTestPlay() {
+    TestPlay& t = T();
+    t.active = true;
+    t.stage.reset(new StageRecord(stage));
+    t.viewX = editor.editorViewX;
+    t.viewY = editor.editorViewY;
+    SetWindowTitle((std::string(kGameTitle) + " テストプレイ").c_str());
+    SwapImageSet(13);  // the play backdrop and its music; the editor's pictures stay loaded
+    EnterPlay(PlaySource::EditorTest());
+}
+
+}  // namespace
+
+bool EditorTestPlaying() { return T().active && editor.historyLive; }
+
+void EditorBackFromTestPlay() {
+    TestPlay& t = T();
+    if (!t.active) return;
+    t.active = false;
+    if (t.stage) stage = *t.stage;
+    t.stage.reset();
+    editor.editorViewX = t.viewX;
+    editor.editorViewY = t.viewY;
+    editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage
+    SetWindowTitle(kGameTitle);
+    PlayMusic(0);
+    PlayMusic(2);
+}
+
+bool EditorTestPlayKeyAndButton() {
+    DrawRect(kButtonX1, kButtonY1, kButtonX2, kButtonY2, GetColour(210, 105, 31), 0);
+    DrawText(kButtonX1 + 6, kButtonY1 + 2, GetColour(139, 69, 19), "テスト");
+    bool clicked = (Input.mouseButtons & kMouseLeft) && editor.mouseLatch == 0 &&
+                   play.mouseX >= kButtonX1 && play.mouseX <= kButtonX2 &&
+                   play.mouseY >= kButtonY1 && play.mouseY <= kButtonY2;
+    if (clicked) {
+        editor.mouseLatch = 1;
+        PlaySound(SoundEffect[3], kPlayOnce);
+    }
+    if (!clicked && KeyHold[kKeyF5] != 1) return false;
+    if (editor.leavingEditor) return false;
+    StartTestPlay();
+    return true;
+}
