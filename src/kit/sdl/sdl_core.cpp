@@ -433,11 +433,3 @@ int GetMouseButtons() {
     C().buttonsLatched &= kit;  // a released button is the game's again
     return kit & ~C().buttonsLatched;
 }
-
-// ---- message box ----
-
-int ShowErrorBox(const char* title, const char* text) {
-    // Works with or without a window; with none, SDL opens the box on its own.
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "",
-                                    C().window);
-}
