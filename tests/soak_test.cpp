@@ -147,25 +147,27 @@ TEST(Soak, RandomInputThroughEveryScene) {
     const long frames = SoakFrames();
     Soak soak(dir.path());
     soak.Start();
-    long residentAtStart = 0;
+    // The resident size at every tenth of the run: it may rise while the first scenes load and
+    // the sanitizer's quarantine fills, then it must stay flat.
+    long resident[11] = {};
     for (long frame = 0; frame < frames; ++frame) {
-        if (frame == frames / 10) residentAtStart = ResidentKb();
+        if (frame % (frames / 10) == 0 && frame / (frames / 10) < 10)
+            resident[frame / (frames / 10)] = ResidentKb();
         soak.Input();
         soak.Pass(frame);
         if (::testing::Test::HasFatalFailure()) return;
     }
-    const long residentAtEnd = ResidentKb();
+    resident[10] = ResidentKb();
     EndProgram();
-    std::printf(
-        "soak: %ld frames, %d restarts, resident %ld kB after the first tenth, %ld kB "
-        "at the end\n",
-        frames, soak.restarts_, residentAtStart, residentAtEnd);
-
+    std::printf("soak: %ld frames, %d restarts; resident kB at each tenth:", frames,
+                soak.restarts_);
+    for (long kb : resident) std::printf(" %ld", kb);
+    std::printf("\n");
     for (auto& [scene, n] : soak.framesIn_) std::printf("soak: scene %d, %ld frames\n", scene, n);
     for (int scene : {0, 1, 2, 3, 10, 11, 12})
         EXPECT_TRUE(soak.visited_.count(scene)) << "scene " << scene << " never ran";
-    // Flat: what grows with the frames would show as tens of megabytes over a long run.
-    EXPECT_LT(residentAtEnd - residentAtStart, 16 * 1024);
+    // Flat over the second half: what grew with the frames would show there as it did before.
+    EXPECT_LT(resident[10] - resident[5], 4 * 1024);
     dir.Leave();
 }
 
