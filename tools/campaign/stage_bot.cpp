@@ -20,6 +20,12 @@
 
 void ResetGame() {
     fake::Reset();
+    ResetArchives();
+    ResetAssetTables();
+    ResetRunState();
+}
+
+void ResetRunState() {
     SceneId = 0;
     for (int& k : KeyHold) k = 0;
     Input = InputSnapshot();
@@ -30,7 +36,6 @@ void ResetGame() {
     save = SaveRecord{};
     stage = StageRecord{};
     stageDialog = StageDialogState();
-    ResetArchives();
     play = PlayState();
     bullets = BulletPoolState();
     editor = EditorState();
@@ -40,7 +45,6 @@ void ResetGame() {
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;
     front = FrontState();
-    ResetAssetTables();
 }
 
 namespace stagebot {
