@@ -67,7 +67,7 @@ Versions MakeVersions() {
 [[noreturn]] void WriteForever(const Versions& v, int ready) {
     for (int round = 0;; ++round) {
         save = v.save[round & 1];
-        stage = v.stage[(round >> 1) & 1];
+        stage = v.stage[round & 1];
         SaveSaveRecord();
         WriteStageFile("stage.mtvn");
         if (round == 0) {
@@ -92,7 +92,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
     const std::vector<unsigned char> stages[2] = {BytesOf(&v.stage[0], sizeof(StageRecord)),
                                                   BytesOf(&v.stage[1], sizeof(StageRecord))};
 
-    // Kills spread over three rounds of the writer, however fast this disk syncs.
+    // Kills spread over four rounds of the writer, however fast this disk syncs.
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 4; ++k) {
         SaveSaveRecord();
@@ -103,7 +103,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
                              .count() /
                          4;
     std::mt19937 chance(20261214);
-    std::uniform_int_distribution<long> delayUs(0, std::max<long>(200, long(roundUs) * 3));
+    std::uniform_int_distribution<long> delayUs(0, std::max<long>(200, long(roundUs) * 4));
     int seen[2][2] = {};
     for (int attempt = 0; attempt < 200; ++attempt) {
         int pipeEnds[2];
