@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "fuzz/game_state.h"
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!inFolder) {
         char folder[] = "/tmp/miltvan-system-fuzz-XXXXXX";
         if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+        static std::string made;
+        made = folder;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         MakeFolder("System");
         // Built-in stages for the first two areas, so that the select can enter play.
         ResetStageRecord();
