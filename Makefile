@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test bench build deps configure asan pack pack-play clean
+.PHONY: play test bench build deps configure asan fuzz pack pack-play clean
 
 play: build
 	./$(BUILD)/game/miltvan
@@ -27,9 +27,16 @@ asan: deps
 	cmake --preset asan && cmake --build build-asan -j$(JOBS) && \
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
 
+# The fuzz targets with libFuzzer and the sanitizers, each run FUZZ_SECONDS from its corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps fuzz
+	JOBS=$(JOBS) fuzz/build.sh build-fuzz
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 # The game from build/game/image.pack alone (the image folder moved aside while it runs).
 pack-play: build
 	scripts/pack-play $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-release
+	rm -rf $(BUILD) build-asan build-release build-fuzz

@@ -1,18 +1,48 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer (and AddressSanitizer) into FOLDER.
-# Usage: fuzz/build.sh [FOLDER]   then, for example: FOLDER/archive_fuzz -max_total_time=60
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# into FOLDER (the game's sources are compiled once and shared by every target).
+# Usage: fuzz/build.sh [FOLDER]   then fuzz/run.sh FOLDER SECONDS, or FOLDER/NAME directly.
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${1:-$SRC/build-fuzz}
+JOBS=${JOBS:-2}
 if ! command -v clang++ >/dev/null; then
-    echo "fuzz/build.sh: clang++ is needed for libFuzzer" >&2
+    echo "fuzz/build.sh: clang++ is needed for libFuzzer (scripts/install-deps fuzz)" >&2
     exit 1
 fi
-mkdir -p "$OUT"
-FLAGS=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I "$SRC/src"
-       -DMILTVAN_ARCHIVE_KEY='"wqoj"')
-KIT=("$SRC"/src/kit/*.cpp "$SRC"/src/kit/fake/*.cpp)
-clang++ "${FLAGS[@]}" "$SRC/fuzz/archive_fuzz.cpp" "${KIT[@]}" -o "$OUT/archive_fuzz"
-clang++ "${FLAGS[@]}" "$SRC/fuzz/stage_text_fuzz.cpp" "$SRC"/src/stage/*.cpp "${KIT[@]}" \
-    -o "$OUT/stage_text_fuzz"
-echo "built $OUT/archive_fuzz and $OUT/stage_text_fuzz"
+mkdir -p "$OUT/obj"
+FLAGS=(-std=c++17 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+       -ffp-contract=off -I "$SRC/src" -I "$SRC" -DMILTVAN_ARCHIVE_KEY='"wqoj"')
+
+# The game, the fake kit and the fresh-state reset the tests share, instrumented for the fuzzer
+# but without its main.
+mapfile -t SOURCES < <(ls "$SRC"/src/kit/*.cpp "$SRC"/src/kit/fake/*.cpp "$SRC"/src/stage/*.cpp \
+    "$SRC"/src/play/*.cpp "$SRC"/src/bullets/*.cpp "$SRC"/src/front/*.cpp \
+    "$SRC"/src/editor/*.cpp "$SRC"/src/app/*.cpp "$SRC"/tools/campaign/stage_bot.cpp |
+    grep -v '/app/main\.cpp$')
+OBJECTS=()
+running=0
+for src in "${SOURCES[@]}"; do
+    obj="$OUT/obj/$(echo "${src#"$SRC"/}" | tr / _).o"
+    OBJECTS+=("$obj")
+    if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$SRC/fuzz/build.sh" ] &&
+        [ -z "$(find "$SRC/src" "$SRC/tools/campaign" -name '*.h' -newer "$obj" -print -quit)" ]; then
+        continue
+    fi
+    clang++ "${FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+        wait -n || exit 1
+        running=$((running - 1))
+    fi
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || exit 1
+    running=$((running - 1))
+done
+
+for target in archive_fuzz stage_text_fuzz stage_play_fuzz system_files_fuzz model_fuzz; do
+    clang++ "${FLAGS[@]}" -fsanitize=fuzzer "$SRC/fuzz/$target.cpp" "${OBJECTS[@]}" -lmpg123 \
+        -o "$OUT/$target"
+    echo "built $OUT/$target"
+done

@@ -192,8 +192,16 @@ void ResetStageRecord() {
 // ---- stage files ----
 
 long ReadStageFile(const std::string& hostPath) {
-    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-    if (!f) return -1;
+    // Only a regular file is a stage file: opening a pipe would wait for a writer for ever, and
+    // a folder "reads" as nothing, which would leave the previous stage to pass the check.
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    std::FILE* f = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(f = fdopen(fd, "rb"))) {
+        close(fd);
+        return -1;
+    }
     // Read into a copy first so that a read error part-way leaves the record as the bytes
     // that did arrive make it, never a torn transfer of unknown length.
     std::vector<unsigned char> buffer(sizeof(StageRecord));

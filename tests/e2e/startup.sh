@@ -33,8 +33,8 @@ run_once() {
     (cd "$cwd" && exec "$copy/miltvan") &
     local pid=$!
 
-    # xdotool's name search cannot match Japanese text, so find the window by its class and
-    # read the exact title back.
+    # Find the window by its class, then check that its title reads right through both the
+    # new and the old X property, and that a search by the Japanese name finds it.
     local win=""
     for _ in $(seq 100); do
         win=$(xdotool search --class miltvan 2>/dev/null | head -1 || true)
@@ -48,6 +48,15 @@ run_once() {
     echo "window title: $title"
     [ "$title" = "ミルトヴァン Ver1.0.1" ] || { kill "$pid"; fail "title is '$title'"; }
     echo "ok: window open with the title ミルトヴァン Ver1.0.1"
+    local wm_name
+    wm_name=$(LC_ALL=C.UTF-8 xprop -id "$win" WM_NAME)
+    echo "$wm_name"
+    [ "$wm_name" = 'WM_NAME(UTF8_STRING) = "ミルトヴァン Ver1.0.1"' ] ||
+        { kill "$pid"; fail "WM_NAME reads '$wm_name'"; }
+    echo "ok: WM_NAME holds the title as UTF-8"
+    xdotool search --name 'ミルトヴァン' 2>/dev/null | grep -qx "$win" ||
+        { kill "$pid"; fail "xdotool search --name 'ミルトヴァン' does not find the window"; }
+    echo "ok: a search by the name ミルトヴァン finds the window"
 
     # The opening fades in after the assets load: wait for the window to show a picture.
     local shot="$work/$label.png" colours=0

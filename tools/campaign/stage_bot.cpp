@@ -21,6 +21,12 @@
 
 void ResetGame() {
     fake::Reset();
+    ResetArchives();
+    ResetAssetTables();
+    ResetRunState();
+}
+
+void ResetRunState() {
     SceneId = 0;
     for (int& k : KeyHold) k = 0;
     Input = InputSnapshot();
@@ -31,7 +37,6 @@ void ResetGame() {
     save = SaveRecord{};
     stage = StageRecord{};
     stageDialog = StageDialogState();
-    ResetArchives();
     play = PlayState();
     bullets = BulletPoolState();
     editor = EditorState();
@@ -42,7 +47,6 @@ void ResetGame() {
     for (auto& n : PendingNotice) n = 0;
     for (int& r : rowSelection) r = 0;
     front = FrontState();
-    ResetAssetTables();
 }
 
 namespace stagebot {

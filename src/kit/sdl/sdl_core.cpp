@@ -1,6 +1,7 @@
 // SDL backend: configuration, the window and renderer, messages, keyboard and mouse, time, chance.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <chrono>
 #include <cstring>
@@ -192,6 +193,29 @@ int KitButtons(Uint32 b) {
     return out;
 }
 
+// SDL writes the old WM_NAME as a Latin-1 STRING holding the title's UTF-8 bytes, so tools and
+// window managers that read WM_NAME show a Japanese title as mojibake and cannot find the window
+// by it. Write it again as UTF8_STRING, the type _NET_WM_NAME already has.
+void FixX11Title(SDL_Window* window, const std::string& title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (utf8 == None) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+    XChangeProperty(display, info.info.x11.window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes,
+                    int(title.size()));
+    XChangeProperty(display, info.info.x11.window, XA_WM_ICON_NAME, utf8, 8, PropModeReplace, bytes,
+                    int(title.size()));
+    XFlush(display);
+#else
+    (void)window;
+    (void)title;
+#endif
+}
+
 }  // namespace
 
 int KitKeyOf(SDL_Scancode code) {
@@ -256,7 +280,10 @@ int SetRunInBackground(int) {
 
 int SetWindowTitle(const char* title) {
     C().config.title = title ? title : "";
-    if (C().window) SDL_SetWindowTitle(C().window, C().config.title.c_str());
+    if (C().window) {
+        SDL_SetWindowTitle(C().window, C().config.title.c_str());
+        sdlkit::FixX11Title(C().window, C().config.title);
+    }
     return 0;
 }
 
@@ -311,6 +338,8 @@ int KitInit() {
         SDL_SetWindowIcon(c.window, icon);
         SDL_FreeSurface(icon);
     }
+    // After the renderer: making one may have made the X window anew.
+    sdlkit::FixX11Title(c.window, c.config.title);
     SDL_ShowWindow(c.window);
     SDL_ShowCursor(c.pointerShown ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
@@ -453,12 +482,3 @@ PointerForDialog::~PointerForDialog() {
     if (C().started) SDL_ShowCursor(C().pointerShown ? SDL_ENABLE : SDL_DISABLE);
 }
 }  // namespace sdlkit
-
-// ---- message box ----
-
-int ShowErrorBox(const char* title, const char* text) {
-    sdlkit::PointerForDialog pointer;
-    // Works with or without a window; with none, SDL opens the box on its own.
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title ? title : "", text ? text : "",
-                                    C().window);
-}

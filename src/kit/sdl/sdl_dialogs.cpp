@@ -528,8 +528,99 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
     }
 }
 
+// ---- the message box ----
+
+// Splits at the line breaks of the text.
+std::vector<std::string> LinesOf(const char* text) {
+    std::vector<std::string> lines(1);
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += *c;
+    }
+    return lines;
+}
+
+// A red disc with a white cross: the error sign, drawn without any picture of the game.
+void ErrorSign(int cx, int cy, int radius) {
+    SDL_Renderer* r = C().renderer;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 210, 44, 44, 255);
+    for (int dy = -radius; dy <= radius; ++dy) {
+        int half = 0;
+        while ((half + 1) * (half + 1) + dy * dy <= radius * radius) ++half;
+        SDL_RenderDrawLine(r, cx - half, cy + dy, cx + half, cy + dy);
+    }
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+    const int arm = radius / 2;
+    for (int t = -2; t <= 2; ++t) {
+        SDL_RenderDrawLine(r, cx - arm + t, cy - arm, cx + arm + t, cy + arm);
+        SDL_RenderDrawLine(r, cx + arm + t, cy - arm, cx - arm + t, cy + arm);
+    }
+}
+
+// The message in the game window, in the game's font: it waits for Enter, Escape, a click or
+// the window's close button. False when no font can draw it (the caller then uses SDL's box).
+bool RunMessageBox(const char* title, const char* text) {
+    const int kTitleSize = 22, kTextSize = 18, kLineH = 28;
+    const std::vector<std::string> lines = LinesOf(text);
+    int widest = TextWidth(title, kTitleSize);
+    for (const std::string& l : lines) widest = std::max(widest, TextWidth(l.c_str(), kTextSize));
+    if (widest <= 0) return false;
+
+    const int textX = 96;  // beside the error sign
+    const int w = std::min(kScreenW - 16, std::max(420, widest + textX + 32));
+    const int h = 64 + int(lines.size()) * kLineH + 86;
+    const SDL_Rect box{(kScreenW - w) / 2, (kScreenH - h) / 2, w, h};
+    const SDL_Rect ok{box.x + box.w - 140, box.y + box.h - 58, 120, 40};
+
+    Backdrop back;
+    // A click or key that chose the file must not close the message unseen.
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+    SDL_ShowCursor(SDL_ENABLE);
+    int mx = -1, my = -1;
+    for (;;) {
+        SDL_Event e;
+        bool wait = true;
+        while (NextEvent(&e, wait)) {
+            wait = false;
+            if (HandleCommonEvent(e)) return true;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                (IsEnter(e) || e.key.keysym.scancode == SDL_SCANCODE_ESCAPE))
+                return true;
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) return true;
+            if (e.type == SDL_MOUSEMOTION) {
+                mx = e.motion.x;
+                my = e.motion.y;
+            }
+        }
+        back.Draw();
+        Fill(0, 0, kScreenW, kScreenH, Rgba{0, 0, 0, 140});
+        Fill(box.x, box.y, box.w, box.h, kPanel);
+        Fill(box.x, box.y, box.w, 44, Rgba{110, 26, 30, 255});
+        Frame(box.x, box.y, box.w, box.h, Rgba{230, 90, 90, 255});
+        Text(box.x + 20, box.y + 9, kText, kTitleSize, title);
+        ErrorSign(box.x + 48, box.y + 64 + 30, 24);
+        for (size_t i = 0; i < lines.size(); ++i)
+            Text(box.x + textX, box.y + 64 + int(i) * kLineH, kText, kTextSize, lines[i]);
+        Button(ok, "OK", nullptr, Inside(mx, my, ok));
+        SDL_RenderPresent(C().renderer);
+    }
+}
+
 }  // namespace
 }  // namespace sdlkit
+
+int ShowErrorBox(const char* title, const char* text) {
+    title = title ? title : "";
+    text = text ? text : "";
+    auto& c = sdlkit::C();
+    sdlkit::PointerForDialog pointer;
+    if (c.renderer && !c.closed && sdlkit::RunMessageBox(title, text)) return 0;
+    // Without a game window (or a font for it) SDL's own box says it, plainly.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, c.window);
+}
 
 int InputNumber(int x, int y, int max, int min, int cancelFlag) {
     if (!sdlkit::C().renderer || sdlkit::C().closed) return min - 1;

@@ -1,0 +1,49 @@
+// The fuzz targets' shared set-up: the game started once on the fake kit, and the per-input
+// reset of every subsystem's state (the assets stay loaded).
+#pragma once
+
+#include <cstdint>
+
+#include "app/shell.h"
+#include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
+#include "tools/campaign/stage_bot.h"
+
+namespace fuzzgame {
+
+// Starts the game once per process: the fake kit with stand-in assets, as the tests do.
+inline void StartOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    fake::Reset();
+    fake::K().pretendAssets = true;
+    StartUp();
+}
+
+// Every subsystem back to how the program starts, without loading anything again; what the
+// fake kit recorded is dropped so that a long run does not grow.
+inline void FreshState() {
+    auto& k = fake::K();
+    k.draws.clear();
+    k.sounds.clear();
+    k.errorBoxes.clear();
+    k.chooserCalls.clear();
+    k.numberCalls.clear();
+    k.windowClosed = false;
+    fake::ReleaseAll();
+    k.mouseX = k.mouseY = k.mouseButtons = 0;
+    ResetRunState();
+    SeedRandom(fake::kStartSeed);
+}
+
+// One pass of the real loop; false when the loop would end.
+inline bool Pass() {
+    bool endNow = false;
+    return LoopPass(&endNow) && ProcessMessages() == 0;
+}
+
+}  // namespace fuzzgame

@@ -1,0 +1,89 @@
+// Fuzz target: any bytes as the two System files, read at start as the game reads them and then
+// used by the stage select, a stage entered from it and the options. The first 3560 bytes are
+// "System\Systems.mtvn", the rest "System\SystemFile.mtvn" (shorter files fill the start).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/game_state.h"
+
+namespace {
+
+void WriteFile(const char* path, const uint8_t* data, size_t size) {
+    if (std::FILE* f = std::fopen(path, "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+// Moves in the stage select, one key every 15 frames so that each row is at rest again: along
+// the area row, down to the regular stages, right along them and back, Enter.
+int SelectKey(int frame) {
+    static const int kSteps[] = {kKeyRight, kKeyLeft, kKeyDown, kKeyRight, kKeyRight, kKeyDown,
+                                 kKeyRight, kKeyUp,   kKeyLeft, kKeyLeft,  kKeyEnter};
+    const int n = int(sizeof kSteps / sizeof kSteps[0]);
+    return frame % 15 == 14 && frame / 15 < n ? kSteps[frame / 15] : -1;
+}
+
+void RunFrames(int count, int (*keyOf)(int)) {
+    for (int frame = 0; frame < count; ++frame) {
+        fake::ReleaseAll();
+        const int key = keyOf ? keyOf(frame) : -1;
+        if (key >= 0) fake::Press(key);
+        if (!fuzzgame::Pass()) return;
+        fake::K().draws.clear();
+        fake::K().sounds.clear();
+    }
+}
+
+int OptionsKey(int frame) {
+    static const int kSteps[] = {kKeyRight, kKeyDown, kKeyRight, kKeyLeft, kKeyUp, kKeyRight};
+    return frame % 4 == 0 && frame / 4 < 6 ? kSteps[frame / 4] : -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool inFolder = false;
+    if (!inFolder) {
+        char folder[] = "/tmp/miltvan-system-fuzz-XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+        static std::string made;
+        made = folder;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+        MakeFolder("System");
+        // Built-in stages for the first two areas, so that the select can enter play.
+        ResetStageRecord();
+        stage.checkSum = ComputeCheckSum();
+        for (int kind : {0, 2})
+            for (int area = 0; area < 2; ++area)
+                for (int n = 0; n < 10; ++n) {
+                    char path[32];
+                    std::snprintf(path, sizeof path, "System/%d%02d%d.mtvn", kind, area, n);
+                    WriteStageFile(path);
+                }
+        inFolder = true;
+    }
+    fuzzgame::StartOnce();
+    fuzzgame::FreshState();
+    const size_t saveBytes = size < sizeof(SaveRecord) ? size : sizeof(SaveRecord);
+    WriteFile("System/Systems.mtvn", data, saveBytes);
+    WriteFile("System/SystemFile.mtvn", data + saveBytes, size - saveBytes);
+    ReadSystemFiles();
+    ApplyFirstRunDefaults();
+
+    SceneId = kSceneStageSelect;
+    RunFrames(220, SelectKey);
+    if (SceneId == kScenePlay) RunFrames(40, nullptr);
+    SceneId = kSceneOptions;
+    RunFrames(30, OptionsKey);
+    return 0;
+}
