@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -214,13 +216,18 @@ TEST_F(ShellTest, FailedSaveLeavesTheOldFileWholeAndEndsNormally) {
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 99;
-    // Block the temporary file beside the target (a folder in its place), so the write fails
-    // the way a full disk or a read-only folder makes it fail, whoever runs the test.
-    std::string blocker = "System/Systems.mtvn.tmp" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
+    // Files may not grow past 1000 bytes: the write fails part-way, the way a full disk makes
+    // it fail, whoever runs the test.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     EXPECT_EQ(EndProgram(), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(fake::K().kitEnded, 1);
-    rmdir(blocker.c_str());
     SaveRecord back;
     auto bytes = ReadAll("System/Systems.mtvn");
     ASSERT_EQ(bytes.size(), sizeof back);

@@ -1,4 +1,4 @@
-// The file layer: game paths onto host paths, asset reads through archives, atomic writes.
+// The file layer: game paths onto host paths, asset reads through archives, System file reads.
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,18 +60,4 @@ long ReadFilePrefix(const char* gamePath, void* buffer, long size) {
     size_t n = std::fread(buffer, 1, size_t(size), f);
     std::fclose(f);
     return long(n);
-}
-
-bool WriteFileAtomic(const char* gamePath, const void* data, long size) {
-    std::string target = HostPath(gamePath);
-    std::string temp = target + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size_t(size), f) == size_t(size);
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
 }

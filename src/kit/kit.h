@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/host_files.h"
+
 // ---- configuration, start and end (called by the start-up sequence, in this order) ----
 
 int SetScreenMode(int width, int height, int colourBits, int refreshRate);
@@ -175,8 +177,5 @@ bool ChangeToProgramFolder();
 // The current directory as an absolute host path.
 std::string CurrentDirectory();
 // Reads up to `size` bytes of a plain file into `buffer`; returns the bytes read, -1 when the
-// file does not open.
+// file does not open. The atomic writer: host_files.h.
 long ReadFilePrefix(const char* gamePath, void* buffer, long size);
-// Writes `size` bytes atomically: a temporary file beside the target, flushed, renamed over it.
-// Returns false (and leaves any old file whole) when it cannot.
-bool WriteFileAtomic(const char* gamePath, const void* data, long size);

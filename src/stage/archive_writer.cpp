@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "stage/stage_record.h"
+#include "kit/host_files.h"
 
 using namespace archive;
 

@@ -14,6 +14,7 @@
 
 #include "front/system_files.h"
 #include "kit/archive.h"
+#include "kit/host_files.h"
 #include "stage/archive_writer.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
