@@ -1,4 +1,6 @@
-// The atomic writer: permissions, links, what it never replaces, leftovers of killed saves.
+// Host files: reads that refuse folders, FIFOs and devices without waiting on them, reads bounded
+// by a size, and the atomic writer (permissions, links, what it never replaces, leftovers of
+// killed saves).
 #include "kit/host_files.h"
 
 #include <fcntl.h>
@@ -16,7 +18,9 @@
 
 #include "app/shell.h"
 #include "front/system_files.h"
+#include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
+#include "stage/stage_record.h"
 #include "tests/support.h"
 
 namespace {
@@ -49,6 +53,77 @@ bool Exists(const std::string& path) {
 mode_t ModeOf(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Everything that is not a regular file where a file is read: each is refused at once with its
+// one-line reason, and nothing that reads it changes what it would have filled.
+TEST_F(HostFilesTest, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
+    mkdir("folder", 0755);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);  // no writer ever comes: opening it could wait for ever
+    ASSERT_EQ(symlink("fifo", "link-to-fifo"), 0);
+    struct Case {
+        const char* path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"folder", "is a folder, not a file"},
+        {"fifo", "is a FIFO (named pipe), not a file"},
+        {"link-to-fifo", "is a FIFO (named pipe), not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {"/dev/null", "is a device, not a file"},
+        {"missing", "no such file"},
+    };
+    for (const Case& c : cases) {
+        HostFile file;
+        EXPECT_FALSE(ReadHostFile(c.path, 1000, &file)) << c.path;
+        EXPECT_EQ(file.problem, c.problem) << c.path;
+        std::string problem;
+        EXPECT_EQ(OpenHostFileForReading(c.path, &problem), nullptr) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
+
+        std::memset(&stage, 0xEE, sizeof stage);
+        EXPECT_EQ(ReadStageFile(c.path), -1) << c.path;
+        EXPECT_EQ(stage.blockUsed[0], 0xEE) << c.path << ": the stage record is untouched";
+        SaveRecord before = save;
+        EXPECT_EQ(ReadFilePrefix(c.path, &save, sizeof save), -1) << c.path;
+        EXPECT_EQ(std::memcmp(&before, &save, sizeof save), 0) << c.path;
+        std::vector<unsigned char> bytes;
+        EXPECT_FALSE(ReadAssetFile(c.path, &bytes)) << c.path;
+        // Chosen in the game's open chooser (title menu, editor): a file that cannot be read.
+        fake::K().chooserAnswers.push_back(std::string(c.path));
+        EXPECT_EQ(StageFileDialog(1), -1) << c.path;
+    }
+    EXPECT_EQ(NotAFileProblem("fifo"), "is a FIFO (named pipe), not a file");
+    EXPECT_EQ(NotAFileProblem("missing"), "") << "a file may be written there";
+    WriteText("plain", "x");
+    EXPECT_EQ(NotAFileProblem("plain"), "");
+}
+
+TEST_F(HostFilesTest, ReadsStopAtTheLimitAndTellWhetherTheFileGoesOn) {
+    WriteText("ten", "0123456789");
+    WriteText("empty", "");
+    struct Case {
+        const char* path;
+        size_t limit;
+        const char* bytes;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"ten", 100, "0123456789", 10}, {"ten", 10, "0123456789", 10},
+        {"ten", 4, "0123", 10},         {"ten", 0, "", 10},
+        {"empty", 10, "", 0},
+    };
+    for (const Case& c : cases) {
+        HostFile file;
+        ASSERT_TRUE(ReadHostFile(c.path, c.limit, &file)) << c.path << " " << file.problem;
+        EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), c.bytes) << c.limit;
+        EXPECT_EQ(file.size, c.size) << c.limit;
+    }
+    // A regular file that reports no size yet goes on reading past it: bounded all the same.
+    HostFile file;
+    ASSERT_TRUE(ReadHostFile("/proc/self/status", 16, &file));
+    EXPECT_EQ(file.bytes.size(), 16u);
+    EXPECT_GT(file.size, 16u);
 }
 
 TEST_F(HostFilesTest, WriterKeepsPermissionsFollowsLinksAndReplacesOnlyFiles) {

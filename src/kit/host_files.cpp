@@ -1,4 +1,4 @@
-// Plain files on the host: the one atomic writer.
+// Plain files on the host: bounded reads of regular files and the one atomic writer.
 #include "kit/host_files.h"
 
 #include <dirent.h>
@@ -11,7 +11,104 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+
+namespace {
+
+std::string KindProblem(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a FIFO (named pipe), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is not a regular file";
+}
+
+std::string ErrorProblem(const char* what, int error) {
+    if (error == ENOENT) return "no such file";
+    return std::string(what) + " (" + std::strerror(error) + ")";
+}
+
+// A descriptor open for reading on a regular file, or -1 and the problem. Looking before opening
+// keeps a FIFO from being opened at all; opening without blocking and looking again covers a
+// file swapped for something else in between.
+int OpenRegular(const std::string& path, std::string* problem, struct stat* st) {
+    if (stat(path.c_str(), st) != 0) {
+        *problem = ErrorProblem("cannot be opened", errno);
+        return -1;
+    }
+    *problem = KindProblem(st->st_mode);
+    if (!problem->empty()) return -1;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = ErrorProblem("cannot be opened", errno);
+        return -1;
+    }
+    if (fstat(fd, st) != 0) {
+        *problem = ErrorProblem("cannot be opened", errno);
+    } else {
+        *problem = KindProblem(st->st_mode);
+    }
+    if (!problem->empty()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool ReadHostFile(const std::string& path, size_t limit, HostFile* file) {
+    file->bytes.clear();
+    file->size = 0;
+    struct stat st;
+    int fd = OpenRegular(path, &file->problem, &st);
+    if (fd < 0) return false;
+    const uint64_t statSize = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    std::vector<unsigned char>& bytes = file->bytes;
+    bytes.reserve(size_t(std::min<uint64_t>(limit, statSize)));
+    unsigned char chunk[65536];
+    bool longer = false;
+    while (true) {
+        // Once the limit is reached, one more byte tells whether the file goes on.
+        const size_t want = bytes.size() < limit ? std::min(sizeof chunk, limit - bytes.size()) : 1;
+        const ssize_t n = read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file->problem = ErrorProblem("cannot be read", errno);
+            bytes.clear();
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (bytes.size() >= limit) {
+            longer = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    close(fd);
+    file->size = std::max<uint64_t>(statSize, bytes.size() + (longer ? 1 : 0));
+    return true;
+}
+
+std::FILE* OpenHostFileForReading(const std::string& path, std::string* problem) {
+    std::string why;
+    struct stat st;
+    int fd = OpenRegular(path, &why, &st);
+    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && !f) {
+        why = ErrorProblem("cannot be opened", errno);
+        close(fd);
+    }
+    if (problem) *problem = why;
+    return f;
+}
+
+std::string NotAFileProblem(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return "";
+    return KindProblem(st.st_mode);
+}
 
 // ---- the atomic writer ----
 

@@ -177,5 +177,5 @@ bool ChangeToProgramFolder();
 // The current directory as an absolute host path.
 std::string CurrentDirectory();
 // Reads up to `size` bytes of a plain file into `buffer`; returns the bytes read, -1 when the
-// file does not open. The atomic writer: host_files.h.
+// file does not open or is not a regular file. Host files and the atomic writer: host_files.h.
 long ReadFilePrefix(const char* gamePath, void* buffer, long size);

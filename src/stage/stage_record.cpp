@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -185,15 +184,12 @@ void ResetStageRecord() {
 // ---- stage files ----
 
 long ReadStageFile(const std::string& hostPath) {
-    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-    if (!f) return -1;
-    // Read into a copy first so that a read error part-way leaves the record as the bytes
-    // that did arrive make it, never a torn transfer of unknown length.
-    std::vector<unsigned char> buffer(sizeof(StageRecord));
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    std::memcpy(&stage, buffer.data(), n);
-    return long(n);
+    // Never more than a record: a longer file is read up to the record's size, and a folder,
+    // FIFO or device is refused without waiting on it.
+    HostFile file;
+    if (!ReadHostFile(hostPath, sizeof(StageRecord), &file)) return -1;
+    if (!file.bytes.empty()) std::memcpy(&stage, file.bytes.data(), file.bytes.size());
+    return long(file.bytes.size());
 }
 
 bool WriteStageFile(const std::string& hostPath) {

@@ -103,7 +103,8 @@ int32_t ComputeCheckSum();
 void ResetStageRecord();
 
 // Whole-record read of a stage file into `stage`: the bytes present replace the start of the
-// record. Returns the number of bytes read, -1 when the file does not open.
+// record. Returns the number of bytes read, -1 when the file does not open or is not a regular
+// file (a folder, FIFO or device).
 long ReadStageFile(const std::string& hostPath);
 // Atomic whole-record write of `stage` (WriteBytesAtomic). False when the file cannot be written.
 bool WriteStageFile(const std::string& hostPath);

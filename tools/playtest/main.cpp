@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miltvan-playtest: %s: the stage file cannot be opened\n", argv[1]);
         return 1;
     }
+    // A folder, FIFO or device is refused before any window opens, and never waited on.
+    if (std::string problem = NotAFileProblem(path); !problem.empty()) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", argv[1], problem.c_str());
+        return 1;
+    }
     // System and image are found beside the program wherever it is started from.
     ChangeToProgramFolder();
     if (StartUp() != 0) {
