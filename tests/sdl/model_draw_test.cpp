@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
+#include "kit/model.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace {
@@ -38,23 +41,59 @@ class SdlModelTest : public ::testing::Test {
 constexpr long kTitleCameraPath = 1029600;
 // The stage select moves phase A alone: one turn of it is the select's whole orbit.
 constexpr long kSelectCameraPath = 720;
+// Where the menu places the model, and the kit's near plane.
+constexpr double kModelX = 512, kModelY = 0, kModelZ = 600;
+constexpr double kNearPlane = 10;
+
+// How far the model's farthest corner lies from the point it is placed at.
+double ModelRadius(const char* path) {
+    std::vector<unsigned char> bytes;
+    Model model;
+    if (!ReadAssetFile(path, &bytes) || !ParseModel(bytes, &model)) return -1;
+    double radius = 0;
+    for (const ModelObject& obj : model.objects)
+        for (size_t i = 0; i + 2 < obj.vertices.size(); i += 3) {
+            const double x = obj.vertices[i], y = obj.vertices[i + 1], z = obj.vertices[i + 2];
+            radius = std::max(radius, std::sqrt(x * x + y * y + z * z));
+        }
+    return radius;
+}
 
 TEST_F(SdlModelTest, WholeMenuCameraPathDrawsTheGeneratedModel) {
-    BackgroundModel = LoadModel(MILTVAN_GAME_DIR "/image/3D/back01.mqo");
-    ASSERT_GT(BackgroundModel, 0) << "the build generates image/3D/back01.mqo";
-    front = FrontState{};
-    // As the frame loop does: SDL keeps what is drawn until the frame is presented.
-    auto frame = [](int mode) {
+    const char* const path = MILTVAN_GAME_DIR "/image/3D/back01.mqo";
+    const int model = LoadModel(path);
+    ASSERT_GT(model, 0) << "the build generates image/3D/back01.mqo";
+    const double radius = ModelRadius(path);
+    ASSERT_GT(radius, 0);
+    // A corner lies at least (camera distance - radius) ahead of the camera, so the near plane
+    // can only cut a face while the camera is within radius + 10 of the model. Those frames, and
+    // a wide band around them, are drawn; on the others the same path is walked with nothing to
+    // draw, which keeps a million frames of the sanitizer build to about a minute.
+    const double reach = radius + kNearPlane + 150;
+    long drawn = 0, cutting = 0;
+    // As the frame loop does: SDL keeps what is drawn until the frame is presented. The camera
+    // the background set last frame is the one this frame draws from.
+    auto frame = [&](int mode, bool always) {
+        const double distance =
+            std::hypot(front.cameraX - kModelX, front.cameraY - kModelY, front.cameraZ - kModelZ);
+        const bool draw = always || distance < reach;
+        drawn += draw;
+        cutting += distance < radius + kNearPlane;
+        BackgroundModel = draw ? model : 0;
         ClearScreen();
         DrawMenuBackground(mode);
         PresentFrame();
     };
-    for (long n = 0; n < kTitleCameraPath; ++n) frame(0);
+    front = FrontState{};
+    for (long n = 0; n < kTitleCameraPath; ++n) frame(0, false);
     EXPECT_EQ(front.camPhaseA, 0.0f);
     EXPECT_EQ(front.camPhaseB, 0.0f);
     EXPECT_EQ(front.camPhaseC, 0.0f) << "the sweep has come round to the start";
-    for (long n = 0; n < kSelectCameraPath; ++n) frame(1);
+    EXPECT_GT(cutting, 0) << "the title's camera passes through the model";
+    for (long n = 0; n < kSelectCameraPath; ++n) frame(1, true);
     EXPECT_EQ(front.camPhaseA, 0.0f);
+    RecordProperty("FramesDrawn", int(drawn));
+    RecordProperty("FramesWhereTheNearPlaneCanCut", int(cutting));
 }
 
 // One quad, bent so that its corners lie 5 and 20 units ahead of the camera by turns: every edge
