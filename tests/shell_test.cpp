@@ -4,11 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -216,17 +214,8 @@ TEST_F(ShellTest, FailedSaveLeavesTheOldFileWholeAndEndsNormally) {
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 99;
-    // Files may not grow past 1000 bytes: the write fails part-way, the way a full disk makes
-    // it fail, whoever runs the test.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_EQ(EndProgram(), 0);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    // Files may not grow past 1000 bytes: the write fails part-way, as on a full disk.
+    ASSERT_TRUE(WithFileSizeLimit(1000, [] { EXPECT_EQ(EndProgram(), 0); }));
     EXPECT_EQ(fake::K().kitEnded, 1);
     SaveRecord back;
     auto bytes = ReadAll("System/Systems.mtvn");

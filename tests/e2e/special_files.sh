@@ -7,18 +7,15 @@
 set -uo pipefail
 
 GAME_DIR=${1:?usage: special_files.sh GAME_FOLDER BUILD_FOLDER}
-BUILD_DIR=${2:?usage: special_files.sh GAME_FOLDER BUILD_FOLDER}
+source "$(dirname "$0")/journey_common.bash"
+e2e_workspace special_files "${2:?usage: special_files.sh GAME_FOLDER BUILD_FOLDER}"
 TOOL=$BUILD_DIR/bin/miltvan-tool
 PLAYTEST=$GAME_DIR/miltvan-playtest
-WORK=$(mktemp -d /tmp/miltvan-special-files-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
-
 for program in "$TOOL" "$PLAYTEST"; do
-    [ -x "$program" ] || { echo "FAIL: $program is not built"; exit 1; }
+    [ -x "$program" ] || fatal "$program is not built"
 done
-[ -f "$GAME_DIR/System/0001.mtvn" ] || { echo "FAIL: no built-in stage in $GAME_DIR/System"; exit 1; }
+[ -f "$GAME_DIR/System/0001.mtvn" ] || fatal "no built-in stage in $GAME_DIR/System"
 
-failures=0
 # fails PREFIX "what" command...: a non-zero status within seconds and exactly one line on the
 # error output, starting with the program's name. A run that hangs is stopped and fails.
 fails() {
@@ -38,16 +35,6 @@ fails() {
         failures=$((failures + 1))
     else
         echo "ok: $what -> $(cat "$WORK/err")"
-    fi
-}
-check() {  # check "what" command...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
     fi
 }
 
@@ -120,5 +107,4 @@ check "no failing run changed an existing file" test "$before" = "$after"
 check "no temporary file was left" \
     test -z "$(find "$WORK" -name '.*.??????' -newer "$WORK/folder" -print -quit)"
 
-echo "$failures failure(s)"
-[ "$failures" -eq 0 ]
+e2e_summary
