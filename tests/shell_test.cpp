@@ -233,13 +233,9 @@ TEST_F(ShellTest, FailedSaveLeavesTheOldFileWholeAndEndsNormally) {
     WriteAll("System/Systems.mtvn", &r, sizeof r);
     ASSERT_EQ(StartUp(), 0);
     save.totalScore = 99;
-    // Block the temporary file beside the target (a folder in its place), so the write fails
-    // the way a full disk or a read-only folder makes it fail, whoever runs the test.
-    std::string blocker = "System/Systems.mtvn.tmp" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);
-    EXPECT_EQ(EndProgram(), 0);
+    // Files may not grow past 1000 bytes: the write fails part-way, as on a full disk.
+    ASSERT_TRUE(WithFileSizeLimit(1000, [] { EXPECT_EQ(EndProgram(), 0); }));
     EXPECT_EQ(fake::K().kitEnded, 1);
-    rmdir(blocker.c_str());
     SaveRecord back;
     auto bytes = ReadAll("System/Systems.mtvn");
     ASSERT_EQ(bytes.size(), sizeof back);

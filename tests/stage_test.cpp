@@ -1,11 +1,9 @@
 // The stage record: check sum, neighbour flags, reset, stage file reads, atomic saves, choosers.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -342,15 +340,8 @@ TEST_F(StageTest, SaveWritesTheWholeRecordAndLeavesNoTemporaryFile) {
 TEST_F(StageTest, FailedSaveKeepsTheOldFile) {
     WriteAll("s.mtvn", "the old stage", 13);
     // Files may not grow past 1000 bytes: the write fails part-way, as on a full disk.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ok = WriteStageFile("s.mtvn");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    bool ok = true;
+    ASSERT_TRUE(WithFileSizeLimit(1000, [&] { ok = WriteStageFile("s.mtvn"); }));
     EXPECT_FALSE(ok);
     std::vector<unsigned char> bytes = ReadAll("s.mtvn");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the old stage");

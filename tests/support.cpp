@@ -2,8 +2,10 @@
 #include "tests/support.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,4 +44,20 @@ int CountFiles(const std::string& folder) {
     }
     closedir(d);
     return n;
+}
+
+bool WithFileSizeLimit(long bytes, const std::function<void()>& run) {
+    struct rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return false;
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(bytes);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previousHandler);
+        return false;
+    }
+    run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    return true;
 }

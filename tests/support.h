@@ -1,6 +1,7 @@
 // Shared test support: a fresh game state on the fake kit, and a temporary working folder.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Resets the fake kit and every subsystem's state to how the program starts (defined with the
@@ -23,3 +24,7 @@ class TempDir {
 
 // Number of entries in a folder (without . and ..), -1 when it cannot be read.
 int CountFiles(const std::string& folder);
+
+// Runs `run` while no file may grow past `bytes` bytes: a write fails part-way, as on a full
+// disk, whoever runs the test. False when the limit cannot be set.
+bool WithFileSizeLimit(long bytes, const std::function<void()>& run);

@@ -90,7 +90,9 @@ void DrawFadeVeil(int alpha) {
     SetBlend(0, 0);
 }
 
-bool SaveSaveRecord() { return WriteFileAtomic("System\\Systems.mtvn", &save, sizeof save); }
+bool SaveSaveRecord() {
+    return WriteBytesAtomic(HostPath("System\\Systems.mtvn"), &save, sizeof save);
+}
 
 void ShowLoadFailure() {
     // Progress made since start-up is kept even though the program ends here.

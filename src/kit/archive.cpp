@@ -182,11 +182,11 @@ bool ListDir(const ArchiveImage& im, uint32_t dirOffset, const std::string& pref
 
 bool OpenArchiveImage(const std::string& hostPath, const Key& key, ArchiveImage* image,
                       std::string* why) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(hostPath.c_str(), "rb"));
-    if (!f) return Fail(why, "cannot open the file");
+    std::string problem;
+    std::unique_ptr<std::FILE, FileCloser> f(OpenHostFileForReading(hostPath, &problem));
+    if (!f) return Fail(why, problem.c_str());
     struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return Fail(why, "not a regular file");
+    if (fstat(fileno(f.get()), &st) != 0) return Fail(why, "cannot open the file");
     uint64_t size = uint64_t(st.st_size);
     *image = ArchiveImage();
     image->hostPath = hostPath;
@@ -271,7 +271,7 @@ bool ReadArchiveEntry(const ArchiveImage& im, const ArchiveEntry& entry,
     uint64_t at = im.dataOffset + entry.dataOffset;
     uint64_t stored = entry.IsCompressed() ? entry.storedSize : entry.size;
     if (!Inside(at, stored, im.fileSize)) return Fail(why, "file data lies outside the archive");
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(im.hostPath.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(OpenHostFileForReading(im.hostPath, nullptr));
     if (!f) return Fail(why, "cannot open the archive");
     std::vector<uint8_t> raw(size_t(stored), 0);
     if (!ReadAt(f.get(), at, raw.data(), raw.size())) return Fail(why, "archive is cut short");

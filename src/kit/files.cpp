@@ -1,14 +1,20 @@
-// The file layer: game paths onto host paths, asset reads through archives, atomic writes.
+// The file layer: game paths onto host paths, asset reads through archives, System file reads.
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit/archive.h"
 #include "kit/kit.h"
+
+namespace {
+
+// Larger than any picture, sound or music track of the game; a bigger "asset" is not one.
+constexpr size_t kMaxAssetBytes = size_t(256) << 20;
+
+}  // namespace
 
 std::string HostPath(const char* gamePath) {
     std::string out = gamePath ? gamePath : "";
@@ -25,15 +31,11 @@ bool ReadAssetFile(const char* gamePath, std::vector<unsigned char>* bytes) {
         bytes->clear();
         return false;
     }
-    std::FILE* f = std::fopen(HostPath(gamePath).c_str(), "rb");
-    if (!f) return false;
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) bytes->clear();
-    return ok;
+    HostFile file;
+    if (!ReadHostFile(HostPath(gamePath), kMaxAssetBytes, &file) || file.size > kMaxAssetBytes)
+        return false;
+    bytes->swap(file.bytes);
+    return true;
 }
 
 bool ChangeToProgramFolder() {
@@ -55,23 +57,8 @@ std::string CurrentDirectory() {
 }
 
 long ReadFilePrefix(const char* gamePath, void* buffer, long size) {
-    std::FILE* f = std::fopen(HostPath(gamePath).c_str(), "rb");
-    if (!f) return -1;
-    size_t n = std::fread(buffer, 1, size_t(size), f);
-    std::fclose(f);
-    return long(n);
-}
-
-bool WriteFileAtomic(const char* gamePath, const void* data, long size) {
-    std::string target = HostPath(gamePath);
-    std::string temp = target + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size_t(size), f) == size_t(size);
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    HostFile file;
+    if (size < 0 || !ReadHostFile(HostPath(gamePath), size_t(size), &file)) return -1;
+    if (!file.bytes.empty()) std::memcpy(buffer, file.bytes.data(), file.bytes.size());
+    return long(file.bytes.size());
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/host_files.h"
+
 // ---- configuration, start and end (called by the start-up sequence, in this order) ----
 
 int SetScreenMode(int width, int height, int colourBits, int refreshRate);
@@ -194,8 +196,5 @@ std::string CurrentDirectory();
 // Makes the folder (one level) unless it is there already; false when it cannot.
 bool MakeFolder(const char* gamePath);
 // Reads up to `size` bytes of a plain file into `buffer`; returns the bytes read, -1 when the
-// file does not open.
+// file does not open or is not a regular file. Host files and the atomic writer: host_files.h.
 long ReadFilePrefix(const char* gamePath, void* buffer, long size);
-// Writes `size` bytes atomically: a temporary file beside the target, flushed, renamed over it.
-// Returns false (and leaves any old file whole) when it cannot.
-bool WriteFileAtomic(const char* gamePath, const void* data, long size);

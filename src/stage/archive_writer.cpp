@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "stage/stage_record.h"
+#include "kit/host_files.h"
 
 using namespace archive;
 
@@ -175,7 +175,11 @@ bool ReadTree(Node* node, int depth, uint32_t codePage, std::string* why) {
         struct stat st;
         if (stat(child.hostPath.c_str(), &st) != 0)
             return Fail(why, child.hostPath + ": cannot read");
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        // A FIFO or device would be read for ever or not at all: say so instead of leaving a
+        // hole in the archive that nobody notices.
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+            return Fail(why, child.hostPath + ": " + NotAFileProblem(child.hostPath) +
+                                 "; only files and folders can be packed");
         // The reader splits paths at both slashes, so such a name could never be found; the
         // second byte of a two-byte character (Shift-JIS "ソ" is 0x83 0x5C) is no slash.
         if (HasSeparatingBackslash(name, codePage))
@@ -207,16 +211,8 @@ void AppendName(std::vector<uint8_t>* names, const std::string& name, uint32_t c
     std::memcpy(p + 4 + 4 * size_t(form.units), name.data(), name.size());
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return false;
-    bytes->clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        bytes->insert(bytes->end(), buf, buf + n);
-    return !std::ferror(f.get());
-}
+// The largest file an archive entry can hold.
+constexpr size_t kMaxEntryBytes = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -229,8 +225,8 @@ bool PackFolder(const std::string& folder, const std::string& archivePath,
     root.hostPath = folder;
     root.folder = true;
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return Fail(why, folder + ": not a folder");
+    if (stat(folder.c_str(), &st) != 0) return Fail(why, folder + ": no such folder");
+    if (!S_ISDIR(st.st_mode)) return Fail(why, folder + ": not a folder");
     const uint32_t codePage = options.version >= 4 ? kCodePageUtf8 : 0;
     if (!ReadTree(&root, 0, codePage, why)) return false;
 
@@ -291,9 +287,11 @@ bool PackFolder(const std::string& folder, const std::string& archivePath,
                 Put32(sub + 0, nextEntry * entrySize);
                 Put32(sub + 4, f->dirOffset);
             } else {
-                if (!ReadWhole(child.hostPath, &bytes))
-                    return Fail(why, child.hostPath + ": cannot read");
-                if (bytes.size() > 0xFFFFFFFFu) return Fail(why, child.hostPath + ": too large");
+                HostFile read;
+                if (!ReadHostFile(child.hostPath, kMaxEntryBytes, &read))
+                    return Fail(why, child.hostPath + ": " + read.problem);
+                if (read.size > kMaxEntryBytes) return Fail(why, child.hostPath + ": too large");
+                bytes.swap(read.bytes);
                 counted.files++;
                 counted.bytesIn += bytes.size();
                 uint64_t offset = file.size() - headerSize;

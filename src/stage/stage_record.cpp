@@ -1,17 +1,9 @@
-// The stage record: block classes, neighbour flags, the check sum, reset, stage file reads,
-// atomic saves and the stage file choosers.
+// The stage record: block classes, neighbour flags, the check sum, reset, stage file reads and
+// saves, and the stage file choosers.
 #include "stage/stage_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -192,91 +184,12 @@ void ResetStageRecord() {
 // ---- stage files ----
 
 long ReadStageFile(const std::string& hostPath) {
-    // Only a regular file is a stage file: opening a pipe would wait for a writer for ever, and
-    // a folder "reads" as nothing, which would leave the previous stage to pass the check.
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    std::FILE* f = nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(f = fdopen(fd, "rb"))) {
-        close(fd);
-        return -1;
-    }
-    // Read into a copy first so that a read error part-way leaves the record as the bytes
-    // that did arrive make it, never a torn transfer of unknown length.
-    std::vector<unsigned char> buffer(sizeof(StageRecord));
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    std::fclose(f);
-    std::memcpy(&stage, buffer.data(), n);
-    return long(n);
-}
-
-namespace {
-
-// The permissions a new file gets: the existing file's, or the usual ones under the umask.
-mode_t NewFileMode(const std::string& target) {
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-std::string ResolveLink(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = realpath(path.c_str(), nullptr);
-        if (real) {
-            std::string out = real;
-            std::free(real);
-            return out;
-        }
-    }
-    return path;
-}
-
-}  // namespace
-
-bool WriteBytesAtomic(const std::string& hostPath, const void* data, size_t size) {
-    if (hostPath.empty()) return false;
-    // Writing through a link replaces what it points at, not the link.
-    std::string target = ResolveLink(hostPath);
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    int fd = mkstemp(templ.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, NewFileMode(target)) == 0;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    size_t left = size;
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(templ.data());
-        return false;
-    }
-    // Make the rename itself durable; a failure here cannot undo a finished save.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    // Never more than a record: a longer file is read up to the record's size, and a folder,
+    // FIFO or device is refused without waiting on it.
+    HostFile file;
+    if (!ReadHostFile(hostPath, sizeof(StageRecord), &file)) return -1;
+    if (!file.bytes.empty()) std::memcpy(&stage, file.bytes.data(), file.bytes.size());
+    return long(file.bytes.size());
 }
 
 bool WriteStageFile(const std::string& hostPath) {

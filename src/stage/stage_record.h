@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/host_files.h"
+
 constexpr int kBlockSlots = 4096;
 constexpr int kTriggerSlots = 256;
 constexpr int kBlockTypes = 200;
@@ -101,13 +103,11 @@ int32_t ComputeCheckSum();
 void ResetStageRecord();
 
 // Whole-record read of a stage file into `stage`: the bytes present replace the start of the
-// record. Returns the number of bytes read, -1 when the file does not open.
+// record. Returns the number of bytes read, -1 when the file does not open or is not a regular
+// file (a folder, FIFO or device).
 long ReadStageFile(const std::string& hostPath);
-// Atomic whole-record write of `stage`. False when the file cannot be written.
+// Atomic whole-record write of `stage` (WriteBytesAtomic). False when the file cannot be written.
 bool WriteStageFile(const std::string& hostPath);
-// Writes bytes to a host path atomically: a temporary file beside it, synced, then renamed over
-// it. False (and any old file left whole) when it cannot.
-bool WriteBytesAtomic(const std::string& hostPath, const void* data, size_t size);
 
 // The settings shared by every stage file chooser of the run: the last chosen path (proposed
 // again) and the filter the user last picked in an open chooser.

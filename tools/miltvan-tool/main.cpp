@@ -8,14 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "front/system_files.h"
 #include "kit/archive.h"
+#include "kit/host_files.h"
 #include "render.h"
 #include "stage/archive_writer.h"
 #include "stage/stage_record.h"
@@ -191,26 +190,64 @@ archive::Key KeyOf(const Args& a) {
     return archive::MakeKey(a.haveKey ? a.key.c_str() : MILTVAN_ARCHIVE_KEY);
 }
 
-bool ReadText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return !in.bad();
+// Stage and catalogue texts are a few hundred kilobytes at most; a larger input is not one.
+constexpr size_t kMaxTextBytes = size_t(4) << 20;
+
+// Reads a stage or catalogue text; false and the one-line error text when it cannot.
+bool ReadText(const std::string& path, std::string* text, std::string* error) {
+    HostFile file;
+    if (!ReadHostFile(path, kMaxTextBytes, &file)) {
+        *error = path + ": " + file.problem;
+        return false;
+    }
+    if (file.size > kMaxTextBytes) {
+        *error = path + ": larger than " + std::to_string(kMaxTextBytes >> 20) +
+                 " MB, more than any stage or catalogue text";
+        return false;
+    }
+    text->assign(file.bytes.begin(), file.bytes.end());
+    return true;
+}
+
+// The error text for an output path that is there but is no file to replace (a folder, a FIFO,
+// a device); empty when it may be written.
+std::string OutputProblem(const std::string& path) {
+    std::string problem = NotAFileProblem(path);
+    return problem.empty() ? problem : path + ": " + problem;
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
     return WriteBytesAtomic(path, text.data(), text.size());
 }
 
-// Reads a stage file into `stage` (zeroed first, so a short file shows zeros).
-bool LoadStage(const std::string& path, long* size) {
+// Reads a stage file into `stage` (zeroed first, so a short file shows zeros); false and the
+// one-line error text when it cannot.
+bool LoadStage(const std::string& path, uint64_t* size, std::string* error) {
     stage = StageRecord{};
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    *size = long(st.st_size);
-    return ReadStageFile(path) >= 0;
+    HostFile file;
+    if (!ReadHostFile(path, sizeof(StageRecord), &file)) {
+        *error = path + ": " + file.problem;
+        return false;
+    }
+    if (!file.bytes.empty()) std::memcpy(&stage, file.bytes.data(), file.bytes.size());
+    *size = file.size;
+    return true;
+}
+
+// Whether the game would open the stage file: exactly a record's size and its check sum right.
+// False with the reason when it would not (or when the file cannot be read).
+bool StageFileOpens(const std::string& path, std::string* why) {
+    HostFile file;
+    if (!ReadHostFile(path, sizeof(StageRecord) + 1, &file)) {
+        *why = file.problem;
+        return false;
+    }
+    if (file.size != uint64_t(kStageFileSize)) {
+        *why = "the file is " + std::to_string(file.size) + " bytes, not " +
+               std::to_string(kStageFileSize);
+        return false;
+    }
+    return StageBytesOpen(std::string(file.bytes.begin(), file.bytes.end()), why);
 }
 
 // ---- archives ----
@@ -221,6 +258,7 @@ int Pack(const Args& a) {
     if (a.output.empty()) return UsageError("pack needs -o NAME.pack", "pack");
     if (a.haveKey && a.alternativeKey)
         return UsageError("--key and --alternative-key exclude each other", "pack");
+    if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     PackOptions options;
     options.version = a.version;
     options.compress = !a.store;
@@ -336,6 +374,9 @@ int Unpack(const Args& a) {
     if (a.output.empty()) return UsageError("unpack needs -o DIR", "unpack");
     ArchiveImage image;
     if (!OpenForTool(a, a.positional[0], &image)) return 1;
+    struct stat st;
+    if (stat(a.output.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return Error(a.output + ": not a folder");
     std::vector<std::pair<std::string, ArchiveEntry>> entries;
     std::string why;
     if (!ListArchive(image, &entries, &why)) return Error(a.positional[0] + ": " + why);
@@ -348,10 +389,24 @@ int Unpack(const Args& a) {
     if (!twice.empty())
         return Error(a.positional[0] + ": two entries named '" + Shown(twice) +
                      "' in one folder (the game reads only the first); nothing unpacked");
+    std::vector<uint8_t> bytes;
+    for (const auto& e : entries) {
+        // Everything is checked before the first file is written: a damaged archive or a
+        // place that cannot take a file leaves the folder as it was.
+        const std::string target = a.output + "/" + e.first;
+        if (e.second.IsDirectory()) {
+            if (stat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+                return Error(Shown(target) + ": not a folder");
+            continue;
+        }
+        if (std::string problem = OutputProblem(target); !problem.empty())
+            return Error(Shown(problem));
+        if (!ReadArchiveEntry(image, e.second, &bytes, &why))
+            return Error(a.positional[0] + ": " + Shown(e.first) + ": " + why);
+    }
     if (mkdir(a.output.c_str(), 0777) != 0 && errno != EEXIST)
         return Error(a.output + ": cannot create the folder");
     int files = 0;
-    std::vector<uint8_t> bytes;
     for (const auto& e : entries) {
         std::string target = a.output + "/" + e.first;
         if (e.second.IsDirectory()) {
@@ -398,14 +453,17 @@ int StageInfo(const Args& a) {
     if (a.help) return Usage(kStageInfoHelp);
     if (a.positional.size() != 1) return UsageError("stage info needs one file", "stage");
     const std::string& path = a.positional[0];
-    long size = 0;
-    if (!LoadStage(path, &size)) return Error(path + ": cannot read the file");
+    uint64_t size = 0;
+    std::string error;
+    if (!LoadStage(path, &size, &error)) return Error(error);
     std::vector<std::string> warnings;
-    std::string bytes, refusal;
-    const bool opens = ReadText(path, &bytes) && StageBytesOpen(bytes, &refusal);
-    if (size != kStageFileSize)
-        warnings.push_back(size < kStageFileSize ? "the rest of the record reads as zero here"
-                                                 : "the bytes past the record are ignored here");
+    std::string refusal;
+    const bool opens = StageFileOpens(path, &refusal);
+    if (size != uint64_t(kStageFileSize))
+        warnings.push_back("the file is " + std::to_string(size) + " bytes, not " +
+                           std::to_string(kStageFileSize) +
+                           (size < uint64_t(kStageFileSize) ? " (the rest reads as zero)"
+                                                            : " (the rest is ignored)"));
 
     int32_t computed = ComputeCheckSum();
     int byClass[3] = {};
@@ -499,11 +557,8 @@ int StageCheck(const Args& a) {
     if (a.positional.empty()) return UsageError("stage check needs a file", "stage");
     int status = 0;
     for (const std::string& path : a.positional) {
-        std::string bytes, why;
-        long size = 0;
-        if (!LoadStage(path, &size) || !ReadText(path, &bytes)) {
-            status = Error(path + ": cannot read the file");
-        } else if (!StageBytesOpen(bytes, &why)) {
+        std::string why;
+        if (!StageFileOpens(path, &why)) {
             status = Error(path + ": the game refuses this file: " + why);
         } else {
             std::printf("%s: the game opens it\n", path.c_str());
@@ -517,7 +572,8 @@ int StageBuild(const Args& a) {
     if (a.positional.size() != 1) return UsageError("stage build needs one text file", "stage");
     if (a.output.empty()) return UsageError("stage build needs -o FILE", "stage");
     std::string text, why;
-    if (!ReadText(a.positional[0], &text)) return Error(a.positional[0] + ": cannot read");
+    if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+    if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::unique_ptr<StageRecord> record(new StageRecord());
     if (!StageFromText(text, record.get(), &why)) return Error(a.positional[0] + ": " + why);
     if (!WriteBytesAtomic(a.output, record.get(), sizeof(StageRecord)))
@@ -528,11 +584,12 @@ int StageBuild(const Args& a) {
 int StageDump(const Args& a) {
     if (a.help) return Usage(kStageDumpHelp);
     if (a.positional.size() != 1) return UsageError("stage dump needs one stage file", "stage");
-    long size = 0;
-    if (!LoadStage(a.positional[0], &size))
-        return Error(a.positional[0] + ": cannot read the file");
+    uint64_t size = 0;
+    std::string error;
+    if (!LoadStage(a.positional[0], &size, &error)) return Error(error);
+    if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::vector<std::string> notes;
-    if (size != kStageFileSize)
+    if (size != uint64_t(kStageFileSize))
         notes.push_back("the file is " + std::to_string(size) + " bytes, not " +
                         std::to_string(kStageFileSize));
     std::string text = StageToText(stage, &notes);
@@ -573,20 +630,27 @@ int Catalogue(int argc, char** argv) {
     if (sub == "build") {
         if (a.output.empty()) return UsageError("catalogue build needs -o FILE", "catalogue");
         std::string text, why;
-        if (!ReadText(a.positional[0], &text)) return Error(a.positional[0] + ": cannot read");
+        if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+        if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
         if (!CatalogueFromText(text, c.get(), &why)) return Error(a.positional[0] + ": " + why);
         if (!WriteBytesAtomic(a.output, c.get(), sizeof(StageCatalogue)))
             return Error(a.output + ": cannot write");
         return 0;
     }
     if (sub == "dump") {
-        std::FILE* f = std::fopen(a.positional[0].c_str(), "rb");
-        if (!f) return Error(a.positional[0] + ": cannot read the file");
-        size_t n = std::fread(c.get(), 1, sizeof(StageCatalogue), f);
-        std::fclose(f);
-        if (n != sizeof(StageCatalogue))
-            std::fprintf(stderr, "miltvan-tool: note: %s is %zu bytes, not %zu\n",
-                         a.positional[0].c_str(), n, sizeof(StageCatalogue));
+        const std::string& path = a.positional[0];
+        HostFile file;
+        if (!ReadHostFile(path, sizeof(StageCatalogue), &file))
+            return Error(path + ": " + file.problem);
+        if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
+        if (!file.bytes.empty()) std::memcpy(c.get(), file.bytes.data(), file.bytes.size());
+        // As stage dump: a file of the wrong size is still shown, with a note.
+        if (file.size != sizeof(StageCatalogue))
+            std::fprintf(stderr, "miltvan-tool: note: %s: the file is %llu bytes, not %zu%s\n",
+                         path.c_str(), static_cast<unsigned long long>(file.size),
+                         sizeof(StageCatalogue),
+                         file.size < sizeof(StageCatalogue) ? " (the rest reads as zero)"
+                                                            : " (the rest is ignored)");
         std::string text = CatalogueToText(*c);
         if (a.output.empty()) {
             std::fputs(text.c_str(), stdout);

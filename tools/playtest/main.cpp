@@ -164,6 +164,11 @@ int main(int argc, char** argv) {
                      options.stageFile);
         return 1;
     }
+    // A folder, FIFO or device is refused before any window opens, and never waited on.
+    if (std::string problem = NotAFileProblem(path); !problem.empty()) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile, problem.c_str());
+        return 1;
+    }
     std::string recordPath, replayPath;
     if (options.record && !AbsoluteOutputPath(options.record, &recordPath)) {
         std::fprintf(stderr, "miltvan-playtest: %s: the replay cannot be written there\n",

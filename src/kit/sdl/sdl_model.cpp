@@ -3,8 +3,8 @@
 // The kit's camera (world units as the menu uses them: the model sits at (512, 0, 600) and the
 // camera circles it one to two thousand units away):
 //   - 60 degree vertical field of view over the 1024 x 768 screen (square pixels);
-//   - near plane 10, far plane 20000; faces are clipped at the near plane, and faces wholly
-//     beyond the far plane are dropped;
+//   - near plane 10, far plane 20000; faces are cut into triangles and clipped at the near
+//     plane, and faces wholly beyond the far plane are dropped;
 //   - world y is up; the camera looks from its position to its target with no roll;
 //   - one directional light, shining from above, front and right of the world's origin
 //     (towards the light: (0.35, 0.85, 0.40) normalised), with ambient 0.35 and diffuse 0.65;
@@ -53,6 +53,23 @@ double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec Unit(Vec a) {
     double l = std::sqrt(Dot(a, a));
     return l > 1e-12 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0, 0, 0};
+}
+
+// A triangle cut at the near plane: every edge keeps its first corner when that lies in front
+// and adds the point where it crosses, so three corners give at most six (in fact four, as only
+// two edges of a triangle can cross one plane).
+constexpr int kMaxCutCorners = 2 * 3;
+int CutAtNearPlane(const Vec (&triangle)[3], Vec (&out)[kMaxCutCorners]) {
+    int n = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Vec a = triangle[k], b = triangle[(k + 1) % 3];
+        if (a.z >= kNear) out[n++] = a;
+        if ((a.z >= kNear) != (b.z >= kNear)) {
+            const double t = (kNear - a.z) / (b.z - a.z);
+            out[n++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, kNear};
+        }
+    }
+    return n;
 }
 
 // One face ready to paint: its corners on screen and its depth for the painter's order.
@@ -129,6 +146,7 @@ int DrawModel(int model) {
         if (!obj.visible) continue;
         const float* v = obj.vertices.data();
         for (const ModelFace& f : obj.faces) {
+            if (f.count < 3 || f.count > 4) continue;  // the reader makes nothing else
             // Corners in camera space (x right, y up, z along the view).
             Vec cam[4];
             Vec world[4];
@@ -149,19 +167,6 @@ int DrawModel(int model) {
             }
             if (farthest < kNear || nearest > kFar) continue;
 
-            // Clip the polygon at the near plane (at most one corner more).
-            Vec poly[5];
-            int n = 0;
-            for (int k = 0; k < f.count; ++k) {
-                const Vec a = cam[k], b = cam[(k + 1) % f.count];
-                if (a.z >= kNear) poly[n++] = a;
-                if ((a.z >= kNear) != (b.z >= kNear)) {
-                    double t = (kNear - a.z) / (b.z - a.z);
-                    poly[n++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, kNear};
-                }
-            }
-            if (n < 3) continue;
-
             ModelMaterial mat;
             mat.r = mat.g = mat.b = 0.8f;
             if (f.material >= 0 && size_t(f.material) < m->model.materials.size())
@@ -173,22 +178,29 @@ int DrawModel(int model) {
             };
             const SDL_Color colour{channel(mat.r), channel(mat.g), channel(mat.b),
                                    Uint8(mat.a * 255.0f + 0.5f)};
-            SDL_Vertex screen[5];
-            for (int k = 0; k < n; ++k) {
-                double sx = kScreenW / 2.0 + poly[k].x / poly[k].z * focal;
-                double sy = kScreenH / 2.0 - poly[k].y / poly[k].z * focal;
-                sx = std::max(-1e5, std::min(1e5, sx));
-                sy = std::max(-1e5, std::min(1e5, sy));
-                screen[k] = SDL_Vertex{{float(sx), float(sy)}, colour, {0, 0}};
-            }
+            // A quad need not be flat, so its corners may lie in front of and behind the near
+            // plane by turns: it is cut as two triangles, each of which stays convex when cut.
             Painted p{depthSum / f.count, int(faceVertices.size()), 0};
-            for (int k = 1; k + 1 < n; ++k) {
-                faceVertices.push_back(screen[0]);
-                faceVertices.push_back(screen[k]);
-                faceVertices.push_back(screen[k + 1]);
-                p.count += 3;
+            for (int t = 0; t + 2 < f.count; ++t) {
+                const Vec triangle[3] = {cam[0], cam[t + 1], cam[t + 2]};
+                Vec poly[kMaxCutCorners];
+                const int n = CutAtNearPlane(triangle, poly);
+                SDL_Vertex screen[kMaxCutCorners];
+                for (int k = 0; k < n; ++k) {
+                    double sx = kScreenW / 2.0 + poly[k].x / poly[k].z * focal;
+                    double sy = kScreenH / 2.0 - poly[k].y / poly[k].z * focal;
+                    sx = std::max(-1e5, std::min(1e5, sx));
+                    sy = std::max(-1e5, std::min(1e5, sy));
+                    screen[k] = SDL_Vertex{{float(sx), float(sy)}, colour, {0, 0}};
+                }
+                for (int k = 1; k + 1 < n; ++k) {
+                    faceVertices.push_back(screen[0]);
+                    faceVertices.push_back(screen[k]);
+                    faceVertices.push_back(screen[k + 1]);
+                    p.count += 3;
+                }
             }
-            painted.push_back(p);
+            if (p.count > 0) painted.push_back(p);
         }
     }
     std::sort(painted.begin(), painted.end(),
