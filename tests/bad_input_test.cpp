@@ -13,6 +13,7 @@
 #include "front/assets.h"
 #include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
+#include "kit/host_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
@@ -68,7 +69,7 @@ TEST_F(BadInput, FoldersAndNamesWithSpacesAndJapaneseWork) {
     SaveRecord r{};
     r.unlocked[0] = r.unlocked[42] = 1;
     r.totalScore = 777;
-    ASSERT_TRUE(WriteFileAtomic("System\\Systems.mtvn", &r, sizeof r));
+    ASSERT_TRUE(WriteBytesAtomic(HostPath("System\\Systems.mtvn"), &r, sizeof r));
 
     ASSERT_EQ(StartUp(), 0);
     EXPECT_EQ(save.totalScore, 777);

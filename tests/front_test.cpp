@@ -365,10 +365,16 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
 
 TEST_F(TitleTest, StageFileThatFailsItsCheckOrCannotBeReadEndsWithTheLoadError) {
     WriteStage("bad.mtvn", 1);
-    for (const char* name : {"bad.mtvn", "missing.mtvn"}) {
+    std::ofstream(dir.path() + "/empty.mtvn", std::ios::binary).flush();
+    std::ofstream(dir.path() + "/short.mtvn", std::ios::binary) << std::string(100, 'x');
+    for (const char* name : {"bad.mtvn", "missing.mtvn", "empty.mtvn", "short.mtvn"}) {
         SCOPED_TRACE(name);
         ResetGame();
         FrontTest::SetUp();
+        // The record a stage played before leaves in memory passes its own check: a file too
+        // short to replace it must not borrow that.
+        stage = StageRecord{};
+        stage.checkSum = ComputeCheckSum();
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
         save.totalScore = 1234;

@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "bullets/bullets.h"
+#include "kit/host_files.h"
 #include "kit/kit.h"
 #include "play/damage.h"
 #include "play/play_state.h"
@@ -624,7 +625,7 @@ bool ReadReplayFile(const std::string& hostPath, Replay* replay, std::string* wh
 bool WriteReplayFile(const std::string& gamePath, const Replay& replay, std::string* why) {
     std::vector<uint8_t> bytes;
     if (!EncodeReplay(replay, &bytes, why)) return false;
-    if (!WriteFileAtomic(gamePath.c_str(), bytes.data(), long(bytes.size())))
+    if (!WriteBytesAtomic(HostPath(gamePath.c_str()), bytes.data(), bytes.size()))
         return Fail(why, "the replay cannot be written");
     return true;
 }

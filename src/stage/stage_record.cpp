@@ -235,5 +235,7 @@ int StageFileDialog(int mode) {
     std::string path;
     if (ChooseStageFile(mode, &path) != 1) return 0;
     if (mode == 0) return WriteStageFile(path) ? 1 : -1;
-    return ReadStageFile(path) >= 0 ? 1 : -1;
+    // A file shorter than a record (an empty one too) is no stage file, whatever the record
+    // left in memory from the last stage would say to the check.
+    return ReadStageFile(path) == long(sizeof(StageRecord)) ? 1 : -1;
 }
