@@ -3,12 +3,12 @@
 # FIFO, /dev/zero) or write one: every run fails at once with one line and a non-zero status,
 # nothing waits or reads for ever, and no existing file changes.
 #
-# Usage: special_files.sh GAME_FOLDER BUILD_FOLDER
+# Usage: nonregular_files.sh GAME_FOLDER BUILD_FOLDER
 set -uo pipefail
 
-GAME_DIR=${1:?usage: special_files.sh GAME_FOLDER BUILD_FOLDER}
+GAME_DIR=${1:?usage: nonregular_files.sh GAME_FOLDER BUILD_FOLDER}
 source "$(dirname "$0")/journey_common.bash"
-e2e_workspace special_files "${2:?usage: special_files.sh GAME_FOLDER BUILD_FOLDER}"
+e2e_workspace nonregular_files "${2:?usage: nonregular_files.sh GAME_FOLDER BUILD_FOLDER}"
 TOOL=$BUILD_DIR/bin/miltvan-tool
 PLAYTEST=$GAME_DIR/miltvan-playtest
 for program in "$TOOL" "$PLAYTEST"; do
