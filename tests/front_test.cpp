@@ -892,6 +892,15 @@ class OptionsTest : public FrontTest {
         Pass();
         fake::ReleaseAll();
     }
+    // Presses `keys` together on options row `row` while editing, then lets them go.
+    void KeysOnRow(const std::vector<int>& keys, int row) {
+        front.optionsStep = 1;
+        front.optionsRow = row;
+        for (int k : keys) fake::Press(k);
+        Pass();
+        fake::ReleaseAll();
+        Pass();
+    }
 };
 
 TEST_F(OptionsTest, KeysDuringTheFadeInAreIgnored) {
@@ -928,12 +937,7 @@ TEST_F(OptionsTest, LimitsAndSameFrameKeys) {
         SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, row " << c.row);
         save.fullScreen = c.fullScreen;
         save.character = c.character;
-        front.optionsStep = 1;
-        front.optionsRow = c.row;
-        for (int k : c.keys) fake::Press(k);
-        Pass();
-        fake::ReleaseAll();
-        Pass();
+        KeysOnRow(c.keys, c.row);
         EXPECT_EQ(front.optionsRow, c.expectRow);
         EXPECT_EQ(save.fullScreen, c.expectFullScreen);
         EXPECT_EQ(save.character, c.expectCharacter);
@@ -957,12 +961,7 @@ TEST_F(OptionsTest, TheThirdRowChoosesThePlainLook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, row " << c.row);
         save.plainLook = uint8_t(c.plainLook);
-        front.optionsStep = 1;
-        front.optionsRow = c.row;
-        for (int k : c.keys) fake::Press(k);
-        Pass();
-        fake::ReleaseAll();
-        Pass();
+        KeysOnRow(c.keys, c.row);
         EXPECT_EQ(front.optionsRow, c.expectRow);
         EXPECT_EQ(save.plainLook, c.expectPlainLook);
         EXPECT_EQ(
