@@ -37,7 +37,7 @@ run_once() {
     # new and the old X property, and that a search by the Japanese name finds it.
     local win=""
     for _ in $(seq 100); do
-        win=$(xdotool search --class miltvan 2>/dev/null | head -1 || true)
+        win=$(xdotool search --onlyvisible --class miltvan 2>/dev/null | head -1 || true)
         [ -n "$win" ] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
         sleep 0.1
