@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test bench build deps configure asan fuzz pack pack-play clean
+.PHONY: play test bench build deps configure asan fuzz pack pack-play deb clean
 
 play: build
 	./$(BUILD)/game/miltvan
@@ -37,6 +37,10 @@ fuzz:
 # The game from build/game/image.pack alone (the image folder moved aside while it runs).
 pack-play: build
 	scripts/pack-play $(BUILD)
+
+# The Debian package (miltvan_VERSION_ARCH.deb in the build folder), installing under /usr.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-release build-fuzz

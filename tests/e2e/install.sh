@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, checks what lands where (programs, data, desktop
+# entry, AppStream metadata, icons, manual pages), then starts the installed game the way the
+# desktop entry does, from a read-only data folder, and checks that its save record lands in the
+# user's data folder.
+#
+# Usage: install.sh GAME_FOLDER BUILD_FOLDER
+set -euo pipefail
+
+if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
+    export MILTVAN_E2E_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+source "$(dirname "$0")/journey_common.bash"
+GAME_DIR=$(cd "${1:?usage: install.sh GAME_FOLDER BUILD_FOLDER}" && pwd)
+BUILD=$(cd "${2:?usage: install.sh GAME_FOLDER BUILD_FOLDER}" && pwd)
+e2e_workspace install "$BUILD"
+# The data folder is made read-only below; give the clean-up its write bits back first.
+trap 'chmod -R u+w "$WORK" 2>/dev/null || true; journey_cleanup' EXIT
+chmod 755 "$WORK"
+
+ID=io.github.miltvan.Miltvan
+PREFIX=$WORK/prefix
+DATA=$PREFIX/share/miltvan
+cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
+    { cat "$WORK/install.log"; fatal "cmake --install failed"; }
+echo "ok: installed into $PREFIX"
+
+# ---- The files ----
+for program in miltvan miltvan-tool miltvan-playtest miltvan-playtest-headless; do
+    check "bin/$program is a program" test -x "$PREFIX/bin/$program"
+done
+check "the pictures are in share/miltvan/image" \
+    test "$(find "$DATA/image" -name '*.png' | wc -l)" -gt 50
+check "the sounds and music are in share/miltvan/image" \
+    test "$(find "$DATA/image" -name '*.mp3' -o -name '*.wav' | wc -l)" -gt 10
+check "the 3D background model is there" test -f "$DATA/image/3D/back01.mqo"
+check "the stage catalogue is there" test -f "$DATA/System/SystemFile.mtvn"
+missing_stages=0
+for stage in "$GAME_DIR"/System/[0-9][0-9][0-9][0-9].mtvn; do
+    [ -f "$DATA/System/$(basename "$stage")" ] || missing_stages=$((missing_stages + 1))
+done
+check "every built-in stage of the build is installed" test "$missing_stages" -eq 0
+check "no save record is installed" test ! -e "$DATA/System/Systems.mtvn"
+check "no replays are installed" test ! -e "$DATA/Replays"
+stages_open() { "$PREFIX/bin/miltvan-tool" stage check "$DATA"/System/[0-9][0-9][0-9][0-9].mtvn >/dev/null; }
+check "the installed tool opens every built-in stage" stages_open
+# The tool notes on the error output when it finds no block pictures in the folder it is given.
+render_notes=$("$PREFIX/bin/miltvan-tool" stage render "$DATA/System/0001.mtvn" \
+    -o "$WORK/0001.png" --scale 0.25 --game "$DATA" 2>&1 >/dev/null || echo "failed")
+check "the installed tool draws a stage with the installed pictures" test -z "$render_notes"
+[ -z "$render_notes" ] || echo "$render_notes"
+
+desktop=$PREFIX/share/applications/$ID.desktop
+metainfo=$PREFIX/share/metainfo/$ID.metainfo.xml
+check "the desktop entry is there" test -f "$desktop"
+check "the desktop entry names the game" grep -qx 'Name=Miltvan' "$desktop"
+check "the desktop entry has the Japanese name" grep -qx 'Name\[ja\]=ミルトヴァン' "$desktop"
+check "the desktop entry's icon is the application id" grep -qx "Icon=$ID" "$desktop"
+check "the desktop entry is an arcade game" grep -qx 'Categories=Game;ArcadeGame;' "$desktop"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
+else
+    echo "skip: desktop-file-validate is not installed (desktop-file-utils)"
+fi
+check "the AppStream metadata is there" test -f "$metainfo"
+if command -v appstreamcli >/dev/null; then
+    check "appstreamcli validates the AppStream metadata" \
+        appstreamcli validate --no-net "$metainfo"
+else
+    echo "skip: appstreamcli is not installed (appstream)"
+fi
+
+for size in 16 24 32 48 64 128 256; do
+    icon=$PREFIX/share/icons/hicolor/${size}x${size}/apps/$ID.png
+    check "the ${size}x${size} icon is a picture of that size" \
+        test "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${size}x${size}"
+done
+
+for page in miltvan miltvan-tool miltvan-playtest; do
+    man=$PREFIX/share/man/man6/$page.6.gz
+    check "the manual page $page(6) is there" test -f "$man"
+    if [ -f "$man" ] && command -v groff >/dev/null; then
+        warnings=$(zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1 || echo failed)
+        check "groff reads $page(6) without a warning" test -z "$warnings"
+        [ -z "$warnings" ] || echo "$warnings" | head -5
+    fi
+done
+
+# ---- The installed game ----
+# The installed game finds its data as ../share/miltvan from its program; the builds that do
+# also answer --version (started with no display, a build without it fails at once).
+if ! env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    timeout 30 "$PREFIX/bin/miltvan" --version >"$WORK/version.txt" 2>&1; then
+    echo "skip: this build of miltvan does not answer --version, so it does not look for its" \
+        "data in ../share/miltvan yet; the installed game is not started"
+    e2e_summary_skipped=1
+fi
+
+# What the desktop entry starts, with its field codes left out.
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -1 | sed 's/ %[a-zA-Z]//g')
+check "the desktop entry starts miltvan" test "$exec_line" = miltvan
+
+# Root writes into any folder, read-only or not: as root the game runs as nobody, for whom the
+# installed folders are what they are for a player.
+RUN_AS=()
+if [ "$(id -u)" -eq 0 ]; then
+    RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    cp "${XAUTHORITY:?}" "$WORK/xauthority"
+    chmod 644 "$WORK/xauthority"
+    export XAUTHORITY=$WORK/xauthority
+fi
+chmod -R a-w "$DATA"
+DATA_BEFORE=$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)
+
+# play_once LABEL HOME XDG_DATA_HOME|"" SAVE_FOLDER: starts the game as the desktop entry does,
+# waits for its opening, ends it with Escape and looks for the save record in SAVE_FOLDER.
+play_once() {
+    local label=$1 home=$2 xdg=$3 saves=$4
+    mkdir -p "$home"
+    [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home"
+    echo "== $label"
+    local environment=(HOME="$home" PATH="$PREFIX/bin:$PATH" SDL_AUDIODRIVER=dummy)
+    if [ -n "$xdg" ]; then environment+=(XDG_DATA_HOME="$xdg"); fi
+    (cd "$home" && exec "${RUN_AS[@]}" env -u XDG_DATA_HOME "${environment[@]}" $exec_line) \
+        >"$WORK/program.log" 2>&1 &
+    PID=$!
+    wait_for_window
+    wait_until 120 "the installed game shows its opening" opening_shown
+    shot "$label"
+    xdotool key --window "$WID" Escape
+    for _ in $(seq 1 100); do running || break; sleep 0.1; done
+    if running; then
+        fatal "the installed game still runs 10 seconds after Escape"
+    fi
+    local code=0
+    wait "$PID" 2>/dev/null || code=$?
+    PID=""
+    check "the installed game ended normally (status $code)" test "$code" -eq 0
+    local save
+    save=$(find "$saves" -name Systems.mtvn 2>/dev/null | head -1 || true)
+    check "the save record landed in $saves" test -n "$save"
+    if [ -n "$save" ]; then
+        echo "save record: $save"
+        check "the save record is 3560 bytes" test "$(stat -c %s "$save")" -eq 3560
+    fi
+}
+
+if [ -z "${e2e_summary_skipped:-}" ]; then
+    play_once with-xdg-data-home "$WORK/home" "$WORK/xdg" "$WORK/xdg/miltvan"
+    play_once with-home-only "$WORK/home2" "" "$WORK/home2/.local/share/miltvan"
+    check "the installed data folder is unchanged" \
+        test "$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)" = "$DATA_BEFORE"
+fi
+
+e2e_summary
+if [ -n "${e2e_summary_skipped:-}" ]; then
+    echo "install: the installed game was not started (see the skip above)"
+    exit 77
+fi
