@@ -117,8 +117,9 @@ DATA_BEFORE=$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)
 # waits for its opening, ends it with Escape and looks for the save record in SAVE_FOLDER.
 play_once() {
     local label=$1 home=$2 xdg=$3 saves=$4
-    mkdir -p "$home"
-    [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home"
+    # The user's own folders exist and are the user's; the game's folder in them does not yet.
+    mkdir -p "$home" ${xdg:+"$xdg"}
+    [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home" ${xdg:+"$xdg"}
     echo "== $label"
     local environment=(HOME="$home" PATH="$PREFIX/bin:$PATH" SDL_AUDIODRIVER=dummy)
     if [ -n "$xdg" ]; then environment+=(XDG_DATA_HOME="$xdg"); fi

@@ -120,7 +120,7 @@ Image DrawIcon(int size) {
     // A spread of bullets fired down from the right-hand block, where they read as bullets.
     if (size >= 48) {
         const double bx = left + 3 * (bw + gap) + bw / 2.0, by = top + bw;
-        const double shots[][2] = {{5, 78}, {5, 102}, {9, 68}, {9, 90}, {9, 112}};  // reach, angle
+        const double shots[][2] = {{5, 74}, {5, 106}, {9, 68}, {9, 90}, {9, 112}};  // reach, angle
         for (const auto& s : shots) {
             const double a = s[1] * 3.1415927 / 180;
             Bullet(img, bx + s[0] * u * std::cos(a), by + s[0] * u * std::sin(a), 0.95 * u);
@@ -137,7 +137,7 @@ Image DrawIcon(int size) {
 
     // The ball, above the paddle's centre.
     const double ballX = size / 2.0, ballY = t0 + 18 * u;
-    const double ballR = size < 24 ? 1.2 : size < 32 ? 1.5 : 1.75 * u;
+    const double ballR = size < 24 ? 1.2 : size < 32 ? 1.8 : 1.75 * u;
     if (size >= 32) {
         // its path up from the paddle, fading
         Line(
