@@ -94,7 +94,7 @@ if ! env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
     timeout 30 "$PREFIX/bin/miltvan" --version >"$WORK/version.txt" 2>&1; then
     echo "skip: this build of miltvan does not answer --version, so it does not look for its" \
         "data in ../share/miltvan yet; the installed game is not started"
-    e2e_summary_skipped=1
+    game_not_started=1
 fi
 
 # What the desktop entry starts, with its field codes left out.
@@ -147,7 +147,7 @@ play_once() {
     fi
 }
 
-if [ -z "${e2e_summary_skipped:-}" ]; then
+if [ -z "${game_not_started:-}" ]; then
     play_once with-xdg-data-home "$WORK/home" "$WORK/xdg" "$WORK/xdg/miltvan"
     play_once with-home-only "$WORK/home2" "" "$WORK/home2/.local/share/miltvan"
     check "the installed data folder is unchanged" \
@@ -155,7 +155,7 @@ if [ -z "${e2e_summary_skipped:-}" ]; then
 fi
 
 e2e_summary
-if [ -n "${e2e_summary_skipped:-}" ]; then
+if [ -n "${game_not_started:-}" ]; then
     echo "install: the installed game was not started (see the skip above)"
     exit 77
 fi
