@@ -50,6 +50,16 @@ render_notes=$("$PREFIX/bin/miltvan-tool" stage render "$DATA/System/0001.mtvn" 
     -o "$WORK/0001.png" --scale 0.25 --game "$DATA" 2>&1 >/dev/null || echo "failed")
 check "the installed tool draws a stage with the installed pictures" test -z "$render_notes"
 [ -z "$render_notes" ] || echo "$render_notes"
+# The playtest hands a headless playback to its twin, which must be installed beside it; status
+# 0 says the recorded run played back as it was recorded.
+replay=$(cd "$(dirname "$0")/../replays" && pwd)/0001-arrow-keys.mtvr
+headless_playback() {
+    "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" --headless \
+        >"$WORK/playback.txt" 2>&1 && grep -q '^cleared=' "$WORK/playback.txt"
+}
+check "the installed miltvan-playtest plays a recorded run back without a display" \
+    headless_playback
+cat "$WORK/playback.txt"
 
 desktop=$PREFIX/share/applications/$ID.desktop
 metainfo=$PREFIX/share/metainfo/$ID.metainfo.xml
