@@ -213,12 +213,18 @@ TEST_F(GameFoldersTest, ThePlayersFilesLeaveOnlyAnInstalledOrReadOnlyDataFolder)
     // A data folder without System: only the folder itself counts.
     fs::remove_all(root + "/game/System");
     EXPECT_FALSE(KeepsPlayerFilesApart(built, SystemReadOnly));
+}
 
-    // The real check, on a folder made read-only.
+// The real check, on a folder made read-only. Root writes into such folders all the same, so as
+// root only the injected checks above stand for it.
+TEST_F(GameFoldersTest, AFolderMadeReadOnlyIsNotWritable) {
+    MakeBuiltGame(root + "/game");
+    const DataFolderChoice built{root + "/game", false, ""};
     EXPECT_FALSE(KeepsPlayerFilesApart(built));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the check above "
-                        "stands in for it";
+    if (geteuid() == 0) GTEST_SKIP() << "running as root, who may write into read-only folders";
+    ASSERT_EQ(chmod((root + "/game/System").c_str(), 0555), 0);
+    EXPECT_TRUE(KeepsPlayerFilesApart(built));
+    ASSERT_EQ(chmod((root + "/game/System").c_str(), 0755), 0);
     ASSERT_EQ(chmod((root + "/game").c_str(), 0555), 0);
     EXPECT_TRUE(KeepsPlayerFilesApart(built));
 }
@@ -276,6 +282,11 @@ TEST_F(GameFoldersTest, AnInstalledGameSavesInThePlayersFolderAndCarriesTheOldSa
     EXPECT_EQ(ReadSave(player + "/Systems.mtvn").totalScore, 123);
     EXPECT_TRUE(fs::is_directory(player + "/stages"));
     EXPECT_EQ(stageDialog.path, player + "/stages");
+    std::string chosen;
+    EXPECT_EQ(ChooseStageFile(1, &chosen), 0);
+    ASSERT_EQ(fake::K().chooserCalls.size(), 1u);
+    EXPECT_EQ(fake::K().chooserCalls[0].proposed, player + "/stages")
+        << "the chooser opens in the player's stages folder, not the read-only data";
     struct stat st;
     ASSERT_EQ(stat(player.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "the XDG rules ask for a private folder";
