@@ -229,31 +229,39 @@ TEST_F(GameFoldersTest, AFolderMadeReadOnlyIsNotWritable) {
     EXPECT_TRUE(KeepsPlayerFilesApart(built));
 }
 
-TEST(XdgPlayerFolderTest, TheXdgDataHomeOrTheHomesLocalShare) {
+TEST_F(GameFoldersTest, TheXdgDataHomeOrTheHomesLocalShare) {
+    const std::string home = root + "/home/alice";
+    fs::create_directories(home);
+    const std::string local = home + "/.local/share/miltvan";
     struct Case {
         const char* xdg;
-        const char* home;
-        const char* folder;
+        std::string home;
+        std::string folder;
     };
     const Case cases[] = {
-        {"/data/alice", "/home/alice", "/data/alice/miltvan"},
-        {"/data/alice/", "/home/alice", "/data/alice/miltvan"},
-        {nullptr, "/home/alice", "/home/alice/.local/share/miltvan"},
-        {"", "/home/alice", "/home/alice/.local/share/miltvan"},
+        {"/data/alice", home, "/data/alice/miltvan"},
+        {"/data/alice/", home, "/data/alice/miltvan"},
+        {nullptr, home, local},
+        {"", home, local},
+        {nullptr, home + "/", local},
         // A relative XDG_DATA_HOME is invalid and ignored.
-        {"data", "/home/alice", "/home/alice/.local/share/miltvan"},
-        {"./data", "/home/alice/", "/home/alice/.local/share/miltvan"},
-        {"/data/alice", nullptr, "/data/alice/miltvan"},
+        {"data", home, local},
+        {"./data", home, local},
+        {"/data/alice", "", "/data/alice/miltvan"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-        EXPECT_EQ(XdgPlayerFolder(c.xdg, c.home), c.folder);
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + c.home);
+        EXPECT_EQ(XdgPlayerFolder(c.xdg, c.home.empty() ? nullptr : c.home.c_str()), c.folder);
     }
-    // Without a usable HOME the account's own home is asked for.
-    const std::string fromAccount = XdgPlayerFolder(nullptr, "relative");
-    if (!fromAccount.empty()) {
-        EXPECT_EQ(fromAccount.front(), '/');
-        EXPECT_NE(fromAccount.find("/.local/share/miltvan"), std::string::npos);
+    // Without a usable HOME (relative, or not there) the account's own home is asked for; a
+    // missing home is never made.
+    for (const char* unusable : {"relative", "/nonexistent/alice"}) {
+        SCOPED_TRACE(unusable);
+        const std::string fromAccount = XdgPlayerFolder(nullptr, unusable);
+        EXPECT_EQ(fromAccount.find("alice"), std::string::npos) << fromAccount;
+        if (!fromAccount.empty()) {
+            EXPECT_EQ(fromAccount.front(), '/');
+        }
     }
 }
 
@@ -383,6 +391,7 @@ TEST_F(GameFoldersTest, AReadOnlyDataFolderSendsThePlayersFilesHome) {
     in.programFolder = game;
     in.xdgDataHome = "relative/ignored";
     const std::string home = root + "/home";
+    fs::create_directories(home);
     in.home = home.c_str();
     in.writable = NothingWritable;  // root would pass a real chmod; the rule is the same
     std::string problem;

@@ -85,10 +85,13 @@ std::string XdgPlayerFolder(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && xdgDataHome[0] == '/') {
         base = xdgDataHome;
     } else {
-        std::string h = home && home[0] == '/' ? home : "";
+        // A home that is not there is not made: the files would land where nobody looks.
+        std::string h = home && home[0] == '/' && IsFolder(home) ? home : "";
         if (h.empty()) {
             const passwd* account = getpwuid(getuid());
-            if (account && account->pw_dir && account->pw_dir[0] == '/') h = account->pw_dir;
+            if (account && account->pw_dir && account->pw_dir[0] == '/' &&
+                IsFolder(account->pw_dir))
+                h = account->pw_dir;
         }
         if (h.empty()) return "";
         base = h + "/.local/share";

@@ -31,8 +31,8 @@ DataFolderChoice FindDataFolder(const std::string& dataOption, const std::string
 
 // The player's folder for this game under the XDG data home: $XDG_DATA_HOME/miltvan, or
 // <home>/.local/share/miltvan when XDG_DATA_HOME is unset, empty or relative (the XDG rules
-// ignore a relative one). `home` null, empty or relative: the account's home from the password
-// database. Empty when no home can be found.
+// ignore a relative one). `home` null, relative or not an existing folder: the account's home
+// from the password database. Empty when no home can be found.
 std::string XdgPlayerFolder(const char* xdgDataHome, const char* home);
 
 // Whether the player's files leave the data folder: an installed game keeps them in the player's

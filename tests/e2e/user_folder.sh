@@ -120,6 +120,7 @@ check "a second start keeps the player's own record (score 5000)" \
     test "$(save_field "$USER_DATA/Systems.mtvn" 3512)" -eq 5000
 
 # A relative XDG_DATA_HOME is ignored: the save goes to HOME/.local/share/miltvan.
+mkdir "$WORK/home"
 XDG_DATA_HOME="relative" HOME="$WORK/home" run_game relative-xdg "$P/bin/miltvan"
 check "with a relative XDG_DATA_HOME the save is under HOME/.local/share" \
     test -f "$WORK/home/.local/share/miltvan/Systems.mtvn"
