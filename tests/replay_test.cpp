@@ -20,6 +20,7 @@
 #include "front/assets.h"
 #include "front/front_state.h"
 #include "kit/fake/fake_kit.h"
+#include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
@@ -262,6 +263,26 @@ TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     std::filesystem::remove_all("Replays");
     Record(20000);
     EXPECT_FALSE(std::filesystem::exists("Replays"));
+}
+
+// An installed game keeps its runs with the save record in the player's folder, which the first
+// kept run makes when nothing else has.
+TEST_F(ReplayTest, AnInstalledGameKeepsItsRunsInThePlayersFolder) {
+    const std::string player = dir.path() + "/home/.local/share/miltvan";
+    SetPlayerFolder(player);
+    shell.keepLastRuns = true;
+    rowSelection[1] = 2;
+    story->Enter();
+    story->Frames(100);
+    EndProgram();
+    SetPlayerFolder("");
+    Replay kept;
+    std::string why;
+    ASSERT_TRUE(ReadReplayFile(player + "/Replays/0002.mtvr", &kept, &why)) << why;
+    EXPECT_EQ(kept.outcome.frames, 100);
+    EXPECT_TRUE(std::filesystem::is_regular_file(player + "/Systems.mtvn"));
+    EXPECT_FALSE(std::filesystem::exists("Replays"));
+    EXPECT_FALSE(std::filesystem::exists("System/Systems.mtvn"));
 }
 
 TEST_F(ReplayTest, AReplayOfAnotherVersionOrAnotherStageIsRefused) {

@@ -1,9 +1,42 @@
 // Entry point of the game program.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/command_line.h"
+#include "app/game_folders.h"
 #include "app/shell.h"
 #include "kit/kit.h"
 
-int main() {
-    // System and image are found beside the program wherever it is started from.
-    ChangeToProgramFolder();
+int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(argc, argv);
+    switch (line.action) {
+        case CommandLine::Action::Fail:
+            std::fprintf(stderr, "%s\n", line.error.c_str());
+            return 2;
+        case CommandLine::Action::Help:
+            std::fputs(kCommandLineHelp, stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::printf("%s\n", VersionLine().c_str());
+            return 0;
+        case CommandLine::Action::Run:
+            break;
+    }
+    // System and image are found beside the program (the built game folder), in the installed
+    // share folder or where --data says, wherever the program is started from.
+    FolderInputs folders;
+    folders.dataOption = line.dataFolder;
+    folders.startFolder = CurrentDirectory();
+    folders.programFolder = ProgramFolder();
+    folders.xdgDataHome = std::getenv("XDG_DATA_HOME");
+    folders.home = std::getenv("HOME");
+    std::string problem;
+    if (!SetUpGameFolders(folders, &problem)) {
+        std::fprintf(stderr, "miltvan: %s\n", problem.c_str());
+        // Started from a desktop menu nobody reads the error output.
+        ShowErrorBox("Miltvan", ("The game's data was not found.\n" + problem).c_str());
+        return 1;
+    }
+    shell.fullScreenThisRun = line.fullScreen;
     return GameMain();
 }

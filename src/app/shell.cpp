@@ -6,6 +6,7 @@
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "front/system_files.h"
+#include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -91,7 +92,8 @@ void DrawFadeVeil(int alpha) {
 }
 
 bool SaveSaveRecord() {
-    return WriteBytesAtomic(HostPath("System\\Systems.mtvn"), &save, sizeof save);
+    // The player's folder is made on the first save that needs it.
+    return MakePlayerFolder() && WriteBytesAtomic(SaveRecordPath(), &save, sizeof save);
 }
 
 void ShowLoadFailure() {
@@ -104,7 +106,9 @@ void ShowLoadFailure() {
 int StartUp() {
     ReadSystemFiles();
     SetScreenMode(1024, 768, 16, 60);
-    if (save.fullScreen == 0) ChangeWindowMode(1);
+    // The command line's mode holds for this run only; the options keep the stored one.
+    const int fullScreen = shell.fullScreenThisRun >= 0 ? shell.fullScreenThisRun : save.fullScreen;
+    if (fullScreen == 0) ChangeWindowMode(1);
     SetRunInBackground(1);
     SetWindowTitle(kWindowTitle);
     SetLogOutput(0);

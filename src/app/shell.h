@@ -44,6 +44,9 @@ struct ShellState {
     int lastPassEndMs = 0;
     // The game keeps the last run of each built-in stage as a replay (off for tools and tests).
     bool keepLastRuns = false;
+    // -1: the save record's window mode; 0 windowed or 1 full screen from the command line, for
+    // this run only (the save record keeps what the options stored).
+    int fullScreenThisRun = -1;
 };
 extern ShellState shell;
 
@@ -62,7 +65,7 @@ bool KeepRunningAfterClose();
 int EndProgram();
 // The whole program: StartUp, the loop, the end.
 int GameMain();
-// Writes "System\Systems.mtvn" atomically; false when it cannot.
+// Writes the save record atomically (SaveRecordPath); false when it cannot.
 bool SaveSaveRecord();
 // Shows the load-failure message (after writing the save record).
 void ShowLoadFailure();

@@ -1,8 +1,13 @@
-// Reading the stage catalogue and the save record, and the first-run defaults.
+// Reading the stage catalogue and the save record, where the save record lives, and the
+// first-run defaults.
 #include "front/system_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
+#include "kit/folders.h"
 #include "kit/kit.h"
 
 StageCatalogue catalogue;
@@ -11,7 +16,24 @@ SaveRecord save;
 void ReadSystemFiles() {
     // A missing file leaves its record zero; a short one fills only the start.
     ReadFilePrefix("System\\SystemFile.mtvn", &catalogue, sizeof catalogue);
-    ReadFilePrefix("System\\Systems.mtvn", &save, sizeof save);
+    HostFile file;
+    if (ReadHostFile(SaveRecordPath(), sizeof save, &file) && !file.bytes.empty())
+        std::memcpy(&save, file.bytes.data(), file.bytes.size());
+}
+
+std::string SaveRecordPath() { return PlayerFilePath("System\\Systems.mtvn", "Systems.mtvn"); }
+
+bool CarryOverSaveRecord(const std::string& dataFolder) {
+    if (PlayerFolder().empty()) return false;
+    // Anything already there, even something that is no file, is the player's and stays.
+    struct stat st;
+    if (lstat(SaveRecordPath().c_str(), &st) == 0 || errno != ENOENT) return false;
+    HostFile old;
+    if (!ReadHostFile(dataFolder + "/System/Systems.mtvn", sizeof(SaveRecord), &old) ||
+        old.bytes.empty())
+        return false;
+    return MakePlayerFolder() &&
+           WriteBytesAtomic(SaveRecordPath(), old.bytes.data(), old.bytes.size());
 }
 
 void ApplyFirstRunDefaults() {

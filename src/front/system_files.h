@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kStageFlatCount = 3000;
 
@@ -50,5 +51,12 @@ inline bool ValidFlatIndex(int flat) { return flat >= 0 && flat < kStageFlatCoun
 
 // Reads both records (missing files leave zeros; short files fill the start).
 void ReadSystemFiles();
+// Host path of the save record: System/Systems.mtvn in the data folder, or Systems.mtvn in the
+// player's folder when there is one (kit/folders.h). The catalogue always comes from System.
+std::string SaveRecordPath();
+// Copies the save record of `dataFolder`'s System into the player's folder when that has none
+// yet, so progress made before the game was installed carries over once; the old file stays.
+// True when it copied.
+bool CarryOverSaveRecord(const std::string& dataFolder);
 // Sets the first-run unlocks when byte 0 of `unlocked` is clear.
 void ApplyFirstRunDefaults();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/archive.h"
+#include "kit/folders.h"
 #include "kit/kit.h"
 
 namespace {
@@ -38,16 +39,21 @@ bool ReadAssetFile(const char* gamePath, std::vector<unsigned char>* bytes) {
     return true;
 }
 
-bool ChangeToProgramFolder() {
+std::string ProgramFolder() {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
+    if (n <= 0) return "";
     exe[n] = 0;
     std::string dir(exe);
     size_t slash = dir.rfind('/');
-    if (slash == std::string::npos) return false;
+    if (slash == std::string::npos) return "";
     dir.resize(slash == 0 ? 1 : slash);
-    return chdir(dir.c_str()) == 0;
+    return dir;
+}
+
+bool ChangeToProgramFolder() {
+    const std::string dir = ProgramFolder();
+    return !dir.empty() && chdir(dir.c_str()) == 0;
 }
 
 std::string CurrentDirectory() {

@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "bullets/bullets.h"
+#include "kit/folders.h"
 #include "kit/host_files.h"
 #include "kit/kit.h"
 #include "play/damage.h"
@@ -438,11 +439,15 @@ bool CutRecording() {
 bool KeepLastRun() {
     const Replay& run = recorder.run;
     if (!recorder.finished || run.source.IsStageFile()) return false;
-    char path[64];
-    std::snprintf(path, sizeof path, "Replays\\%d%02d%d.mtvr", run.source.kind, run.source.area,
+    char name[32];
+    std::snprintf(name, sizeof name, "/%d%02d%d.mtvr", run.source.kind, run.source.area,
                   run.source.stageNo);
-    if (!MakeFolder("Replays")) return false;
-    return WriteReplayFile(path, run, nullptr);
+    // Beside System in the game folder, or in the player's folder of an installed game.
+    const std::string folder = PlayerFilePath("Replays", "Replays");
+    if (!MakePlayerFolder() || !MakeHostFolders(folder, 0755)) return false;
+    std::vector<uint8_t> bytes;
+    return EncodeReplay(run, &bytes, nullptr) &&
+           WriteBytesAtomic(folder + name, bytes.data(), bytes.size());
 }
 
 // ---- the file ----

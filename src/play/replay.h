@@ -94,7 +94,8 @@ void StartRecording(const PlaySource& source, uint32_t seed);
 bool RecordPlayPass(const InputSnapshot& input);
 // Ends a run cut short (the program ends while playing). False when none was being recorded.
 bool CutRecording();
-// Writes the last finished run of a built-in stage to "Replays\KAAS.mtvr" beside System.
+// Writes the last finished run of a built-in stage to "Replays\KAAS.mtvr" beside System, or to
+// Replays in the player's folder when there is one (kit/folders.h).
 // False (and the game goes on) for a stage file or when it cannot be written.
 bool KeepLastRun();
 
