@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/playback.h"
 #include "app/shell.h"
 #include "front/assets.h"
+#include "kit/folders.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/replay.h"
@@ -25,9 +27,15 @@ namespace {
 
 const char kUsage[] =
     "usage: miltvan-playtest FILE.mtvn [--record REPLAY | --replay REPLAY [--headless]]\n"
+    "                        [--data DIR]\n"
+    "       miltvan-playtest --help | --version\n"
+    "\n"
     "  --record REPLAY  play the stage and write the run to REPLAY\n"
     "  --replay REPLAY  play a recorded run of the stage back in the window\n"
-    "  --headless       with --replay: no window; print the outcome\n";
+    "  --headless       with --replay: no window; print the outcome\n"
+    "  --data DIR       the game's data (image/ and System/) from DIR\n"
+    "  --help           show this help\n"
+    "  --version        show the game's version\n";
 
 // The headless player is this program built on the headless kit, beside it.
 const char kHeadlessProgram[] = "miltvan-playtest-headless";
@@ -39,7 +47,9 @@ struct Options {
     const char* stageFile = nullptr;
     const char* record = nullptr;
     const char* replay = nullptr;
+    std::string dataFolder;  // --data as given; empty: found as the game finds its own
     bool headless = false;
+    bool help = false, version = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -51,6 +61,18 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             (record ? o->record : o->replay) = argv[++k];
         } else if (std::strcmp(a, "--headless") == 0) {
             o->headless = true;
+        } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            o->help = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o->version = true;
+        } else if (std::strcmp(a, "--data") == 0) {
+            // As the game takes it: "--data --record" lost its folder; ./-name or --data=-name
+            // still name a folder that looks like an option.
+            if (k + 1 >= argc || (argv[k + 1][0] == '-' && argv[k + 1][1])) return false;
+            o->dataFolder = argv[++k];
+        } else if (std::strncmp(a, "--data=", 7) == 0) {
+            o->dataFolder = a + 7;
+            if (o->dataFolder.empty()) return false;
         } else if (a[0] == '-' && a[1] == '-') {
             return false;
         } else if (!o->stageFile) {
@@ -59,6 +81,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             return false;
         }
     }
+    if (o->help || o->version) return true;
     if (!o->stageFile || (o->record && o->replay) || (o->headless && !o->replay)) return false;
     return true;
 }
@@ -106,7 +129,7 @@ void PrintOutcome(const RunOutcome& o) {
     std::fflush(stdout);
 }
 
-// The stage file as an absolute path, taken before the program moves to its own folder.
+// The stage file as an absolute path, taken before the program moves to the data folder.
 bool AbsolutePath(const char* given, std::string* out) {
     char resolved[PATH_MAX];
     if (!realpath(given, resolved)) return false;
@@ -142,6 +165,31 @@ void PlayLive() {
     CutRecording();  // a run left by Escape or a closed window is kept as far as it went
 }
 
+// Enters the data folder the game would use and reads the player's options (mage, plain look,
+// window mode) from the save record the game would read. The playtest never writes there, so
+// it makes no player's folder and carries nothing over: before the game's first start in the
+// player's folder, the old record in the data folder is still the player's.
+bool EnterDataFolder(const std::string& dataOption) {
+    const DataFolderChoice data = FindDataFolder(dataOption, CurrentDirectory(), ProgramFolder());
+    if (data.folder.empty()) {
+        std::fprintf(stderr, "miltvan-playtest: %s\n", data.problem.c_str());
+        return false;
+    }
+    if (chdir(data.folder.c_str()) != 0) {
+        std::fprintf(stderr, "miltvan-playtest: cannot enter the data folder %s\n",
+                     data.folder.c_str());
+        return false;
+    }
+    SetPlayerFolder("");
+    if (!KeepsPlayerFilesApart(data)) return true;
+    const std::string player = XdgPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    struct stat st;
+    if (player.empty() || (lstat((player + "/Systems.mtvn").c_str(), &st) != 0 && errno == ENOENT))
+        return true;
+    SetPlayerFolder(player);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +197,14 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &options)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("miltvan-playtest %s\n", kGameVersion);
+        return 0;
     }
 #ifndef MILTVAN_PLAYTEST_HEADLESS
     if (options.headless) return RunHeadless(argv);
@@ -185,8 +241,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.replay, why.c_str());
         return 1;
     }
-    // System and image are found beside the program wherever it is started from.
-    ChangeToProgramFolder();
+    // System and image are found as the game finds them, wherever the program is started from;
+    // every path given on the command line is absolute by now.
+    if (!EnterDataFolder(options.dataFolder)) return 1;
 #ifdef MILTVAN_PLAYTEST_HEADLESS
     fake::K().pretendAssets = true;  // nothing is drawn, so no picture needs reading
 #endif
