@@ -147,16 +147,17 @@ class RenderTest : public ::testing::Test {
     void TearDown() override { dir.Leave(); }
 
     // A game folder holding only the block sheet, as a folder or as image.pack.
-    void MakeGameFolder(bool archive) {
-        std::filesystem::create_directories("game/image/MainGame/Block");
-        ASSERT_TRUE(WriteSheet("game/image/MainGame/Block/BlockData01.png"));
+    void MakeGameFolder(bool archive, const std::string& game = "game") {
+        std::filesystem::create_directories(game + "/image/MainGame/Block");
+        ASSERT_TRUE(WriteSheet(game + "/image/MainGame/Block/BlockData01.png"));
         if (!archive) return;
         PackOptions options;
         options.key = archive::MakeKey(MILTVAN_ARCHIVE_KEY);
         PackStats stats;
         std::string why;
-        ASSERT_TRUE(PackFolder("game/image", "game/image.pack", options, &stats, &why)) << why;
-        std::filesystem::remove_all("game/image");
+        ASSERT_TRUE(PackFolder(game + "/image", game + "/image.pack", options, &stats, &why))
+            << why;
+        std::filesystem::remove_all(game + "/image");
     }
 };
 
@@ -266,6 +267,62 @@ TEST_F(RenderTest, MissingDamagedOrHostileInputEndsWithAReasonNotACrash) {
             EXPECT_EQ(written, c.drawn == 1) << err;
         }
         EXPECT_NE(err.find("miltvan-tool: "), std::string::npos);
+    }
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Without --game the tool finds the block pictures where the game finds its data, seen from the
+// tool's own folder (a copy of the tool in each layout) and wherever it is started from.
+TEST_F(RenderTest, WithoutGameThePicturesAreFoundFromTheToolsOwnFolder) {
+    namespace fs = std::filesystem;
+    // Named so that no layout below finds it as its ../game.
+    MakeGameFolder(false, "reference");
+    { std::ofstream("stage.txt") << kStageText; }
+    std::string err;
+    ASSERT_EQ(RunTool("stage render stage.txt -o want.png --game reference --scale 0.25", &err), 0)
+        << err;
+    // Started from here, where no build/game of its own lies to fall back on.
+    fs::create_directories("elsewhere");
+    struct Case {
+        const char* what;
+        const char* program;  // the folder the tool is copied to
+        const char* data;     // where the pictures are; nullptr: nowhere
+        bool archive;
+    };
+    const Case cases[] = {
+        {"a build: ../game", "build/bin", "build/game", false},
+        {"installed: ../share/miltvan", "usr/bin", "usr/share/miltvan", false},
+        {"installed, packed", "opt/bin", "opt/share/miltvan", true},
+        {"beside the tool", "portable", "portable", false},
+        {"nowhere", "bare/bin", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tool = std::string(c.program) + "/miltvan-tool";
+        fs::create_directories(c.program);
+        ASSERT_TRUE(fs::copy_file(MILTVAN_TOOL, tool));
+        fs::permissions(tool, fs::perms::owner_all);
+        if (c.data) MakeGameFolder(c.archive, c.data);
+        std::remove("got.png");
+        const int status = std::system(("cd elsewhere && ../" + tool +
+                                        " stage render ../stage.txt -o ../got.png --scale 0.25"
+                                        " >/dev/null 2>../err.txt")
+                                           .c_str());
+        err = FileText("err.txt");
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+        if (c.data) {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(FileText("got.png") == FileText("want.png"))
+                << "drawn with other pictures than --game's";
+        } else {
+            EXPECT_NE(err.find("build/game"), std::string::npos) << err;
+            EXPECT_FALSE(FileText("got.png") == FileText("want.png"));
+        }
     }
 }
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +20,8 @@
 
 #include "../assetgen/raster.h"
 #include "kit/archive.h"
+#include "kit/chooser_logic.h"
+#include "kit/folders.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
@@ -45,8 +46,8 @@ const char kRenderHelp[] =
     "  -o FILE     the PNG to write (replaced atomically)\n"
     "  --scale S   picture pixels per stage pixel, 0.05 to 8 (default 1)\n"
     "  --game DIR  the game folder whose block pictures are used, from image/ or image.pack as\n"
-    "              the game finds them (default: the game folder beside the tool, else\n"
-    "              build/game)\n";
+    "              the game finds them (default: ../game from the tool's folder in a build,\n"
+    "              ../share/miltvan from it when installed, else build/game)\n";
 
 const char kBlockSheetPath[] = "image\\MainGame\\Block\\BlockData01.png";
 constexpr int kCell = 32;
@@ -204,19 +205,16 @@ bool DecodePng(const std::vector<unsigned char>& bytes, Image* out) {
     return true;
 }
 
-// The game folder beside the tool (build/bin/miltvan-tool -> build/game), else build/game.
+// The game's data as seen from the tool's own folder: the built game folder of its build
+// (build/bin/miltvan-tool -> build/game), else where the game itself looks (its own folder, then
+// the installed P/bin/miltvan-tool -> P/share/miltvan); else build/game from where it started.
 std::string DefaultGameDir() {
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        const size_t slash = dir.rfind('/');
-        if (slash != std::string::npos) {
-            const std::string game = dir.substr(0, slash) + "/../game";
-            struct stat st;
-            if (stat(game.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return game;
-        }
+    const std::string program = ProgramFolder();
+    if (!program.empty()) {
+        const std::string built = ResolvePath(program, "../game");
+        if (HoldsGameData(built)) return built;
+        const DataFolderChoice data = FindDataFolder("", "/", program);
+        if (!data.folder.empty()) return data.folder;
     }
     return "build/game";
 }
