@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, checks what lands where (programs, data, desktop
-# entry, AppStream metadata, icons, manual pages), then starts the installed game the way the
-# desktop entry does, from a read-only data folder, and checks that its save record lands in the
-# user's data folder.
+# entry, AppStream metadata, icons, manual pages) and that the installed tool draws a stage with
+# the installed pictures, then starts the installed game the way the desktop entry does, from a
+# read-only data folder, and checks that its save record lands in the user's data folder; the
+# installed playtest shows the game's pictures and records a run beside where it was started.
 #
 # Usage: install.sh GAME_FOLDER BUILD_FOLDER
 set -euo pipefail
@@ -45,11 +46,24 @@ check "no save record is installed" test ! -e "$DATA/System/Systems.mtvn"
 check "no replays are installed" test ! -e "$DATA/Replays"
 stages_open() { "$PREFIX/bin/miltvan-tool" stage check "$DATA"/System/[0-9][0-9][0-9][0-9].mtvn >/dev/null; }
 check "the installed tool opens every built-in stage" stages_open
-# The tool notes on the error output when it finds no block pictures in the folder it is given.
-render_notes=$("$PREFIX/bin/miltvan-tool" stage render "$DATA/System/0001.mtvn" \
-    -o "$WORK/0001.png" --scale 0.25 --game "$DATA" 2>&1 >/dev/null || echo "failed")
-check "the installed tool draws a stage with the installed pictures" test -z "$render_notes"
+# The tool notes on the error output when it finds no block pictures. Without --game it looks
+# where the game looks, from its own folder: ../share/miltvan. It is started from a folder with
+# no build/game of its own to fall back on.
+mkdir -p "$WORK/elsewhere"
+render() {  # render PICTURE [--game DIR]: the notes of the installed tool, or "failed"
+    local out=$1
+    shift
+    (cd "$WORK/elsewhere" && "$PREFIX/bin/miltvan-tool" stage render "$DATA/System/0001.mtvn" \
+        -o "$out" --scale 0.25 "$@" 2>&1 >/dev/null) || echo "failed"
+}
+render_notes=$(render "$WORK/0001-game.png" --game "$DATA")
+check "the installed tool draws a stage with --game and the installed pictures" \
+    test -z "$render_notes"
 [ -z "$render_notes" ] || echo "$render_notes"
+render_notes=$(render "$WORK/0001.png")
+check "the installed tool finds the installed pictures without --game" test -z "$render_notes"
+[ -z "$render_notes" ] || echo "$render_notes"
+check "both pictures are the same" cmp -s "$WORK/0001.png" "$WORK/0001-game.png"
 # The playtest hands a headless playback to its twin, which must be installed beside it; status
 # 0 says the recorded run played back as it was recorded.
 replay=$(cd "$(dirname "$0")/../replays" && pwd)/0001-arrow-keys.mtvr
@@ -123,6 +137,19 @@ fi
 chmod -R a-w "$DATA"
 DATA_BEFORE=$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)
 
+# end_with_escape WHAT: Escape to the program started as PID, which must end with status 0.
+end_with_escape() {
+    xdotool key --window "$WID" Escape
+    for _ in $(seq 1 100); do running || break; sleep 0.1; done
+    if running; then
+        fatal "$1 still runs 10 seconds after Escape"
+    fi
+    local code=0
+    wait "$PID" 2>/dev/null || code=$?
+    PID=""
+    check "$1 ended normally (status $code)" test "$code" -eq 0
+}
+
 # play_once LABEL HOME XDG_DATA_HOME|"" SAVE_FOLDER: starts the game as the desktop entry does,
 # waits for its opening, ends it with Escape and looks for the save record in SAVE_FOLDER.
 play_once() {
@@ -139,15 +166,7 @@ play_once() {
     wait_for_window
     wait_until 120 "the installed game shows its opening" opening_shown
     shot "$label"
-    xdotool key --window "$WID" Escape
-    for _ in $(seq 1 100); do running || break; sleep 0.1; done
-    if running; then
-        fatal "the installed game still runs 10 seconds after Escape"
-    fi
-    local code=0
-    wait "$PID" 2>/dev/null || code=$?
-    PID=""
-    check "the installed game ended normally (status $code)" test "$code" -eq 0
+    end_with_escape "the installed game"
     local save
     save=$(find "$saves" -name Systems.mtvn 2>/dev/null | head -1 || true)
     check "the save record landed in $saves" test -n "$save"
@@ -157,9 +176,71 @@ play_once() {
     fi
 }
 
+# Share (0..1) of a region's pixels that stand out from its mean colour: 0 for the flat screen
+# of a program that found none of the game's pictures.
+unlike_flat() {  # unlike_flat WxH+X+Y
+    convert "$WORK/probe.png" -crop "$1" +repage "$WORK/region.png"
+    convert "$WORK/region.png" -scale '1x1!' -scale "${1%%+*}!" "$WORK/flat.png"
+    local differing
+    differing=$(compare -metric AE -fuzz 5% "$WORK/region.png" "$WORK/flat.png" null: 2>&1 || true)
+    local w=${1%%x*} rest=${1#*x}
+    awk -v n="${differing%% *}" -v all="$((w * ${rest%%+*}))" 'BEGIN { print n / all }'
+}
+# The play field with its backdrop and blocks, and the panel beside it, drawn from the pictures.
+pictures_shown() {
+    probe || return 1
+    above "$(unlike_flat 800x768+0+0)" 0.2 && above "$(unlike_flat 224x768+800+0)" 0.2
+}
+
+# The installed playtest, started from the user's home with a built-in stage: it must find the
+# installed pictures as the game does, write the run it records where it was told (relative to
+# where it started, never the data folder) and make no player's folder, which it never writes.
+playtest_window() {
+    local home=$WORK/home3
+    mkdir -p "$home"
+    [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home"
+    echo "== playtest"
+    (cd "$home" && exec "${RUN_AS[@]}" env -u XDG_DATA_HOME HOME="$home" SDL_AUDIODRIVER=dummy \
+        "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --record run.mtvr) \
+        >"$WORK/program.log" 2>&1 &
+    PID=$!
+    wait_for_window
+    wait_until 120 "the installed playtest shows the game's pictures, not a flat screen" \
+        pictures_shown
+    shot playtest
+    end_with_escape "the installed playtest"
+    check "the run was recorded where the playtest was started" test -s "$home/run.mtvr"
+    check "the playtest made no player's folder" test ! -e "$home/.local/share/miltvan"
+    # Played back without a display from another folder, the run is the one recorded.
+    check "the recorded run plays back as recorded" \
+        "${RUN_AS[@]}" "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" \
+        --replay "$home/run.mtvr" --headless
+}
+
+# --data naming a folder without the game's data: one line naming it, status 1, before any
+# window (no display, so the game's message box does not wait).
+mkdir -p "$WORK/no-data"
+data_refused() {  # data_refused PROGRAM ARGS...
+    local code=0
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 30 "$@" \
+        >"$WORK/out.txt" 2>"$WORK/err.txt" || code=$?
+    [ "$code" -eq 1 ] && [ "$(wc -l <"$WORK/err.txt")" -eq 1 ] &&
+        grep -q -- "--data $WORK/no-data: no game data there" "$WORK/err.txt"
+}
+
 if [ -z "${game_not_started:-}" ]; then
+    check "the installed game refuses --data without the game's data" \
+        data_refused "$PREFIX/bin/miltvan" --data "$WORK/no-data"
+    check "the installed playtest refuses --data without the game's data" \
+        data_refused "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --data "$WORK/no-data"
+    check "so does its headless twin" \
+        data_refused "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" \
+        --headless --data "$WORK/no-data"
+    check "the installed playtest's help names --data" \
+        bash -c "'$PREFIX/bin/miltvan-playtest' --help | grep -q -- '--data DIR'"
     play_once with-xdg-data-home "$WORK/home" "$WORK/xdg" "$WORK/xdg/miltvan"
     play_once with-home-only "$WORK/home2" "" "$WORK/home2/.local/share/miltvan"
+    playtest_window
     check "the installed data folder is unchanged" \
         test "$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)" = "$DATA_BEFORE"
 fi
