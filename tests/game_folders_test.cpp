@@ -433,4 +433,72 @@ TEST_F(GameFoldersTest, TheCommandLinesWindowModeIsForThisRunOnly) {
     }
 }
 
+// Whatever the player already keeps where the save record goes is read when it is a save, never
+// fails the start or the end, and is not replaced by the old record from the data folder.
+TEST_F(GameFoldersTest, SomethingAlreadyAtTheSaveRecordsPlaceNeitherStopsNorIsOverwritten) {
+    const std::string bin = MakeInstalled(root + "/usr");
+    const std::string data = root + "/usr/share/miltvan";
+    const SaveRecord old = SaveWithScore(123);
+    WriteFile(data + "/System/Systems.mtvn", &old, sizeof old);
+    const std::string xdg = root + "/xdg", player = xdg + "/miltvan";
+    const std::string savePath = player + "/Systems.mtvn";
+    const std::string elsewhere = root + "/synced/Systems.mtvn";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int readScore;    // the score the game starts with (0: a fresh record)
+        bool saveIsFile;  // after the end: a save record at its place, or the folder as it was
+        int keptScore;    // the score at the link's target afterwards (-1: no target)
+    };
+    const Case cases[] = {
+        {"a folder in its place", [&] { fs::create_directories(savePath + "/photos"); }, 0, false,
+         -1},
+        // The link leads nowhere: the end's save takes the link's place.
+        {"a dangling link",
+         [&] {
+             fs::create_directories(player);
+             fs::create_symlink(root + "/nowhere/Systems.mtvn", savePath);
+         },
+         0, true, -1},
+        // A save kept elsewhere through a link is read and saved through it; the link stays.
+        {"a link to a save elsewhere",
+         [&] {
+             const SaveRecord mine = SaveWithScore(55);
+             WriteFile(elsewhere, &mine, sizeof mine);
+             fs::create_directories(player);
+             fs::create_symlink(elsewhere, savePath);
+         },
+         55, true, 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(xdg);
+        fs::remove_all(root + "/synced");
+        c.make();
+        ResetGame();
+        FolderInputs in;
+        in.startFolder = root;
+        in.programFolder = bin;
+        in.xdgDataHome = xdg.c_str();
+        in.writable = Writable;
+        std::string problem;
+        ASSERT_TRUE(SetUpGameFolders(in, &problem)) << problem;
+        ASSERT_EQ(StartUp(), 0);
+        EXPECT_EQ(save.totalScore, c.readScore) << "the old record is not carried over onto it";
+        EXPECT_EQ(save.unlocked[0], 1) << "a fresh record gets the first-run unlocks";
+        save.totalScore += 1;
+        EXPECT_EQ(EndProgram(), 0);
+        if (c.saveIsFile) {
+            EXPECT_EQ(ReadSave(savePath).totalScore, c.readScore + 1);
+        } else {
+            EXPECT_TRUE(fs::is_directory(savePath + "/photos")) << "the folder stays as it was";
+        }
+        if (c.keptScore >= 0) {
+            EXPECT_TRUE(fs::is_symlink(savePath));
+            EXPECT_EQ(ReadSave(elsewhere).totalScore, c.keptScore);
+        }
+        EXPECT_EQ(ReadSave(data + "/System/Systems.mtvn").totalScore, 123);
+    }
+}
+
 }  // namespace
