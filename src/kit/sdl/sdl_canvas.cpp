@@ -1,0 +1,241 @@
+// The software frame: a streaming texture of the window's software renderer whose pixels the kit
+// writes straight into, a second software renderer over the same pixels for what SDL draws, and
+// one copy onto the window per frame (so the window's logical size and scaling still apply).
+#include "kit/sdl/sdl_canvas.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "kit/sdl/sdl_kit.h"
+
+namespace sdlkit {
+namespace {
+
+struct Canvas {
+    SDL_Texture* texture = nullptr;    // on the window's renderer
+    SDL_Surface* surface = nullptr;    // the texture's pixels, as a surface
+    SDL_Renderer* renderer = nullptr;  // SDL's software renderer over those pixels
+    uint32_t* pixels = nullptr;
+    int pitch = 0;          // in pixels
+    bool queued = false;    // the canvas renderer holds drawing not yet done
+    bool onWindow = false;  // a dialog draws on the window itself
+} canvas;
+
+CanvasCounts counts;
+
+// The kit's own blits are gathered and carried out a band of rows at a time, every blit that
+// touches the band in the order the game made them: a band stays in the processor's cache
+// while thousands of small pictures land on it, where blitting each at once would fetch its
+// rows from memory again and again. The result is the same as blitting them one by one.
+constexpr int kBandRows = 64;
+constexpr int kBands = (kScreenH + kBandRows - 1) / kBandRows;
+
+struct Blit {
+    const uint32_t* pixels;  // null: clear to black
+    int pitch, w, h, x, y;
+    BlendOp op;
+    int alphaMod;
+};
+std::vector<Blit> blits;
+std::vector<int> bandBlits[kBands];
+
+void RunBlits() {
+    if (blits.empty()) return;
+    for (int b = 0; b < kBands; ++b) {
+        const int top = b * kBandRows, bottom = std::min(kScreenH, top + kBandRows);
+        for (int i : bandBlits[b]) {
+            const Blit& k = blits[size_t(i)];
+            const int y0 = std::max(top, k.y), y1 = std::min(bottom, k.y + k.h);
+            uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
+            if (!k.pixels) {
+                for (int y = y0; y < y1; ++y, dst += canvas.pitch)
+                    std::memset(dst, 0, size_t(k.w) * sizeof(uint32_t));
+                continue;
+            }
+            BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
+                        y1 - y0, k.op, k.alphaMod);
+        }
+        bandBlits[b].clear();
+    }
+    blits.clear();
+}
+
+void AddBlit(const Blit& k) {
+    const int index = int(blits.size());
+    blits.push_back(k);
+    for (int b = k.y / kBandRows; b <= (k.y + k.h - 1) / kBandRows; ++b)
+        bandBlits[b].push_back(index);
+}
+
+// Lets queued SDL drawing land before the kit blits itself, so that the order of the game's
+// calls is the order on screen.
+void Settle() {
+    if (!canvas.queued) return;
+    SDL_RenderFlush(canvas.renderer);
+    canvas.queued = false;
+}
+
+// Carries out everything drawn so far, whoever queued it.
+void Finish() {
+    RunBlits();
+    Settle();
+}
+
+// A launch timed from outside: MILTVAN_EXIT_AT_FIRST_PICTURE=1 makes the program print the
+// processor time it took to its first picture and end there.
+void ExitAtFirstPictureIfAsked() {
+    static const bool asked = [] {
+        const char* v = std::getenv("MILTVAN_EXIT_AT_FIRST_PICTURE");
+        return v && v[0] == '1';
+    }();
+    if (!asked) return;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    std::printf("first_picture cpu_ms=%.1f\n", t.tv_sec * 1000.0 + t.tv_nsec / 1e6);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+}  // namespace
+
+CanvasCounts& Counts() { return counts; }
+
+bool CanvasActive() { return canvas.pixels && !canvas.onWindow; }
+
+bool CanvasExists() { return canvas.pixels != nullptr; }
+
+SDL_Renderer* TextureRenderer() { return canvas.pixels ? canvas.renderer : C().renderer; }
+
+SDL_Renderer* DrawRenderer() { return CanvasActive() ? canvas.renderer : C().renderer; }
+
+void NoteRendererDrawing() {
+    if (!CanvasActive()) return;
+    RunBlits();  // SDL draws over what the kit blitted before
+    canvas.queued = true;
+}
+
+void FinishCanvas() {
+    if (canvas.pixels) Finish();
+}
+
+void StartCanvas() {
+    Core& c = C();
+    if (!c.renderer || !c.softwareRenderer || canvas.pixels) return;
+    // MILTVAN_SOFTWARE_CANVAS=0 leaves every drawing to SDL's renderer on the window itself.
+    const char* setting = std::getenv("MILTVAN_SOFTWARE_CANVAS");
+    if (setting && setting[0] == '0') return;
+    // The software renderer's streaming texture is a plain surface whose pixels stay where
+    // they are for the texture's life, so the kit may keep writing into them between frames.
+    SDL_Texture* t = SDL_CreateTexture(c.renderer, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
+    if (!t) return;
+    void* px = nullptr;
+    int pitchBytes = 0;
+    if (SDL_LockTexture(t, nullptr, &px, &pitchBytes) != 0) {
+        SDL_DestroyTexture(t);
+        return;
+    }
+    SDL_UnlockTexture(t);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px, kScreenW, kScreenH, 32, pitchBytes,
+                                                        SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        if (s) SDL_FreeSurface(s);
+        SDL_DestroyTexture(t);
+        return;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    canvas.texture = t;
+    canvas.surface = s;
+    canvas.renderer = r;
+    canvas.pixels = static_cast<uint32_t*>(px);
+    canvas.pitch = pitchBytes / 4;
+    std::memset(px, 0, size_t(pitchBytes) * kScreenH);
+}
+
+void EndCanvas() {
+    for (std::vector<int>& band : bandBlits) band.clear();
+    blits.clear();
+    if (canvas.renderer) SDL_DestroyRenderer(canvas.renderer);
+    if (canvas.surface) SDL_FreeSurface(canvas.surface);
+    if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+    canvas = Canvas{};
+}
+
+void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
+                int alphaMod) {
+    if (!CanvasActive()) return;
+    // Clip at the canvas's edges.
+    if (x < 0) {
+        pixels -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        pixels -= ptrdiff_t(y) * pitch;
+        h += y;
+        y = 0;
+    }
+    if (x + w > kScreenW) w = kScreenW - x;
+    if (y + h > kScreenH) h = kScreenH - y;
+    if (w <= 0 || h <= 0) return;
+    Settle();
+    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod});
+    const long long n = (long long)w * h;
+    counts.blits += 1;
+    if (op == BlendOp::Copy)
+        counts.copied += n;
+    else if (op == BlendOp::Add)
+        counts.additive += n;
+    else if (alphaMod == 255)
+        counts.alphaFull += n;
+    else
+        counts.alphaModded += n;
+}
+
+bool ClearCanvas() {
+    if (!CanvasActive()) return false;
+    // Whatever is still queued is cleared away with the rest, band by band with what follows.
+    canvas.queued = false;
+    SDL_RenderFlush(canvas.renderer);
+    for (std::vector<int>& band : bandBlits) band.clear();
+    blits.clear();
+    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255});
+    counts.copied += (long long)kScreenW * kScreenH;
+    return true;
+}
+
+void BeforePresent() {
+    if (CanvasActive()) {
+        Finish();
+        SDL_Renderer* r = C().renderer;
+        // The bars beside a letterboxed frame are the window's own; clear them only when there
+        // are any.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        if (w != kScreenW || h != kScreenH) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+        }
+        SDL_RenderCopy(r, canvas.texture, nullptr, nullptr);
+        counts.copied += (long long)kScreenW * kScreenH;
+    }
+    ExitAtFirstPictureIfAsked();
+}
+
+DrawOnWindow::DrawOnWindow() : was_(canvas.onWindow) {
+    if (!canvas.pixels || canvas.onWindow) return;
+    Finish();
+    SDL_RenderCopy(C().renderer, canvas.texture, nullptr, nullptr);
+    canvas.onWindow = true;
+}
+
+DrawOnWindow::~DrawOnWindow() { canvas.onWindow = was_; }
+
+}  // namespace sdlkit
