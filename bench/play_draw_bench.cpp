@@ -381,8 +381,28 @@ int main() {
     std::fflush(stdout);
     if (quick) {
         const sdlkit::CanvasCounts n = CountFrame(Variant::Normal);
-        std::printf("counts blits=%lld copied=%lld alpha=%lld faded=%lld additive=%lld\n", n.blits,
-                    n.copied, n.alphaFull, n.alphaModded, n.additive);
+        // Where the frame's time goes: the game's pass (logic and the queueing of draws), the
+        // blits, and the copy onto the window.
+        std::vector<double> pass, blit, show;
+        for (int f = 0; f < kRounds * kFramesPerRound; ++f) {
+            SetUpFrame(Variant::Normal);
+            const double t0 = ProcessMs();
+            ClearScreen();
+            RunPlay();
+            const double t1 = ProcessMs();
+            sdlkit::FinishCanvas();
+            const double t2 = ProcessMs();
+            PresentFrame();
+            const double t3 = ProcessMs();
+            pass.push_back(t1 - t0);
+            blit.push_back(t2 - t1);
+            show.push_back(t3 - t2);
+        }
+        std::printf("parts pass_ms=%.3f blits_ms=%.3f present_ms=%.3f\n", MedianMs(pass),
+                    MedianMs(blit), MedianMs(show));
+        std::printf(
+            "counts blits=%lld copied=%lld alpha=%lld faded=%lld additive=%lld sdl_draws=%lld\n",
+            n.blits, n.copied, n.alphaFull, n.alphaModded, n.additive, n.rendererDraws);
         KitEnd();
         return 0;
     }

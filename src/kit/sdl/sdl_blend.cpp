@@ -8,6 +8,7 @@
 // clamped at 255. Every product fits 16 bits, so the vector loops run on 16-bit lanes.
 #include "kit/sdl/sdl_blend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -16,6 +17,17 @@
 
 namespace sdlkit {
 namespace {
+
+// The part of each row worth blending: clear pixels change nothing unless copied.
+struct Spans {
+    const uint16_t* rows;  // begin and end of row y at 2y and 2y + 1; null: whole rows
+    int shift;             // where the block starts in the spans' coordinates
+    void Cut(int y, int* begin, int* end) const {
+        if (!rows) return;
+        *begin = std::max(*begin, int(rows[2 * y]) - shift);
+        *end = std::min(*end, int(rows[2 * y + 1]) - shift);
+    }
+};
 
 inline int Div255(int x) { return (x + 1 + (x >> 8)) >> 8; }  // exact for 0..65279
 
@@ -79,12 +91,13 @@ void BlendTail(uint32_t* dst, const uint32_t* src, int n, int alphaMod) {
 
 template <int kKind>
 void BlendRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h,
-               int alphaMod) {
+               int alphaMod, const Spans& spans) {
     const __m128i mod = _mm_set1_epi16(short(alphaMod));
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
-        int x = 0;
-        for (; x + 4 <= w; x += 4) BlendGroup<kKind>(dst + x, src + x, mod);
-        if (x < w) BlendTail<kKind>(dst + x, src + x, w - x, alphaMod);
+        int x = 0, end = w;
+        spans.Cut(y, &x, &end);
+        for (; x + 4 <= end; x += 4) BlendGroup<kKind>(dst + x, src + x, mod);
+        if (x < end) BlendTail<kKind>(dst + x, src + x, end - x, alphaMod);
     }
 }
 }  // namespace sse2
@@ -130,15 +143,17 @@ __attribute__((target("avx2"))) inline __m256i TailMask(int n) {
 
 template <int kKind>
 __attribute__((target("avx2"))) void BlendRows(uint32_t* dst, int dstPitch, const uint32_t* src,
-                                               int srcPitch, int w, int h, int alphaMod) {
+                                               int srcPitch, int w, int h, int alphaMod,
+                                               const Spans& spans) {
     const __m256i mod = _mm256_set1_epi16(short(alphaMod));
-    const int whole = w & ~7;
-    const __m256i mask = TailMask(w - whole);
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
-        for (int x = 0; x < whole; x += 8) BlendGroup<kKind>(dst + x, src + x, mod);
-        if (whole == w) continue;
-        auto* d = reinterpret_cast<int*>(dst + whole);
-        const auto* sp = reinterpret_cast<const int*>(src + whole);
+        int x = 0, end = w;
+        spans.Cut(y, &x, &end);
+        for (; x + 8 <= end; x += 8) BlendGroup<kKind>(dst + x, src + x, mod);
+        if (x >= end) continue;
+        const __m256i mask = TailMask(end - x);
+        auto* d = reinterpret_cast<int*>(dst + x);
+        const auto* sp = reinterpret_cast<const int*>(src + x);
         const __m256i sv = _mm256_maskload_epi32(sp, mask);
         const __m256i dv = _mm256_maskload_epi32(d, mask);
         const __m256i out = Pack(BlendLanes<kKind>(Low8(sv), Low8(dv), mod),
@@ -156,17 +171,28 @@ bool Supported() {
 
 template <int kKind>
 void BlendRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h,
-               int alphaMod) {
+               int alphaMod, const Spans& spans) {
 #if defined(KIT_HAVE_AVX2)
     if (avx2::Supported())
-        return avx2::BlendRows<kKind>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+        return avx2::BlendRows<kKind>(dst, dstPitch, src, srcPitch, w, h, alphaMod, spans);
 #endif
-    sse2::BlendRows<kKind>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+    sse2::BlendRows<kKind>(dst, dstPitch, src, srcPitch, w, h, alphaMod, spans);
 }
 
 #endif
 
 }  // namespace
+
+void FindSpans(const uint32_t* pixels, int pitch, int w, int h, uint16_t* spans) {
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixels + ptrdiff_t(y) * pitch;
+        int begin = 0, end = w;
+        while (begin < end && !(row[begin] >> 24)) ++begin;
+        while (end > begin && !(row[end - 1] >> 24)) --end;
+        spans[2 * y] = uint16_t(begin);
+        spans[2 * y + 1] = uint16_t(end);
+    }
+}
 
 uint32_t BlendOnePixel(uint32_t dst, uint32_t src, BlendOp op, int alphaMod) {
     if (op == BlendOp::Copy) return src;
@@ -181,8 +207,9 @@ uint32_t BlendOnePixel(uint32_t dst, uint32_t src, BlendOp op, int alphaMod) {
 }
 
 void BlendPixels(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h,
-                 BlendOp op, int alphaMod) {
+                 BlendOp op, int alphaMod, const uint16_t* spans, int spanShift) {
     if (w <= 0 || h <= 0) return;
+    const Spans cut{spans, spanShift};
     alphaMod = alphaMod < 0 ? 0 : alphaMod > 255 ? 255 : alphaMod;
     if (op == BlendOp::Copy) {
         for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
@@ -191,16 +218,19 @@ void BlendPixels(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch,
     }
 #if defined(__SSE2__)
     if (op == BlendOp::Alpha && alphaMod == 255)
-        BlendRows<0>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+        BlendRows<0>(dst, dstPitch, src, srcPitch, w, h, alphaMod, cut);
     else if (op == BlendOp::Alpha)
-        BlendRows<1>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+        BlendRows<1>(dst, dstPitch, src, srcPitch, w, h, alphaMod, cut);
     else if (alphaMod == 255)
-        BlendRows<3>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+        BlendRows<3>(dst, dstPitch, src, srcPitch, w, h, alphaMod, cut);
     else
-        BlendRows<2>(dst, dstPitch, src, srcPitch, w, h, alphaMod);
+        BlendRows<2>(dst, dstPitch, src, srcPitch, w, h, alphaMod, cut);
 #else
-    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
-        BlendRowScalar(dst, src, w, op, alphaMod);
+    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
+        int x = 0, end = w;
+        cut.Cut(y, &x, &end);
+        if (x < end) BlendRowScalar(dst + x, src + x, end - x, op, alphaMod);
+    }
 #endif
 }
 

@@ -41,6 +41,8 @@ struct Blit {
     int pitch, w, h, x, y;
     BlendOp op;
     int alphaMod;
+    const uint16_t* spans;  // of the first row blitted, or null
+    int spanShift;          // pixels cut off at the left
 };
 std::vector<Blit> blits;
 std::vector<int> bandBlits[kBands];
@@ -59,7 +61,8 @@ void RunBlits() {
                 continue;
             }
             BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
-                        y1 - y0, k.op, k.alphaMod);
+                        y1 - y0, k.op, k.alphaMod, k.spans ? k.spans + 2 * (y0 - k.y) : nullptr,
+                        k.spanShift);
         }
         bandBlits[b].clear();
     }
@@ -118,6 +121,7 @@ void NoteRendererDrawing() {
     if (!CanvasActive()) return;
     RunBlits();  // SDL draws over what the kit blitted before
     canvas.queued = true;
+    counts.rendererDraws += 1;
 }
 
 void FinishCanvas() {
@@ -169,16 +173,20 @@ void EndCanvas() {
 }
 
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod) {
+                int alphaMod, const uint16_t* spans) {
     if (!CanvasActive()) return;
+    if (op == BlendOp::Copy) spans = nullptr;  // a copy writes clear pixels too
     // Clip at the canvas's edges.
+    int spanShift = 0;
     if (x < 0) {
         pixels -= x;
+        spanShift = -x;
         w += x;
         x = 0;
     }
     if (y < 0) {
         pixels -= ptrdiff_t(y) * pitch;
+        if (spans) spans -= 2 * ptrdiff_t(y);
         h += y;
         y = 0;
     }
@@ -186,7 +194,7 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
     if (y + h > kScreenH) h = kScreenH - y;
     if (w <= 0 || h <= 0) return;
     Settle();
-    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod});
+    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift});
     const long long n = (long long)w * h;
     counts.blits += 1;
     if (op == BlendOp::Copy)
@@ -206,7 +214,7 @@ bool ClearCanvas() {
     SDL_RenderFlush(canvas.renderer);
     for (std::vector<int>& band : bandBlits) band.clear();
     blits.clear();
-    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255});
+    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255, nullptr, 0});
     counts.copied += (long long)kScreenW * kScreenH;
     return true;
 }

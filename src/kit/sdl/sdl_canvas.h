@@ -29,8 +29,9 @@ void NoteRendererDrawing();
 // Blends a picture onto the canvas with its top-left at (x, y), clipped at the canvas's edges.
 // The blit is carried out later in the frame: the pixels must stay as they are until
 // FinishCanvas, which whoever frees or changes pictures calls first.
+// `spans` (see BlendPixels) may name the part of each row that is not clear.
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod);
+                int alphaMod, const uint16_t* spans = nullptr);
 
 // Carries out every blit and SDL drawing still waiting.
 void FinishCanvas();
@@ -62,6 +63,7 @@ struct CanvasCounts {
     long long alphaModded = 0;  // alpha with a fade level
     long long additive = 0;     // additive, any level
     long long blits = 0;
+    long long rendererDraws = 0;  // drawings left to SDL's renderer
 };
 CanvasCounts& Counts();
 

@@ -45,6 +45,7 @@ constexpr long long kMaxBytesDecodedAhead = 8LL << 20;
 struct Image {
     int sheet = -1;  // -1: free slot
     SDL_Rect src{};
+    std::vector<uint16_t> spans;  // of its rows, found when the canvas first blends it
 };
 
 std::vector<Sheet> sheets;
@@ -88,9 +89,9 @@ bool MakeReady(Sheet& sheet) {
     return Adopt(sheet, s, opaque);
 }
 
-const Image* ImageOf(int handle) {
+Image* ImageOf(int handle) {
     if (handle <= 0 || size_t(handle) > images.size()) return nullptr;
-    const Image& im = images[size_t(handle) - 1];
+    Image& im = images[size_t(handle) - 1];
     if (im.sheet < 0 || !sheets[size_t(im.sheet)].live) return nullptr;
     return &im;
 }
@@ -110,7 +111,7 @@ SDL_Texture* TextureFor(Sheet& sheet) {
 
 // Handles are never reused, so a freed handle stays dead for the rest of the run.
 int NewImage(int sheet, const SDL_Rect& src) {
-    images.push_back(Image{sheet, src});
+    images.push_back(Image{sheet, src, {}});
     return int(images.size());
 }
 
@@ -217,15 +218,27 @@ const uint32_t* PixelsAt(const SDL_Surface* s, int x, int y) {
     return static_cast<const uint32_t*>(s->pixels) + ptrdiff_t(y) * (s->pitch / 4) + x;
 }
 
-// Draws a part of a picture at its own size with its top-left at (x, y), placed as SDL's
-// renderers place it: the position cut towards zero.
-int CopyAt(Sheet& sheet, const SDL_Rect& src, float x, float y, bool plain) {
+// The spans of a picture's rows, for a blend that may skip its clear pixels.
+const uint16_t* SpansOf(Image& im, const Sheet& sheet) {
+    if (sheet.opaque || !sheet.pixels) return nullptr;
+    if (im.spans.empty()) {
+        im.spans.resize(size_t(im.src.h) * 2);
+        FindSpans(PixelsAt(sheet.pixels, im.src.x, im.src.y), sheet.pixels->pitch / 4, im.src.w,
+                  im.src.h, im.spans.data());
+    }
+    return im.spans.data();
+}
+
+// Draws a picture at its own size with its top-left at (x, y), placed as SDL's renderers
+// place it: the position cut towards zero.
+int CopyAt(Image& im, Sheet& sheet, float x, float y, bool plain) {
+    const SDL_Rect& src = im.src;
     if (CanvasActive()) {
         if (!sheet.pixels) return -1;
         int mod = 255;
         const BlendOp op = OpFor(plain, &mod);
         CanvasBlit(PixelsAt(sheet.pixels, src.x, src.y), sheet.pixels->pitch / 4, src.w, src.h,
-                   int(x), int(y), op, mod);
+                   int(x), int(y), op, mod, op == BlendOp::Copy ? nullptr : SpansOf(im, sheet));
         return 0;
     }
     if (CanvasExists()) return -1;  // a dialog draws on the window: no game pictures there
@@ -257,6 +270,7 @@ constexpr size_t kMaxTurned = 8192;  // cached copies; the cache starts over bey
 
 struct Turned {
     std::vector<uint32_t> pixels;    // for the canvas
+    std::vector<uint16_t> spans;     // of its rows
     SDL_Texture* texture = nullptr;  // for the software renderer without one
     float x = 0, y = 0;              // top-left corner relative to the centre
     int w = 0, h = 0;
@@ -340,6 +354,8 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     for (int y = 0; y < t.h; ++y)
         std::memcpy(&t.pixels[size_t(y) * size_t(t.w)], &px[size_t(minY + y) * size_t(w) + minX],
                     size_t(t.w) * sizeof(uint32_t));
+    t.spans.resize(size_t(t.h) * 2);
+    FindSpans(t.pixels.data(), t.w, t.w, t.h, t.spans.data());
     if (!CanvasExists()) {
         SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(t.pixels.data(), t.w, t.h, 32,
                                                                t.w * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -355,7 +371,7 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
 
 int DrawRotated(float cx, float cy, double scale, double angle, int image, int transparent,
                 int mirror) {
-    const Image* im = ImageOf(image);
+    Image* im = ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (Invisible()) return 0;  // a fully faded picture costs a whole blend pass for nothing
     Sheet* sheet = ReadySheet(im);
@@ -364,7 +380,7 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
     const double hw = im->src.w * scale / 2, hh = im->src.h * scale / 2;
     if (angle == 0.0 && !mirror && (scale == 1.0 || C().softwareRenderer)) {
         const SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
-        if (scale == 1.0) return CopyAt(*sheet, im->src, dst.x, dst.y, plain);
+        if (scale == 1.0) return CopyAt(*im, *sheet, dst.x, dst.y, plain);
         return CopyThroughRenderer(*sheet, im->src, dst, plain);
     }
     if (sheet->pixels && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide && scale > 0) {
@@ -377,7 +393,8 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
             if (CanvasActive()) {
                 int mod = 255;
                 const BlendOp op = OpFor(!transparent, &mod);
-                CanvasBlit(tc->pixels.data(), tc->w, tc->w, tc->h, int(x), int(y), op, mod);
+                CanvasBlit(tc->pixels.data(), tc->w, tc->w, tc->h, int(x), int(y), op, mod,
+                           tc->spans.data());
                 return 0;
             }
             if (CanvasExists()) return -1;
@@ -630,12 +647,12 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageF(float x, float y, int image, int transparent) {
-    const sdlkit::Image* im = sdlkit::ImageOf(image);
+    sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (sdlkit::Invisible()) return 0;
     sdlkit::Sheet* sheet = sdlkit::ReadySheet(im);
     if (!sheet) return -1;
-    return sdlkit::CopyAt(*sheet, im->src, x, y, !transparent || sheet->opaque);
+    return sdlkit::CopyAt(*im, *sheet, x, y, !transparent || sheet->opaque);
 }
 
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
