@@ -128,6 +128,8 @@ std::vector<uint32_t> DrawFrame(bool canvas) {
                               i % 5 == 0 ? 0.0 : turn, i % 2 ? bullet : small, 1, i % 7 == 0);
             SetBlend(0, 0);
         }
+        DrawRect(-50, 700, 300, 900, GetColour(200, 30, 60), 1);   // opaque, off two edges
+        DrawRect(600, 650, 980, 700, GetColour(240, 240, 30), 0);  // an outline
         SetBlend(1, 120);
         DrawRect(100, 500, 700, 560, GetColour(20, 200, 90), 1);
         DrawText(40, 620, GetColour(255, 240, 200), "Frame %d: 残り 3", frame);

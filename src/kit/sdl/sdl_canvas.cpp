@@ -37,13 +37,17 @@ constexpr int kBandRows = 64;
 constexpr int kBands = (kScreenH + kBandRows - 1) / kBandRows;
 
 struct Blit {
-    const uint32_t* pixels;  // null: clear to black
+    const uint32_t* pixels;  // null: fill with `colour`
     int pitch, w, h, x, y;
     BlendOp op;
     int alphaMod;
     const uint16_t* spans;  // of the first row blitted, or null
     int spanShift;          // pixels cut off at the left
+    uint32_t colour;        // of a fill
 };
+
+// True when the blit leaves nothing of what was under it: a copy or a fill.
+bool Covers(const Blit& k) { return k.op == BlendOp::Copy; }
 std::vector<Blit> blits;
 std::vector<int> bandBlits[kBands];
 
@@ -51,15 +55,27 @@ void RunBlits() {
     if (blits.empty()) return;
     for (int b = 0; b < kBands; ++b) {
         const int top = b * kBandRows, bottom = std::min(kScreenH, top + kBandRows);
-        for (int i : bandBlits[b]) {
-            const Blit& k = blits[size_t(i)];
+        const std::vector<int>& list = bandBlits[b];
+        for (size_t n = 0; n < list.size(); ++n) {
+            const Blit& k = blits[size_t(list[n])];
             const int y0 = std::max(top, k.y), y1 = std::min(bottom, k.y + k.h);
-            uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
             if (!k.pixels) {
-                for (int y = y0; y < y1; ++y, dst += canvas.pitch)
-                    std::memset(dst, 0, size_t(k.w) * sizeof(uint32_t));
+                // A fill (the frame's clear, above all) that the next blit covers wholly on
+                // one side is cut back to what stays in sight.
+                int x0 = k.x, x1 = k.x + k.w;
+                if (n + 1 < list.size()) {
+                    const Blit& next = blits[size_t(list[n + 1])];
+                    if (Covers(next) && next.y <= y0 && next.y + next.h >= y1) {
+                        if (next.x <= x0) x0 = std::max(x0, next.x + next.w);
+                        if (next.x + next.w >= x1) x1 = std::min(x1, next.x);
+                    }
+                }
+                uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch;
+                for (int y = y0; y < y1 && x0 < x1; ++y, dst += canvas.pitch)
+                    std::fill(dst + x0, dst + x1, k.colour);
                 continue;
             }
+            uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
             BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
                         y1 - y0, k.op, k.alphaMod, k.spans ? k.spans + 2 * (y0 - k.y) : nullptr,
                         k.spanShift);
@@ -194,7 +210,7 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
     if (y + h > kScreenH) h = kScreenH - y;
     if (w <= 0 || h <= 0) return;
     Settle();
-    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift});
+    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift, 0});
     const long long n = (long long)w * h;
     counts.blits += 1;
     if (op == BlendOp::Copy)
@@ -214,8 +230,28 @@ bool ClearCanvas() {
     SDL_RenderFlush(canvas.renderer);
     for (std::vector<int>& band : bandBlits) band.clear();
     blits.clear();
-    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255, nullptr, 0});
+    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255, nullptr, 0, 0});
     counts.copied += (long long)kScreenW * kScreenH;
+    return true;
+}
+
+bool CanvasFill(int x, int y, int w, int h, uint32_t colour) {
+    if (!CanvasActive()) return false;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    w = std::min(w, kScreenW - x);
+    h = std::min(h, kScreenH - y);
+    if (w <= 0 || h <= 0) return true;
+    Settle();
+    AddBlit(Blit{nullptr, 0, w, h, x, y, BlendOp::Copy, 255, nullptr, 0, colour});
+    counts.blits += 1;
+    counts.copied += (long long)w * h;
     return true;
 }
 

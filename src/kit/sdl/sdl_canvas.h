@@ -33,6 +33,10 @@ void NoteRendererDrawing();
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
                 int alphaMod, const uint16_t* spans = nullptr);
 
+// Fills a rectangle with an opaque colour (0xRRGGBB), clipped; false when there is no canvas
+// to fill.
+bool CanvasFill(int x, int y, int w, int h, uint32_t colour);
+
 // Carries out every blit and SDL drawing still waiting.
 void FinishCanvas();
 

@@ -677,6 +677,10 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
     SDL_SetRenderDrawBlendMode(r, mode);
     SDL_SetRenderDrawColor(r, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), alpha);
     SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    // An opaque fill is the canvas's own; blended fills and outlines are SDL's.
+    if (filled && C().blendMode == 0 &&
+        sdlkit::CanvasFill(rect.x, rect.y, rect.w, rect.h, colour & 0xFFFFFFu))
+        return 0;
     sdlkit::NoteRendererDrawing();
     return filled ? SDL_RenderFillRect(r, &rect) : SDL_RenderDrawRect(r, &rect);
 }
