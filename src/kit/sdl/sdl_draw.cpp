@@ -46,6 +46,7 @@ struct Image {
     int sheet = -1;  // -1: free slot
     SDL_Rect src{};
     std::vector<uint16_t> spans;  // of its rows, found when the canvas first blends it
+    bool opaque = false;          // every pixel of it is (found with the spans)
 };
 
 std::vector<Sheet> sheets;
@@ -111,7 +112,7 @@ SDL_Texture* TextureFor(Sheet& sheet) {
 
 // Handles are never reused, so a freed handle stays dead for the rest of the run.
 int NewImage(int sheet, const SDL_Rect& src) {
-    images.push_back(Image{sheet, src, {}});
+    images.push_back(Image{sheet, src, {}, false});
     return int(images.size());
 }
 
@@ -218,13 +219,22 @@ const uint32_t* PixelsAt(const SDL_Surface* s, int x, int y) {
     return static_cast<const uint32_t*>(s->pixels) + ptrdiff_t(y) * (s->pitch / 4) + x;
 }
 
-// The spans of a picture's rows, for a blend that may skip its clear pixels.
+// The spans of a picture's rows, for a blend that may skip its clear pixels; a cell without
+// a clear or see-through pixel is noted as opaque.
 const uint16_t* SpansOf(Image& im, const Sheet& sheet) {
     if (sheet.opaque || !sheet.pixels) return nullptr;
     if (im.spans.empty()) {
+        const uint32_t* px = PixelsAt(sheet.pixels, im.src.x, im.src.y);
+        const int pitch = sheet.pixels->pitch / 4;
         im.spans.resize(size_t(im.src.h) * 2);
-        FindSpans(PixelsAt(sheet.pixels, im.src.x, im.src.y), sheet.pixels->pitch / 4, im.src.w,
-                  im.src.h, im.spans.data());
+        FindSpans(px, pitch, im.src.w, im.src.h, im.spans.data());
+        im.opaque = true;
+        for (int y = 0; y < im.src.h && im.opaque; ++y)
+            for (int x = 0; x < im.src.w; ++x)
+                if ((px[ptrdiff_t(y) * pitch + x] >> 24) != 0xFF) {
+                    im.opaque = false;
+                    break;
+                }
     }
     return im.spans.data();
 }
@@ -236,9 +246,12 @@ int CopyAt(Image& im, Sheet& sheet, float x, float y, bool plain) {
     if (CanvasActive()) {
         if (!sheet.pixels) return -1;
         int mod = 255;
-        const BlendOp op = OpFor(plain, &mod);
+        BlendOp op = OpFor(plain, &mod);
+        const uint16_t* spans = op == BlendOp::Copy ? nullptr : SpansOf(im, sheet);
+        // Blending an opaque picture at full strength puts down its own pixels.
+        if (op == BlendOp::Alpha && mod == 255 && im.opaque) op = BlendOp::Copy;
         CanvasBlit(PixelsAt(sheet.pixels, src.x, src.y), sheet.pixels->pitch / 4, src.w, src.h,
-                   int(x), int(y), op, mod, op == BlendOp::Copy ? nullptr : SpansOf(im, sheet));
+                   int(x), int(y), op, mod, spans);
         return 0;
     }
     if (CanvasExists()) return -1;  // a dialog draws on the window: no game pictures there
