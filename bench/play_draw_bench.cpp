@@ -400,6 +400,10 @@ int main() {
         }
         std::printf("parts pass_ms=%.3f blits_ms=%.3f present_ms=%.3f\n", MedianMs(pass),
                     MedianMs(blit), MedianMs(show));
+        std::vector<double> blitting;
+        for (int f = 0; f < kRounds * kFramesPerRound; ++f)
+            blitting.push_back(CountFrame(Variant::Normal).blitMs);
+        std::printf("blits_alone median_ms=%.3f\n", MedianMs(blitting));
         std::printf(
             "counts blits=%lld copied=%lld alpha=%lld faded=%lld additive=%lld sdl_draws=%lld\n",
             n.blits, n.copied, n.alphaFull, n.alphaModded, n.additive, n.rendererDraws);

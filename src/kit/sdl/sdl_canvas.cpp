@@ -51,8 +51,15 @@ bool Covers(const Blit& k) { return k.op == BlendOp::Copy; }
 std::vector<Blit> blits;
 std::vector<int> bandBlits[kBands];
 
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 void RunBlits() {
     if (blits.empty()) return;
+    const double start = ThreadMs();
     for (int b = 0; b < kBands; ++b) {
         const int top = b * kBandRows, bottom = std::min(kScreenH, top + kBandRows);
         const std::vector<int>& list = bandBlits[b];
@@ -83,6 +90,7 @@ void RunBlits() {
         bandBlits[b].clear();
     }
     blits.clear();
+    counts.blitMs += ThreadMs() - start;
 }
 
 void AddBlit(const Blit& k) {
@@ -189,8 +197,10 @@ void EndCanvas() {
 }
 
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod, const uint16_t* spans) {
+                int alphaMod, const uint16_t* spans, int shownW) {
     if (!CanvasActive()) return;
+    // What the game drew is counted, not the padding: the figures compare the two.
+    int shown = shownW >= 0 ? std::min(shownW, w) : w;
     if (op == BlendOp::Copy) spans = nullptr;  // a copy writes clear pixels too
     // Clip at the canvas's edges.
     int spanShift = 0;
@@ -198,6 +208,7 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
         pixels -= x;
         spanShift = -x;
         w += x;
+        shown += x;
         x = 0;
     }
     if (y < 0) {
@@ -208,10 +219,11 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
     }
     if (x + w > kScreenW) w = kScreenW - x;
     if (y + h > kScreenH) h = kScreenH - y;
+    shown = std::min(shown, w);
     if (w <= 0 || h <= 0) return;
+    const long long n = (long long)std::max(shown, 0) * h;
     Settle();
     AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift, 0});
-    const long long n = (long long)w * h;
     counts.blits += 1;
     if (op == BlendOp::Copy)
         counts.copied += n;

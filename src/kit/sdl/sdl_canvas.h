@@ -29,9 +29,10 @@ void NoteRendererDrawing();
 // Blends a picture onto the canvas with its top-left at (x, y), clipped at the canvas's edges.
 // The blit is carried out later in the frame: the pixels must stay as they are until
 // FinishCanvas, which whoever frees or changes pictures calls first.
-// `spans` (see BlendPixels) may name the part of each row that is not clear.
+// `spans` (see BlendPixels) may name the part of each row that is not clear; `shownW`, when
+// given, is the width the picture has for the game (w may include clear padding).
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod, const uint16_t* spans = nullptr);
+                int alphaMod, const uint16_t* spans = nullptr, int shownW = -1);
 
 // Fills a rectangle with an opaque colour (0xRRGGBB), clipped; false when there is no canvas
 // to fill.
@@ -68,6 +69,7 @@ struct CanvasCounts {
     long long additive = 0;     // additive, any level
     long long blits = 0;
     long long rendererDraws = 0;  // drawings left to SDL's renderer
+    double blitMs = 0;            // processor time of this thread carrying out blits
 };
 CanvasCounts& Counts();
 

@@ -283,7 +283,7 @@ constexpr size_t kMaxTurned = 8192;  // cached copies; the cache starts over bey
 
 struct Turned {
     std::vector<uint32_t> pixels;    // for the canvas
-    std::vector<uint16_t> spans;     // of its rows
+    int pitch = 0;                   // of the pixels, a multiple of eight
     SDL_Texture* texture = nullptr;  // for the software renderer without one
     float x = 0, y = 0;              // top-left corner relative to the centre
     int w = 0, h = 0;
@@ -363,15 +363,16 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     t.y = minY - h / 2.0f;
     t.w = maxX - minX + 1;
     t.h = maxY - minY + 1;
-    t.pixels.resize(size_t(t.w) * size_t(t.h));
+    // Rows are padded with clear pixels to whole groups of eight, which the blender takes
+    // eight at a time with no odd pixels at the end (blending a clear pixel changes nothing).
+    t.pitch = (t.w + 7) & ~7;
+    t.pixels.assign(size_t(t.pitch) * size_t(t.h), 0);
     for (int y = 0; y < t.h; ++y)
-        std::memcpy(&t.pixels[size_t(y) * size_t(t.w)], &px[size_t(minY + y) * size_t(w) + minX],
-                    size_t(t.w) * sizeof(uint32_t));
-    t.spans.resize(size_t(t.h) * 2);
-    FindSpans(t.pixels.data(), t.w, t.w, t.h, t.spans.data());
+        std::memcpy(&t.pixels[size_t(y) * size_t(t.pitch)],
+                    &px[size_t(minY + y) * size_t(w) + minX], size_t(t.w) * sizeof(uint32_t));
     if (!CanvasExists()) {
-        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(t.pixels.data(), t.w, t.h, 32,
-                                                               t.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+            t.pixels.data(), t.w, t.h, 32, t.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
         if (part) {
             t.texture = TextureOf(part);
             SDL_FreeSurface(part);
@@ -406,8 +407,11 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
             if (CanvasActive()) {
                 int mod = 255;
                 const BlendOp op = OpFor(!transparent, &mod);
-                CanvasBlit(tc->pixels.data(), tc->w, tc->w, tc->h, int(x), int(y), op, mod,
-                           tc->spans.data());
+                // The padding is blended too when the picture is drawn transparent; a
+                // plain copy must not put it down.
+                const int w = op == BlendOp::Copy ? tc->w : tc->pitch;
+                CanvasBlit(tc->pixels.data(), tc->pitch, w, tc->h, int(x), int(y), op, mod, nullptr,
+                           tc->w);
                 return 0;
             }
             if (CanvasExists()) return -1;
