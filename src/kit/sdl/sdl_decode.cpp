@@ -102,6 +102,16 @@ struct Pool {
     std::deque<PictureJobRef> queue;
     std::vector<std::thread> workers;
     bool stopping = false;
+    // A program that ends without KitEnd must not end with its workers still running.
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+            changed.notify_all();
+        }
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
 } pool;
 
 void Decode(PictureJob& job) {
