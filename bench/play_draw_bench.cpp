@@ -364,6 +364,11 @@ int main() {
     BuildHeavyFrame();
     KeepHeavyFrame();
     DumpFrames();
+    if (const char* size = std::getenv("MILTVAN_BENCH_WINDOW")) {  // e.g. 1920x1080
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2) SDL_SetWindowSize(sdlkit::C().window, w, h);
+        ProcessMessages();
+    }
 
     const double play = TimeFrames(Variant::Normal);
     PrintFigure("play_draw", play);

@@ -135,6 +135,7 @@ std::vector<uint32_t> DrawFrame(bool canvas) {
         DrawText(40, 620, GetColour(255, 240, 200), "Frame %d: 残り 3", frame);
         SetBlend(0, 0);
         DrawImageRotated(512, 384, 1.3, 0.4, banner, 1);  // large and turned: triangles
+        DrawImageRotated(200, 600, 0.2, 1.1, banner, 1);  // a large picture turned small
         SetBlend(1, 77);
         DrawImage(0, 0, veil, 1);
         SetBlend(0, 0);

@@ -397,7 +397,12 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
         if (scale == 1.0) return CopyAt(*im, *sheet, dst.x, dst.y, plain);
         return CopyThroughRenderer(*sheet, im->src, dst, plain);
     }
-    if (sheet->pixels && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide && scale > 0) {
+    // Only pictures the software renderer always turned itself (small cells) are turned here:
+    // larger ones keep the look SDL's triangles give them.
+    const bool smallCells =
+        sheet->cellW <= kMaxTurnedSideAtLoad && sheet->cellH <= kMaxTurnedSideAtLoad;
+    if (sheet->pixels && smallCells && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide &&
+        scale > 0) {
         double turns = std::fmod(angle / (2 * M_PI), 1.0);
         if (turns < 0) turns += 1.0;
         const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
