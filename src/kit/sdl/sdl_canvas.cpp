@@ -33,7 +33,7 @@ CanvasCounts counts;
 // touches the band in the order the game made them: a band stays in the processor's cache
 // while thousands of small pictures land on it, where blitting each at once would fetch its
 // rows from memory again and again. The result is the same as blitting them one by one.
-constexpr int kBandRows = 64;
+constexpr int kBandRows = 32;
 constexpr int kBands = (kScreenH + kBandRows - 1) / kBandRows;
 
 struct Blit {
