@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "kit/sdl/sdl_kit.h"
@@ -57,38 +61,102 @@ double ThreadMs() {
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// One band's blits, in the order the game made them.
+void RunBand(int b) {
+    const int top = b * kBandRows, bottom = std::min(kScreenH, top + kBandRows);
+    const std::vector<int>& list = bandBlits[b];
+    for (size_t n = 0; n < list.size(); ++n) {
+        const Blit& k = blits[size_t(list[n])];
+        const int y0 = std::max(top, k.y), y1 = std::min(bottom, k.y + k.h);
+        if (!k.pixels) {
+            // A fill (the frame's clear, above all) that the next blit covers wholly on one
+            // side is cut back to what stays in sight.
+            int x0 = k.x, x1 = k.x + k.w;
+            if (n + 1 < list.size()) {
+                const Blit& next = blits[size_t(list[n + 1])];
+                if (Covers(next) && next.y <= y0 && next.y + next.h >= y1) {
+                    if (next.x <= x0) x0 = std::max(x0, next.x + next.w);
+                    if (next.x + next.w >= x1) x1 = std::min(x1, next.x);
+                }
+            }
+            uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch;
+            for (int y = y0; y < y1 && x0 < x1; ++y, dst += canvas.pitch)
+                std::fill(dst + x0, dst + x1, k.colour);
+            continue;
+        }
+        uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
+        BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
+                    y1 - y0, k.op, k.alphaMod, k.spans ? k.spans + 2 * (y0 - k.y) : nullptr,
+                    k.spanShift);
+    }
+}
+
+// Bands are independent, so a second thread takes bands beside the game's thread: on a busy
+// machine the game then gets two shares of the processors for its heaviest work. Bands are
+// claimed one at a time, so a helper that is slow to wake only takes fewer of them.
+struct Helper {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    long long generation = 0;
+    bool stopping = false;
+    std::atomic<int> nextBand{kBands};
+    std::atomic<int> bandsDone{0};
+
+    void TakeBands() {
+        for (int b; (b = nextBand.fetch_add(1)) < kBands;) {
+            RunBand(b);
+            bandsDone.fetch_add(1);
+        }
+    }
+    void Work() {
+        long long seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                wake.wait(guard, [&] { return stopping || generation != seen; });
+                if (stopping) return;
+                seen = generation;
+            }
+            TakeBands();
+        }
+    }
+    void Start() {
+        if (thread.joinable() || std::thread::hardware_concurrency() < 2) return;
+        stopping = false;
+        thread = std::thread([this] { Work(); });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+            wake.notify_all();
+        }
+        if (thread.joinable()) thread.join();
+    }
+    ~Helper() { Stop(); }
+} helper;
+
+// Below this many blits a frame is done before a helper could wake.
+constexpr size_t kBlitsWorthSharing = 256;
+
 void RunBlits() {
     if (blits.empty()) return;
     const double start = ThreadMs();
-    for (int b = 0; b < kBands; ++b) {
-        const int top = b * kBandRows, bottom = std::min(kScreenH, top + kBandRows);
-        const std::vector<int>& list = bandBlits[b];
-        for (size_t n = 0; n < list.size(); ++n) {
-            const Blit& k = blits[size_t(list[n])];
-            const int y0 = std::max(top, k.y), y1 = std::min(bottom, k.y + k.h);
-            if (!k.pixels) {
-                // A fill (the frame's clear, above all) that the next blit covers wholly on
-                // one side is cut back to what stays in sight.
-                int x0 = k.x, x1 = k.x + k.w;
-                if (n + 1 < list.size()) {
-                    const Blit& next = blits[size_t(list[n + 1])];
-                    if (Covers(next) && next.y <= y0 && next.y + next.h >= y1) {
-                        if (next.x <= x0) x0 = std::max(x0, next.x + next.w);
-                        if (next.x + next.w >= x1) x1 = std::min(x1, next.x);
-                    }
-                }
-                uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch;
-                for (int y = y0; y < y1 && x0 < x1; ++y, dst += canvas.pitch)
-                    std::fill(dst + x0, dst + x1, k.colour);
-                continue;
-            }
-            uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
-            BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
-                        y1 - y0, k.op, k.alphaMod, k.spans ? k.spans + 2 * (y0 - k.y) : nullptr,
-                        k.spanShift);
+    if (helper.thread.joinable() && blits.size() >= kBlitsWorthSharing) {
+        helper.bandsDone.store(0);
+        helper.nextBand.store(0);
+        {
+            std::lock_guard<std::mutex> guard(helper.lock);
+            helper.generation += 1;
         }
-        bandBlits[b].clear();
+        helper.wake.notify_one();
+        helper.TakeBands();
+        while (helper.bandsDone.load() < kBands) std::this_thread::yield();
+    } else {
+        for (int b = 0; b < kBands; ++b) RunBand(b);
     }
+    for (std::vector<int>& band : bandBlits) band.clear();
     blits.clear();
     counts.blitMs += ThreadMs() - start;
 }
@@ -185,9 +253,11 @@ void StartCanvas() {
     canvas.pixels = static_cast<uint32_t*>(px);
     canvas.pitch = pitchBytes / 4;
     std::memset(px, 0, size_t(pitchBytes) * kScreenH);
+    helper.Start();
 }
 
 void EndCanvas() {
+    helper.Stop();
     for (std::vector<int>& band : bandBlits) band.clear();
     blits.clear();
     if (canvas.renderer) SDL_DestroyRenderer(canvas.renderer);
