@@ -25,6 +25,10 @@ class SdlModelTest : public ::testing::Test {
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // SDL's renderer draws on the small window itself, not the kit's full-size canvas,
+        // whose clearing and filling would take most of a million frames; the canvas's own
+        // drawing of models is compared with this in canvas_test.cpp.
+        setenv("MILTVAN_SOFTWARE_CANVAS", "0", 1);
         ChangeWindowMode(1);
         ASSERT_EQ(KitInit(), 0) << SDL_GetError();
         // The kit draws on the 1024 x 768 logical screen whatever the window's size; a small

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kit/kit.h"
+#include "kit/sdl/sdl_canvas.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace sdlkit {
@@ -334,6 +335,7 @@ int KitInit() {
     c.softwareRenderer =
         SDL_GetRendererInfo(c.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(c.renderer, sdlkit::kScreenW, sdlkit::kScreenH);
+    sdlkit::StartCanvas();  // the software renderer's frames are blended by the kit
     if (SDL_Surface* icon = sdlkit::MakeIcon()) {
         SDL_SetWindowIcon(c.window, icon);
         SDL_FreeSurface(icon);
@@ -376,6 +378,7 @@ int KitEnd() {
     sdlkit::FreeTextCache();
     sdlkit::FreeAllImages();
     sdlkit::FreeAllModels();
+    sdlkit::EndCanvas();
     if (c.renderer) SDL_DestroyRenderer(c.renderer);
     if (c.window) SDL_DestroyWindow(c.window);
     c.renderer = nullptr;
@@ -410,6 +413,7 @@ void CancelWindowClose() { C().closed = false; }
 
 int ClearScreen() {
     if (!C().renderer) return -1;
+    if (sdlkit::ClearCanvas()) return 0;
     SDL_SetRenderDrawBlendMode(C().renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(C().renderer, 0, 0, 0, 255);
     return SDL_RenderClear(C().renderer) == 0 ? 0 : -1;
@@ -417,6 +421,7 @@ int ClearScreen() {
 
 int PresentFrame() {
     if (!C().renderer) return -1;
+    sdlkit::BeforePresent();
     SDL_RenderPresent(C().renderer);
     return 0;
 }

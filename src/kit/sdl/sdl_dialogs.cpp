@@ -15,6 +15,7 @@
 
 #include "kit/chooser_logic.h"
 #include "kit/kit.h"
+#include "kit/sdl/sdl_canvas.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace sdlkit {
@@ -68,6 +69,7 @@ class Backdrop {
     }
 
    private:
+    DrawOnWindow onWindow_;  // first: the game's frame is on the window before it is read
     SDL_Texture* texture_ = nullptr;
     int savedMode_ = 0, savedLevel_ = 255;
 };

@@ -16,165 +16,282 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/sdl/sdl_canvas.h"
+#include "kit/sdl/sdl_decode.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace sdlkit {
 namespace {
 
-// One loaded picture file; the cells cut from it share its texture.
+// One loaded picture file; the cells cut from it share it. A picture is decoded beside the game
+// after it is loaded and made ready (texture, kept pixels) on its first use.
 struct Sheet {
-    SDL_Texture* texture = nullptr;
+    bool live = false;
     int refs = 0;
-    float w = 1, h = 1;             // texture size, for texture coordinates
-    bool opaque = false;            // no clear pixel at all: may be copied without blending
-    SDL_Surface* pixels = nullptr;  // kept for small pictures that the kit turns itself
+    int w = 1, h = 1;                // picture size
+    int cellW = 1, cellH = 1;        // size of the cells cut from it
+    bool opaque = false;             // no clear pixel at all: may be copied without blending
+    bool ready = false;              // decoded and prepared for drawing
+    PictureJobRef pending;           // until it is ready
+    SDL_Texture* texture = nullptr;  // on the canvas's renderer or the window's; made on demand
+    SDL_Surface* pixels = nullptr;   // what the kit blends or turns itself, when it does
 };
 
 constexpr int kMaxTurnedSideAtLoad = 128;
+// Pictures larger than this (decoded) wait for their first use instead of being decoded
+// beside start-up: the picture pages' long strip is seldom opened.
+constexpr long long kMaxBytesDecodedAhead = 8LL << 20;
 
 struct Image {
     int sheet = -1;  // -1: free slot
     SDL_Rect src{};
+    std::vector<uint16_t> spans;  // of its rows, found when the canvas first blends it
+    bool opaque = false;          // every pixel of it is (found with the spans)
 };
 
 std::vector<Sheet> sheets;
 std::vector<Image> images;  // handle h lives at images[h - 1]
 
-const Image* ImageOf(int handle) {
+SDL_Texture* TextureOf(SDL_Surface* s);
+
+// Gives a decoded picture what its renderer draws from: the kit's own blender reads the
+// pixels; another renderer gets a texture and the pixels go, except that the software renderer
+// without a canvas keeps small pictures, which the kit turns itself.
+bool Adopt(Sheet& sheet, SDL_Surface* s, bool opaque) {
+    if (!s) return false;
+    if (s->w != sheet.w || s->h != sheet.h) {  // the header did not tell the truth
+        SDL_FreeSurface(s);
+        return false;
+    }
+    sheet.opaque = opaque;
+    if (CanvasExists()) {
+        sheet.pixels = s;
+        return true;
+    }
+    sheet.texture = TextureOf(s);
+    if (!sheet.texture) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    if (C().softwareRenderer && sheet.cellW <= kMaxTurnedSideAtLoad &&
+        sheet.cellH <= kMaxTurnedSideAtLoad)
+        sheet.pixels = s;
+    else
+        SDL_FreeSurface(s);
+    return true;
+}
+
+bool MakeReady(Sheet& sheet) {
+    if (sheet.ready) return sheet.pixels || sheet.texture;
+    sheet.ready = true;
+    bool opaque = false;
+    SDL_Surface* s = sheet.pending ? TakeDecoded(sheet.pending, &opaque) : nullptr;
+    sheet.pending.reset();
+    return Adopt(sheet, s, opaque);
+}
+
+Image* ImageOf(int handle) {
     if (handle <= 0 || size_t(handle) > images.size()) return nullptr;
-    const Image& im = images[size_t(handle) - 1];
-    if (im.sheet < 0 || !sheets[size_t(im.sheet)].texture) return nullptr;
+    Image& im = images[size_t(handle) - 1];
+    if (im.sheet < 0 || !sheets[size_t(im.sheet)].live) return nullptr;
     return &im;
+}
+
+// The picture ready to draw, or null when it is not loaded or did not decode.
+Sheet* ReadySheet(const Image* im) {
+    if (!im) return nullptr;
+    Sheet& sheet = sheets[size_t(im->sheet)];
+    return MakeReady(sheet) ? &sheet : nullptr;
+}
+
+// The sheet's texture, made from its pixels when the canvas's renderer first needs one.
+SDL_Texture* TextureFor(Sheet& sheet) {
+    if (!sheet.texture && sheet.pixels) sheet.texture = TextureOf(sheet.pixels);
+    return sheet.texture;
 }
 
 // Handles are never reused, so a freed handle stays dead for the rest of the run.
 int NewImage(int sheet, const SDL_Rect& src) {
-    images.push_back(Image{sheet, src});
+    images.push_back(Image{sheet, src, {}, false});
     return int(images.size());
 }
 
-int NewSheet(SDL_Texture* texture, bool opaque) {
-    int w = 1, h = 1;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    const Sheet sheet{texture, 0, float(w), float(h), opaque};
+int NewSheet(PictureJobRef job, int w, int h, int refs) {
+    Sheet sheet;
+    sheet.live = true;
+    sheet.refs = refs;
+    sheet.w = sheet.cellW = w;
+    sheet.h = sheet.cellH = h;
+    sheet.pending = std::move(job);
     for (size_t i = 0; i < sheets.size(); ++i)
-        if (!sheets[i].texture) {
-            sheets[i] = sheet;
+        if (!sheets[i].live) {
+            sheets[i] = std::move(sheet);
             return int(i);
         }
-    sheets.push_back(sheet);
+    sheets.push_back(std::move(sheet));
     return int(sheets.size()) - 1;
 }
 
-// The software renderer turns small pictures itself and needs their pixels for that; the
-// surface is kept, or freed here when it is not needed.
-void KeepSmallPixels(int sheet, SDL_Surface* s, int cellW, int cellH) {
-    if (C().softwareRenderer && cellW <= kMaxTurnedSideAtLoad && cellH <= kMaxTurnedSideAtLoad)
-        sheets[size_t(sheet)].pixels = s;
-    else
-        SDL_FreeSurface(s);
-}
-
-void ReleaseSheet(int sheet) {
-    Sheet& s = sheets[size_t(sheet)];
-    if (--s.refs > 0) return;
+void FreeSheetContents(Sheet& s) {
+    FinishCanvas();  // blits still waiting read these pixels
+    DropDecode(s.pending);
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.pixels) SDL_FreeSurface(s.pixels);
     s = Sheet{};
 }
 
-// Gives every fully clear pixel that touches a visible one that neighbour's colour, so that
-// smooth scaling and rotation do not pull the key colour into a picture's edge.
-void BleedIntoClearPixels(Uint32* px, int w, int h, int pitch) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Uint32& p = px[size_t(y) * size_t(pitch) + size_t(x)];
-            if (p >> 24) continue;
-            const int nx[4] = {x - 1, x + 1, x, x};
-            const int ny[4] = {y, y, y - 1, y + 1};
-            for (int k = 0; k < 4; ++k) {
-                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
-                const Uint32 q = px[size_t(ny[k]) * size_t(pitch) + size_t(nx[k])];
-                if (!(q >> 24)) continue;
-                p = q & 0x00FFFFFFu;
-                break;
-            }
-        }
+void ReleaseSheet(int sheet) {
+    Sheet& s = sheets[size_t(sheet)];
+    if (--s.refs > 0) return;
+    FreeSheetContents(s);
 }
 
-// Decodes a picture through the file layer into ARGB (the layout the renderers blit fastest)
-// with the colour key turned into alpha 0. `opaque` tells whether every pixel is fully opaque.
-SDL_Surface* LoadPictureSurface(const char* path, bool* opaque) {
+// Reads a picture through the file layer and queues its decoding; its size comes from the
+// PNG header, so that the game gets its handle at once. Other formats are decoded here. Cells
+// of 0 x 0 mean the whole picture.
+int LoadSheet(const char* path, int refs, int cellW, int cellH, int* w, int* h) {
     std::vector<unsigned char> bytes;
-    if (!path || !ReadAssetFile(path, &bytes) || bytes.empty()) return nullptr;
-    if (bytes.size() > size_t(INT32_MAX)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* raw = IMG_Load_RW(rw, 1);
-    if (!raw) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return nullptr;
-    if (SDL_LockSurface(s) != 0) {
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    auto* px = static_cast<Uint32*>(s->pixels);
-    const int pitch = s->pitch / 4;
+    if (!path || !ReadAssetFile(path, &bytes) || bytes.empty()) return -1;
     const Config& cfg = C().config;
-    const Uint32 key = cfg.keyR < 0
-                           ? 0xFFFFFFFFu
-                           : (Uint32(cfg.keyR) << 16) | (Uint32(cfg.keyG) << 8) | Uint32(cfg.keyB);
-    bool allOpaque = true;
-    for (int y = 0; y < s->h; ++y) {
-        Uint32* row = px + size_t(y) * size_t(pitch);
-        for (int x = 0; x < s->w; ++x) {
-            if ((row[x] & 0x00FFFFFFu) == key) row[x] &= 0x00FFFFFFu;
-            if ((row[x] >> 24) != 0xFF) allOpaque = false;
+    const uint32_t key =
+        cfg.keyR < 0 ? 0xFFFFFFFFu
+                     : (uint32_t(cfg.keyR) << 16) | (uint32_t(cfg.keyG) << 8) | uint32_t(cfg.keyB);
+    SDL_Surface* s = nullptr;
+    bool opaque = false;
+    PictureJobRef job;
+    if (PngSize(bytes, w, h)) {
+        const bool soon = (long long)*w * *h * 4 <= kMaxBytesDecodedAhead;
+        job = QueueDecode(std::move(bytes), key, soon);
+    } else {
+        s = DecodePicture(bytes.data(), bytes.size(), key, &opaque);
+        if (!s) return -1;
+        *w = s->w;
+        *h = s->h;
+    }
+    const int sheet = NewSheet(std::move(job), *w, *h, refs);
+    Sheet& made = sheets[size_t(sheet)];
+    if (cellW > 0 && cellH > 0) {
+        made.cellW = cellW;
+        made.cellH = cellH;
+    }
+    if (s) {
+        made.ready = true;
+        if (!Adopt(made, s, opaque)) {
+            FreeSheetContents(made);
+            return -1;
         }
     }
-    if (!allOpaque) BleedIntoClearPixels(px, s->w, s->h, pitch);
-    SDL_UnlockSurface(s);
-    *opaque = allOpaque;
-    return s;
+    return sheet;
 }
 
-SDL_Texture* TextureOf(SDL_Surface* s) {
-    if (!C().renderer) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(C().renderer, s);
+SDL_Texture* TextureOn(SDL_Renderer* r, SDL_Surface* s) {
+    if (!r) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
 }
 
-// Prepares a texture for one draw: blend mode from the kit state, or a plain copy when the
-// picture is drawn without transparency or has no clear pixel (the cheapest blit there is).
-void Prepare(const Sheet& sheet, int transparent) {
-    SDL_Texture* t = sheet.texture;
+SDL_Texture* TextureOf(SDL_Surface* s) { return TextureOn(TextureRenderer(), s); }
+
+// A picture drawn without transparency, or one without a clear pixel, is a plain copy (the
+// cheapest blit there is) unless the blend state asks for blending.
+bool PlainCopy(bool plain) { return plain && C().blendMode == 0; }
+
+// Prepares a texture for one draw: blend mode and alpha from the kit state.
+void Prepare(SDL_Texture* t, bool plain) {
     Uint8 alpha = 255;
     SDL_BlendMode mode = CurrentBlend(&alpha);
-    if ((!transparent || sheet.opaque) && C().blendMode == 0) mode = SDL_BLENDMODE_NONE;
+    if (PlainCopy(plain)) mode = SDL_BLENDMODE_NONE;
     SDL_SetTextureBlendMode(t, mode);
     SDL_SetTextureAlphaMod(t, alpha);
+}
+
+// The same choice for the kit's own blender.
+BlendOp OpFor(bool plain, int* alphaMod) {
+    Uint8 alpha = 255;
+    const SDL_BlendMode mode = CurrentBlend(&alpha);
+    *alphaMod = alpha;
+    if (PlainCopy(plain)) return BlendOp::Copy;
+    return mode == SDL_BLENDMODE_ADD ? BlendOp::Add : BlendOp::Alpha;
+}
+
+const uint32_t* PixelsAt(const SDL_Surface* s, int x, int y) {
+    return static_cast<const uint32_t*>(s->pixels) + ptrdiff_t(y) * (s->pitch / 4) + x;
+}
+
+// The spans of a picture's rows, for a blend that may skip its clear pixels; a cell without
+// a clear or see-through pixel is noted as opaque.
+const uint16_t* SpansOf(Image& im, const Sheet& sheet) {
+    if (sheet.opaque || !sheet.pixels) return nullptr;
+    if (im.spans.empty()) {
+        const uint32_t* px = PixelsAt(sheet.pixels, im.src.x, im.src.y);
+        const int pitch = sheet.pixels->pitch / 4;
+        im.spans.resize(size_t(im.src.h) * 2);
+        FindSpans(px, pitch, im.src.w, im.src.h, im.spans.data());
+        im.opaque = true;
+        for (int y = 0; y < im.src.h && im.opaque; ++y)
+            for (int x = 0; x < im.src.w; ++x)
+                if ((px[ptrdiff_t(y) * pitch + x] >> 24) != 0xFF) {
+                    im.opaque = false;
+                    break;
+                }
+    }
+    return im.spans.data();
+}
+
+// Draws a picture at its own size with its top-left at (x, y), placed as SDL's renderers
+// place it: the position cut towards zero.
+int CopyAt(Image& im, Sheet& sheet, float x, float y, bool plain) {
+    const SDL_Rect& src = im.src;
+    if (CanvasActive()) {
+        if (!sheet.pixels) return -1;
+        int mod = 255;
+        BlendOp op = OpFor(plain, &mod);
+        const uint16_t* spans = op == BlendOp::Copy ? nullptr : SpansOf(im, sheet);
+        // Blending an opaque picture at full strength puts down its own pixels.
+        if (op == BlendOp::Alpha && mod == 255 && im.opaque) op = BlendOp::Copy;
+        CanvasBlit(PixelsAt(sheet.pixels, src.x, src.y), sheet.pixels->pitch / 4, src.w, src.h,
+                   int(x), int(y), op, mod, spans);
+        return 0;
+    }
+    if (CanvasExists()) return -1;  // a dialog draws on the window: no game pictures there
+    Prepare(sheet.texture, plain);
+    SDL_FRect dst{x, y, float(src.w), float(src.h)};
+    return SDL_RenderCopyF(C().renderer, sheet.texture, &src, &dst);
+}
+
+// What the kit does not draw itself goes through SDL: the canvas's renderer or the window's.
+int CopyThroughRenderer(Sheet& sheet, const SDL_Rect& src, const SDL_FRect& dst, bool plain) {
+    if (CanvasExists() && !CanvasActive()) return -1;
+    SDL_Texture* t = TextureFor(sheet);
+    if (!t) return -1;
+    Prepare(t, plain);
+    NoteRendererDrawing();
+    return SDL_RenderCopyF(DrawRenderer(), t, &src, &dst);
 }
 
 // ---- turned copies of small pictures (software renderer) ----
 //
 // SDL's software renderer draws a blended textured triangle through a temporary surface of its
 // own, which costs tens of microseconds a call: far too much for thousands of bullets. Small
-// pictures are therefore turned by the kit into cached textures, one per 1/256 of a turn (and
-// scale and mirror), and drawn as plain blits. GPU renderers draw triangles directly.
+// pictures are therefore turned by the kit, one copy per 1/256 of a turn (and scale and
+// mirror), and blended as they are (a spinning bullet turns by 33 degrees a frame, so it meets
+// 120 of them). GPU renderers draw triangles directly.
 constexpr int kTurnSteps = 256;
 constexpr int kMaxTurnedSide = 128;  // pictures up to this size (after scaling) are cached
 constexpr size_t kMaxTurned = 8192;  // cached copies; the cache starts over beyond this
 
 struct Turned {
-    SDL_Texture* texture = nullptr;
-    float x = 0, y = 0;  // top-left corner relative to the centre
+    std::vector<uint32_t> pixels;    // for the canvas
+    int pitch = 0;                   // of the pixels, a multiple of eight
+    SDL_Texture* texture = nullptr;  // for the software renderer without one
+    float x = 0, y = 0;              // top-left corner relative to the centre
     int w = 0, h = 0;
 };
 std::unordered_map<uint64_t, Turned> turned;
 
 void ClearTurned() {
+    FinishCanvas();
     for (auto& t : turned)
         if (t.second.texture) SDL_DestroyTexture(t.second.texture);
     turned.clear();
@@ -216,9 +333,7 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     const double sw = src.w * scale, sh = src.h * scale;
     const int w = int(std::ceil(std::fabs(sw * c) + std::fabs(sh * s))) + 2;
     const int h = int(std::ceil(std::fabs(sw * s) + std::fabs(sh * c))) + 2;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    auto* px = static_cast<Uint32*>(out->pixels);
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Back from the turned picture into the source: rotate by -angle, then unscale.
@@ -226,72 +341,101 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
             double sx = (dx * c + dy * s) / scale + src.w / 2.0;
             const double sy = (-dx * s + dy * c) / scale + src.h / 2.0;
             if (mirror) sx = src.w - sx;
-            px[size_t(y) * size_t(out->pitch / 4) + size_t(x)] = Sample(sheet.pixels, src, sx, sy);
+            px[size_t(y) * size_t(w) + size_t(x)] = Sample(sheet.pixels, src, sx, sy);
         }
     // Only the visible part is kept: a round bullet turned by 45 degrees would otherwise blend
     // twice as many clear pixels as it shows.
     int minX = w, minY = h, maxX = -1, maxY = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (px[size_t(y) * size_t(out->pitch / 4) + size_t(x)] >> 24) {
+            if (px[size_t(y) * size_t(w) + size_t(x)] >> 24) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    Turned t;
     if (maxX < 0) {
         minX = minY = 0;
         maxX = maxY = 0;
     }
-    SDL_Rect visible{minX, minY, maxX - minX + 1, maxY - minY + 1};
-    SDL_Surface* part =
-        SDL_CreateRGBSurfaceWithFormat(0, visible.w, visible.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (part) {
-        SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(out, &visible, part, nullptr);
-        t.texture = TextureOf(part);
-        SDL_FreeSurface(part);
-    }
+    Turned t;
     t.x = minX - w / 2.0f;
     t.y = minY - h / 2.0f;
-    t.w = visible.w;
-    t.h = visible.h;
-    SDL_FreeSurface(out);
-    if (!t.texture) return nullptr;
-    return &turned.emplace(key, t).first->second;
+    t.w = maxX - minX + 1;
+    t.h = maxY - minY + 1;
+    // Rows are padded with clear pixels to whole groups of eight, which the blender takes
+    // eight at a time with no odd pixels at the end (blending a clear pixel changes nothing).
+    t.pitch = (t.w + 7) & ~7;
+    t.pixels.assign(size_t(t.pitch) * size_t(t.h), 0);
+    for (int y = 0; y < t.h; ++y)
+        std::memcpy(&t.pixels[size_t(y) * size_t(t.pitch)],
+                    &px[size_t(minY + y) * size_t(w) + minX], size_t(t.w) * sizeof(uint32_t));
+    if (!CanvasExists()) {
+        SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+            t.pixels.data(), t.w, t.h, 32, t.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (part) {
+            t.texture = TextureOf(part);
+            SDL_FreeSurface(part);
+        }
+        std::vector<uint32_t>().swap(t.pixels);
+        if (!t.texture) return nullptr;
+    }
+    return &turned.emplace(key, std::move(t)).first->second;
 }
 
 int DrawRotated(float cx, float cy, double scale, double angle, int image, int transparent,
                 int mirror) {
-    const Image* im = ImageOf(image);
+    Image* im = ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (Invisible()) return 0;  // a fully faded picture costs a whole blend pass for nothing
-    const Sheet& sheet = sheets[size_t(im->sheet)];
-    SDL_Texture* t = sheet.texture;
-    Prepare(sheet, transparent);
+    Sheet* sheet = ReadySheet(im);
+    if (!sheet) return -1;
+    const bool plain = !transparent || sheet->opaque;
     const double hw = im->src.w * scale / 2, hh = im->src.h * scale / 2;
     if (angle == 0.0 && !mirror && (scale == 1.0 || C().softwareRenderer)) {
-        SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
-        return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
+        const SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
+        if (scale == 1.0) return CopyAt(*im, *sheet, dst.x, dst.y, plain);
+        return CopyThroughRenderer(*sheet, im->src, dst, plain);
     }
-    if (sheet.pixels && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide && scale > 0) {
+    // Only pictures the software renderer always turned itself (small cells) are turned here:
+    // larger ones keep the look SDL's triangles give them.
+    const bool smallCells =
+        sheet->cellW <= kMaxTurnedSideAtLoad && sheet->cellH <= kMaxTurnedSideAtLoad;
+    if (sheet->pixels && smallCells && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide &&
+        scale > 0) {
         double turns = std::fmod(angle / (2 * M_PI), 1.0);
         if (turns < 0) turns += 1.0;
         const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
         const int scaleQ = int(std::lround(scale * 256));
-        if (const Turned* tc = TurnedCopy(image, sheet, im->src, step, scaleQ, mirror)) {
-            Prepare(Sheet{tc->texture, 0, 1, 1, false, nullptr}, transparent);
-            SDL_FRect dst{cx + tc->x, cy + tc->y, float(tc->w), float(tc->h)};
+        if (const Turned* tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror)) {
+            const float x = cx + tc->x, y = cy + tc->y;
+            if (CanvasActive()) {
+                int mod = 255;
+                const BlendOp op = OpFor(!transparent, &mod);
+                // The padding is blended too when the picture is drawn transparent; a
+                // plain copy must not put it down.
+                const int w = op == BlendOp::Copy ? tc->w : tc->pitch;
+                CanvasBlit(tc->pixels.data(), tc->pitch, w, tc->h, int(x), int(y), op, mod, nullptr,
+                           tc->w);
+                return 0;
+            }
+            if (CanvasExists()) return -1;
+            Prepare(tc->texture, !transparent);
+            SDL_FRect dst{x, y, float(tc->w), float(tc->h)};
             return SDL_RenderCopyF(C().renderer, tc->texture, nullptr, &dst);
         }
     }
     // Turned or scaled pictures are two textured triangles: the renderers draw those straight
     // into the frame, where a turned copy would make and fill a new surface on every call.
     // Positive angles turn clockwise on screen (y grows downwards).
+    if (CanvasExists() && !CanvasActive()) return -1;
+    SDL_Texture* t = TextureFor(*sheet);
+    if (!t) return -1;
+    Prepare(t, plain);
     const double c = std::cos(angle), s = std::sin(angle);
-    float u0 = float(im->src.x) / sheet.w, u1 = float(im->src.x + im->src.w) / sheet.w;
-    const float v0 = float(im->src.y) / sheet.h, v1 = float(im->src.y + im->src.h) / sheet.h;
+    const float sw = float(sheet->w), sh = float(sheet->h);
+    float u0 = float(im->src.x) / sw, u1 = float(im->src.x + im->src.w) / sw;
+    const float v0 = float(im->src.y) / sh, v1 = float(im->src.y + im->src.h) / sh;
     if (mirror) std::swap(u0, u1);
     Uint8 alpha = 255;
     CurrentBlend(&alpha);
@@ -306,7 +450,8 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
         v[k].tex_coord = SDL_FPoint{uv[k][0], uv[k][1]};
     }
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    return SDL_RenderGeometry(C().renderer, t, v, 4, kQuad, 6);
+    NoteRendererDrawing();
+    return SDL_RenderGeometry(DrawRenderer(), t, v, 4, kQuad, 6);
 }
 
 // ---- text ----
@@ -348,10 +493,18 @@ struct TextEntry {
     std::string text;
     unsigned colour = 0;
     int size = 0;
-    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // what the canvas blends, when there is one
+    SDL_Texture* texture = nullptr;  // on the window's renderer
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
 };
+
+void ForgetText(TextEntry& e) {
+    if (e.surface) FinishCanvas();
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e = TextEntry{};
+}
 constexpr int kTextCacheSize = 256;
 TextEntry textCache[kTextCacheSize];
 uint64_t textClock = 0;
@@ -363,10 +516,7 @@ TTF_Font* FontOfSize(int size) {
     }
     if (fonts.file.empty() || fonts.face != C().config.fontFace) {
         // Lines drawn in the old face must not be served again.
-        for (TextEntry& e : textCache) {
-            if (e.texture) SDL_DestroyTexture(e.texture);
-            e = TextEntry{};
-        }
+        for (TextEntry& e : textCache) ForgetText(e);
         for (auto& f : fonts.sizes)
             if (f.second) TTF_CloseFont(f.second);
         fonts.sizes.clear();
@@ -395,7 +545,8 @@ TextEntry* RenderedText(const char* text, unsigned colour, int size) {
     ++textClock;
     TextEntry* oldest = &textCache[0];
     for (TextEntry& e : textCache) {
-        if (e.texture && e.hash == h && e.colour == colour && e.size == size && e.text == text) {
+        if ((e.texture || e.surface) && e.hash == h && e.colour == colour && e.size == size &&
+            e.text == text) {
             e.lastUsed = textClock;
             return &e;
         }
@@ -404,13 +555,20 @@ TextEntry* RenderedText(const char* text, unsigned colour, int size) {
     TTF_Font* font = FontOfSize(size);
     if (!font) return nullptr;
     SDL_Color col{Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, col);
-    if (!s) return nullptr;
-    SDL_Texture* t = TextureOf(s);
-    const int w = s->w, hgt = s->h;
-    SDL_FreeSurface(s);
-    if (!t) return nullptr;
-    if (oldest->texture) SDL_DestroyTexture(oldest->texture);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text, col);
+    if (!rendered) return nullptr;
+    // The canvas blends ARGB pixels; the window's renderer gets a texture.
+    SDL_Surface* s = nullptr;
+    SDL_Texture* t = nullptr;
+    if (CanvasExists())
+        s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    else
+        t = TextureOn(C().renderer, rendered);
+    const int w = rendered->w, hgt = rendered->h;
+    SDL_FreeSurface(rendered);
+    if (!t && !s) return nullptr;
+    ForgetText(*oldest);
+    oldest->surface = s;
     oldest->hash = h;
     oldest->text = text;
     oldest->colour = colour;
@@ -446,7 +604,16 @@ void DrawTextUtf8(int x, int y, unsigned colour, int size, const char* text) {
     TextEntry* e = RenderedText(text, colour & 0xFFFFFF, size);
     if (!e) return;
     Uint8 alpha = 255;
-    SDL_SetTextureBlendMode(e->texture, CurrentBlend(&alpha));
+    const SDL_BlendMode mode = CurrentBlend(&alpha);
+    if (CanvasActive()) {
+        const BlendOp op = mode == SDL_BLENDMODE_ADD ? BlendOp::Add : BlendOp::Alpha;
+        CanvasBlit(static_cast<const uint32_t*>(e->surface->pixels), e->surface->pitch / 4, e->w,
+                   e->h, x, y, op, alpha);
+        return;
+    }
+    if (!e->texture && e->surface) e->texture = TextureOn(C().renderer, e->surface);
+    if (!e->texture) return;
+    SDL_SetTextureBlendMode(e->texture, mode);
     SDL_SetTextureAlphaMod(e->texture, alpha);
     SDL_Rect dst{x, y, e->w, e->h};
     SDL_RenderCopy(C().renderer, e->texture, nullptr, &dst);
@@ -460,10 +627,7 @@ int TextWidth(const char* text, int size) {
 }
 
 void FreeTextCache() {
-    for (TextEntry& e : textCache) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        e = TextEntry{};
-    }
+    for (TextEntry& e : textCache) ForgetText(e);
     for (auto& f : fonts.sizes)
         if (f.second) TTF_CloseFont(f.second);
     fonts.sizes.clear();
@@ -473,11 +637,9 @@ void FreeTextCache() {
 }
 
 void FreeAllImages() {
+    StopDecoders();
     ClearTurned();
-    for (Sheet& s : sheets) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        if (s.pixels) SDL_FreeSurface(s.pixels);
-    }
+    for (Sheet& s : sheets) FreeSheetContents(s);
     sheets.clear();
     images.clear();
 }
@@ -507,14 +669,12 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageF(float x, float y, int image, int transparent) {
-    const sdlkit::Image* im = sdlkit::ImageOf(image);
+    sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (sdlkit::Invisible()) return 0;
-    const sdlkit::Sheet& sheet = sdlkit::sheets[size_t(im->sheet)];
-    SDL_Texture* t = sheet.texture;
-    sdlkit::Prepare(sheet, transparent);
-    SDL_FRect dst{x, y, float(im->src.w), float(im->src.h)};
-    return SDL_RenderCopyF(C().renderer, t, &im->src, &dst);
+    sdlkit::Sheet* sheet = sdlkit::ReadySheet(im);
+    if (!sheet) return -1;
+    return sdlkit::CopyAt(*im, *sheet, x, y, !transparent || sheet->opaque);
 }
 
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
@@ -528,7 +688,7 @@ int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image,
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
-    SDL_Renderer* r = C().renderer;
+    SDL_Renderer* r = sdlkit::DrawRenderer();
     if (!r) return -1;
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
@@ -539,6 +699,11 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
     SDL_SetRenderDrawBlendMode(r, mode);
     SDL_SetRenderDrawColor(r, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), alpha);
     SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    // An opaque fill is the canvas's own; blended fills and outlines are SDL's.
+    if (filled && C().blendMode == 0 &&
+        sdlkit::CanvasFill(rect.x, rect.y, rect.w, rect.h, colour & 0xFFFFFFu))
+        return 0;
+    sdlkit::NoteRendererDrawing();
     return filled ? SDL_RenderFillRect(r, &rect) : SDL_RenderDrawRect(r, &rect);
 }
 
@@ -554,19 +719,11 @@ int DrawText(int x, int y, unsigned colour, const char* format, ...) {
 }
 
 int LoadImage(const char* path) {
-    bool opaque = false;
-    SDL_Surface* s = sdlkit::LoadPictureSurface(path, &opaque);
-    if (!s) return -1;
-    SDL_Texture* t = sdlkit::TextureOf(s);
-    SDL_Rect src{0, 0, s->w, s->h};
-    if (!t) {
-        SDL_FreeSurface(s);
-        return -1;
-    }
-    int sheet = sdlkit::NewSheet(t, opaque);
-    sdlkit::sheets[size_t(sheet)].refs = 1;
-    sdlkit::KeepSmallPixels(sheet, s, src.w, src.h);
-    return sdlkit::NewImage(sheet, src);
+    if (!C().renderer) return -1;
+    int w = 0, h = 0;
+    const int sheet = sdlkit::LoadSheet(path, 1, 0, 0, &w, &h);
+    if (sheet < 0) return -1;
+    return sdlkit::NewImage(sheet, SDL_Rect{0, 0, w, h});
 }
 
 int LoadImageCells(const char* path, int count, int across, int down, int cellWidth, int cellHeight,
@@ -575,21 +732,17 @@ int LoadImageCells(const char* path, int count, int across, int down, int cellWi
     for (int i = 0; i < count; ++i) handles[i] = -1;
     if (across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 || count > across * down)
         return -1;
-    bool opaque = false;
-    SDL_Surface* s = sdlkit::LoadPictureSurface(path, &opaque);
-    if (!s) return -1;
+    if (!C().renderer) return -1;
+    int w = 0, h = 0;
+    const int sheet = sdlkit::LoadSheet(path, count, cellWidth, cellHeight, &w, &h);
+    if (sheet < 0) return -1;
     // Every cell must lie inside the picture.
     const int rows = (count + across - 1) / across;
-    const bool fits =
-        (count < across ? count : across) * cellWidth <= s->w && rows * cellHeight <= s->h;
-    SDL_Texture* t = fits ? sdlkit::TextureOf(s) : nullptr;
-    if (!t) {
-        SDL_FreeSurface(s);
+    const bool fits = (count < across ? count : across) * cellWidth <= w && rows * cellHeight <= h;
+    if (!fits) {
+        sdlkit::FreeSheetContents(sdlkit::sheets[size_t(sheet)]);
         return -1;
     }
-    int sheet = sdlkit::NewSheet(t, opaque);
-    sdlkit::sheets[size_t(sheet)].refs = count;
-    sdlkit::KeepSmallPixels(sheet, s, cellWidth, cellHeight);
     for (int i = 0; i < count; ++i) {
         SDL_Rect src{(i % across) * cellWidth, (i / across) * cellHeight, cellWidth, cellHeight};
         handles[i] = sdlkit::NewImage(sheet, src);

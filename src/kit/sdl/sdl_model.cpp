@@ -18,6 +18,7 @@
 
 #include "kit/kit.h"
 #include "kit/model.h"
+#include "kit/sdl/sdl_canvas.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace sdlkit {
@@ -129,7 +130,7 @@ int SetCamera(float px, float py, float pz, float tx, float ty, float tz) {
 int DrawModel(int model) {
     using namespace sdlkit;
     LoadedModel* m = ModelOf(model);
-    SDL_Renderer* r = C().renderer;
+    SDL_Renderer* r = DrawRenderer();
     if (!m || !r) return -1;
 
     const Vec eye{camera.eye[0], camera.eye[1], camera.eye[2]};
@@ -214,6 +215,7 @@ int DrawModel(int model) {
     bool seeThrough = false;
     for (const SDL_Vertex& v : sorted) seeThrough = seeThrough || v.color.a != 255;
     SDL_SetRenderDrawBlendMode(r, seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    NoteRendererDrawing();
     return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0 ? 0
                                                                                               : -1;
 }
