@@ -112,14 +112,11 @@ void SaveStage() {
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
 // pass the check; one that does not ends the program through the load-failure scene.
+// The neighbour flags come from the file as they were saved.
 void LoadStage() {
-    std::string path;
-    if (ChooseStageFile(1, &path) != 1) return;
-    // A file too short to reach the stored sum must not inherit the one in memory.
-    stage.checkSum = 0;
-    ReadStageFile(path);
-    // The neighbour flags come from the file as they were saved.
-    if (ComputeCheckSum() != stage.checkSum)
+    const int chosen = StageFileDialog(1);
+    if (chosen == 0) return;
+    if (chosen < 0)
         SceneId = kSceneLoadFailure;
     else
         EditorStageLoaded();

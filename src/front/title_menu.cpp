@@ -62,7 +62,7 @@ void DrawItems() {
 void OpenStageFile() {
     const int chosen = StageFileDialog(1);
     if (chosen == 0) return;
-    if (chosen < 0 || ComputeCheckSum() != stage.checkSum) {
+    if (chosen < 0) {
         SceneId = kSceneLoadFailure;
         return;
     }

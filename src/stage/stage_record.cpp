@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -192,6 +193,42 @@ long ReadStageFile(const std::string& hostPath) {
     return long(file.bytes.size());
 }
 
+StageLoad CheckStageBytes(const std::string& bytes, int32_t* stored, int32_t* computed) {
+    if (bytes.size() != sizeof(StageRecord)) return StageLoad::WrongSize;
+    // The check sum is computed on the shared record; borrow it and give it back.
+    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
+    std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
+    const int32_t storedSum = stage.checkSum, computedSum = ComputeCheckSum();
+    stage = *keep;
+    if (stored) *stored = storedSum;
+    if (computed) *computed = computedSum;
+    return storedSum == computedSum ? StageLoad::Loaded : StageLoad::BadCheckSum;
+}
+
+StageLoad LoadStageFile(const std::string& hostPath) {
+    // Read one byte past a record, so that a longer file shows as the wrong size.
+    HostFile file;
+    if (!ReadHostFile(hostPath, sizeof(StageRecord) + 1, &file)) return StageLoad::Unreadable;
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
+    const StageLoad result = CheckStageBytes(bytes);
+    if (result == StageLoad::Loaded) std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
+    return result;
+}
+
+const char* StageLoadProblem(StageLoad result) {
+    switch (result) {
+        case StageLoad::Loaded:
+            return "";
+        case StageLoad::Unreadable:
+            return "the stage file cannot be opened";
+        case StageLoad::WrongSize:
+            return "the file is not a stage file (wrong size)";
+        case StageLoad::BadCheckSum:
+            return "the stage file fails its check (damaged or changed outside the editor)";
+    }
+    return "";
+}
+
 bool WriteStageFile(const std::string& hostPath) {
     return WriteBytesAtomic(hostPath, &stage, sizeof stage);
 }
@@ -235,7 +272,5 @@ int StageFileDialog(int mode) {
     std::string path;
     if (ChooseStageFile(mode, &path) != 1) return 0;
     if (mode == 0) return WriteStageFile(path) ? 1 : -1;
-    // A file shorter than a record (an empty one too) is no stage file, whatever the record
-    // left in memory from the last stage would say to the check.
-    return ReadStageFile(path) == long(sizeof(StageRecord)) ? 1 : -1;
+    return LoadStageFile(path) == StageLoad::Loaded ? 1 : -1;
 }

@@ -114,17 +114,6 @@ bool AbsolutePath(const char* given, std::string* out) {
     return true;
 }
 
-// Reads the stage file into the record the way the title menu takes one: whole, and with its
-// check sum right. Returns an error text, or nullptr.
-const char* LoadStage(const std::string& path) {
-    const long n = ReadStageFile(path);
-    if (n < 0) return "the stage file cannot be opened";
-    if (n != kStageFileSize) return "the file is not a stage file (wrong size)";
-    if (ComputeCheckSum() != stage.checkSum)
-        return "the stage file fails its check (damaged or changed outside the editor)";
-    return nullptr;
-}
-
 // As the title menu hands a stage file over to play (a playback enters play itself).
 void ShowStageFile() {
     SetWindowTitle("ミルトヴァン Ver1.0.1 エディットステージ");
@@ -194,8 +183,10 @@ int main(int argc, char** argv) {
         std::fputs("miltvan-playtest: the game window cannot be opened\n", stderr);
         return 1;
     }
-    if (const char* error = LoadStage(path)) {
-        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile, error);
+    // The same load as the title menu's and the editor's: whole, and with its check sum right.
+    if (const StageLoad loaded = LoadStageFile(path); loaded != StageLoad::Loaded) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile,
+                     StageLoadProblem(loaded));
         KitEnd();
         return 1;
     }
