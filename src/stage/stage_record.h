@@ -103,8 +103,8 @@ int32_t ComputeCheckSum();
 void ResetStageRecord();
 
 // The unchecked read beneath LoadStageFile, kept for the built-in stages (which get no check):
-// the bytes present replace the start of the record. Returns the number of bytes read, -1 when the file does not open or is not a regular
-// file (a folder, FIFO or device).
+// the bytes present replace the start of the record. Returns the number of bytes read, -1 when the
+// file does not open or is not a regular file (a folder, FIFO or device).
 long ReadStageFile(const std::string& hostPath);
 // How loading a chosen stage file went.
 enum class StageLoad {
