@@ -1155,8 +1155,7 @@ class ShippedStageTest : public FrontTest {
                 for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != target;
                 play.classLeft[0] = bulletBlocksLeft;
                 play.damageCount = 1;
-                rowSelection[0] = area;
-                RecordClear(s);
+                RecordClear(area, s);
                 return save.unlocked[target] == 1;
             };
             if (opens(0) && !opens(1)) return target;

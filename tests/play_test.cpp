@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "play/scroll.h"
 #include "stage/stage_record.h"
 #include "tests/play_harness.h"

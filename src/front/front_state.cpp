@@ -5,8 +5,6 @@
 #include "front/scenes.h"
 #include "kit/kit.h"
 
-int PlayingStageFile = 0;
-uint8_t PendingNotice[4] = {};
 int rowSelection[3] = {};
 FrontState front;
 

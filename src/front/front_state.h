@@ -5,13 +5,6 @@
 
 #include <cstdint>
 
-// 1 while the stage being played comes from a stage file (title menu item 3), 2 while the
-// editor plays the stage it edits (kPlayingEditorTest).
-extern int PlayingStageFile;
-constexpr int kPlayingEditorTest = 2;
-// Notice requests raised by RecordClear and shown by the stage select:
-// 0 new regular stage, 1 new area, 2 new hidden stage, 3 everything unlocked.
-extern uint8_t PendingNotice[4];
 // The stage select's selected index in each row; rowSelection[0] is the shown area.
 extern int rowSelection[3];
 inline int ShownArea() { return rowSelection[0]; }

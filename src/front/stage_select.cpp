@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 
 namespace {
@@ -229,7 +230,7 @@ void StartChosenStage() {
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
     SetPlayWindowTitle(row);
-    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row]));
+    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row], rowSelection[1]));
 }
 
 // Raises the veil; true on the frame it is full.

@@ -7,7 +7,6 @@
 #include "app/shell.h"
 #include "bullets/bullets.h"
 #include "front/assets.h"
-#include "front/front_state.h"
 #include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"

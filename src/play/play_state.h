@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "play/enter_play.h"
+
 constexpr int kBallSlots = 256;
 constexpr int kBallLaunchSlots = 250;
 
@@ -17,6 +19,8 @@ struct PlayState {
     int mouseX = 0, mouseY = 0, prevMouseX = 0, prevMouseY = 0;
     float backdropAngle = 0;
     int introPage = 0;
+    // Where the stage being played came from (EnterPlay); a clear is recorded from it.
+    PlaySource source = PlaySource::Builtin(0, 0, 0);
 
     // The ball pool.
     float ballX[kBallSlots] = {}, ballY[kBallSlots] = {}, ballAngle[kBallSlots] = {};

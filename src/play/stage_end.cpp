@@ -7,7 +7,6 @@
 #include "app/shell.h"
 #include "bullets/bullets.h"
 #include "front/assets.h"
-#include "front/front_state.h"
 #include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -16,6 +15,7 @@
 #include "stage/stage_record.h"
 
 StageEndState stageEnd;
+uint8_t PendingNotice[4] = {};
 
 namespace {
 
@@ -92,7 +92,8 @@ void FadeOutAndLeave(bool cleared) {
         save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
     ResetPlayForLeaving();
 
-    if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
+    if (cleared && PlayingStageFile == 0)
+        RecordClear(play.source.area, play.source.RecordedStage());
 
     ClearBullets();
 
@@ -331,8 +332,7 @@ void OpenEverything() {
 
 }  // namespace
 
-void RecordClear(int s) {
-    const int a = ShownArea();
+void RecordClear(int a, int s) {
     for (const ClearRow& row : kClearRows) {
         if (row.area != a || s < row.firstStage || s > row.lastStage) continue;
         switch (row.opens) {

@@ -112,8 +112,6 @@ Result PlayStage(const StageRecord& record, const Options& o) {
     // As the stage select hands over to play.
     stage = record;
     stage.lives = o.lives;
-    rowSelection[0] = o.area;
-    rowSelection[1] = o.stageNo;
     play.introPage = 10;
     EnterPlay(PlaySource::Builtin(0, o.area, o.stageNo));
 
