@@ -1,4 +1,6 @@
 // Asset catalogue: the load order, the image sets, the music track and the generated files.
+#include "base/assets.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,9 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "front/assets.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "kit/model.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

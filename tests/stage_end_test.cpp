@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/damage.h"

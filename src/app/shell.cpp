@@ -1,11 +1,11 @@
 // Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
 #include "app/shell.h"
 
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

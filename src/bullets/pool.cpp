@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "base/assets.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

@@ -1,8 +1,8 @@
 // The editor's field tools: placing blocks and triggers on the grid or freely, picking up a
 // trigger's settings, the eraser, and the arrow keys that move the view.
 #include "app/shell.h"
+#include "base/assets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

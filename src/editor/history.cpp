@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/shell.h"
+#include "base/assets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/shell.h"
+#include "base/assets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

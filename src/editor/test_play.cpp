@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/shell.h"
+#include "base/assets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/input.h"

@@ -1,7 +1,7 @@
 // The front end's shared state and the loading picture the scenes show before slow loads.
 #include "front/front_state.h"
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
 

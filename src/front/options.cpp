@@ -1,9 +1,9 @@
 // The options screen: window mode, character and the plain look, kept in the save record.
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 
 namespace {

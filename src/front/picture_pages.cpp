@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

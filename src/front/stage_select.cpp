@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/shell.h"
+#include "base/assets.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "kit/kit.h"
 #include "play/feedback.h"
 #include "play/play_state.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 #include "play/feedback.h"
 #include "play/play_state.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/shell.h"
-#include "front/assets.h"
-#include "front/system_files.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 

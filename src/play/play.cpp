@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/ball.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"

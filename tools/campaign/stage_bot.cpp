@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/input.h"

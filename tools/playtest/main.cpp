@@ -12,7 +12,7 @@
 
 #include "app/playback.h"
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/replay.h"

@@ -1,5 +1,5 @@
 // Reading the stage catalogue and the save record, and the first-run defaults.
-#include "front/system_files.h"
+#include "base/system_files.h"
 
 #include <cstring>
 

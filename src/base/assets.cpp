@@ -1,10 +1,10 @@
 // The asset catalogue: what is loaded at start-up, the swappable image sets and the music track.
-#include "front/assets.h"
+#include "base/assets.h"
 
 #include <cstdio>
 
+#include "base/system_files.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 
 int BackgroundModel = 0;
@@ -40,9 +40,7 @@ void LoadEffect(int slot) {
     EffectImage[slot] = LoadImage(path);
 }
 
-void FreeEffect(int slot) {
-    FreeImage(EffectImage[slot]);
-}
+void FreeEffect(int slot) { FreeImage(EffectImage[slot]); }
 
 // Slots 1, 4, 5, 7 and 11 are wave files; the rest are MP3.
 bool SoundIsWave(int slot) {

@@ -2,16 +2,16 @@
 #pragma once
 
 extern int BackgroundModel;
-extern int EffectImage[51];      // slots 1..50 (9 never loaded)
+extern int EffectImage[51];  // slots 1..50 (9 never loaded)
 extern int BlockImage[200];
-extern int DigitImage[13];       // 0..9 digits, 10 minus, 11 point, 12 unit sign
+extern int DigitImage[13];  // 0..9 digits, 10 minus, 11 point, 12 unit sign
 extern int ClearImage[3];
-extern int BulletImage[21];      // slots 1..20
-extern int SoundEffect[14];      // slots 1..13
+extern int BulletImage[21];  // slots 1..20
+extern int SoundEffect[14];  // slots 1..13
 extern int AreaImage[100];
 extern int StageCardImage[11];
 extern int BallImage;
-extern int PaddleImage[3];       // slots 1, 2
+extern int PaddleImage[3];  // slots 1, 2
 extern int StageBackdrop;
 // The play field of the stage's backdrop number 0..3 ("Field01.png" .. "Field04.png"), loaded and
 // freed with the backdrop; 0 when none is held, and play then shows effect image 38.
