@@ -263,13 +263,9 @@ TEST_F(Assets, StageEntryRejectsAddressesOutsideTheCatalogue) {
     }
 }
 
-TEST_F(Assets, CodeTwelveUsesTheStageSelectChoice) {
-    // At program start the regular row is current.
-    ASSERT_EQ(CurrentSelectRow(), 1);
-    rowSelection[0] = 2;
-    rowSelection[1] = 5;
+TEST_F(Assets, StageSetLoadsTheStagesBackdropFieldAndMusic) {
     catalogue.stageBackdrop[StageFlatIndex(0, 2, 5)] = 2;
-    SwapImageSet(12);
+    EnterStageImageSet(0, 2, 5);
     EXPECT_EQ(ImagePath(StageBackdrop), "image\\MainGame\\StageBack\\Back03.png");
     EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM06.mp3");
 

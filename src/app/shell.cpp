@@ -12,10 +12,6 @@
 #include "play/replay.h"
 #include "play/stage_end.h"
 
-int SceneId = 0;
-int KeyHold[256] = {};
-int TransitionAlpha = 0;
-int EntryVeilAlpha = 0;
 std::string WorkingDirectory;
 ShellState shell;
 
@@ -82,12 +78,6 @@ void DrawFrameMeter() {
     DrawImage(904, 737, DigitImage[11], 1);
     DrawImage(928, 737, DigitImage[v % 10], 1);
     DrawImage(952, 737, DigitImage[12], 1);
-}
-
-void DrawFadeVeil(int alpha) {
-    SetBlend(1, alpha);
-    DrawImage(0, 0, EffectImage[10], 1);
-    SetBlend(0, 0);
 }
 
 bool SaveSaveRecord() {

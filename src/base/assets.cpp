@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/system_files.h"
-#include "front/front_state.h"
 #include "kit/kit.h"
 
 int BackgroundModel = 0;
@@ -185,19 +184,13 @@ void SwapImageSet(int code) {
                 LoadEffect(slot);
             }
             break;
-        case 12: {
-            int row = CurrentSelectRow();
-            int kind = row == 2 ? 2 : 0;
-            int stageNo = (row >= 0 && row <= 2) ? rowSelection[row] : rowSelection[1];
-            EnterStageImageSet(kind, ShownArea(), stageNo);
-            break;
-        }
         case 13:
             PlayMusic(0);
             PlayMusic(9);
             LoadBackdrop(0);
             FreeField();  // a stage file plays over effect image 38
             break;
+        // 12, the chosen stage's backdrop and music, needs the stage: EnterStageImageSet.
         default:  // 1, 3, 4, 6, 8, 9, 11: sets without pictures
             break;
     }

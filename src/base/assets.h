@@ -54,8 +54,8 @@ extern int TriggerMarkImage[kTriggerMarkCells];
 void LoadAssets();
 void SwapImageSet(int code);
 void PlayMusic(int track);
-// The backdrop and music of stage (kind, area, stageNo) as image set 12 loads them; numbers
-// outside the catalogue do nothing.
+// Image set 12: the backdrop and music of stage (kind, area, stageNo); numbers outside the
+// catalogue do nothing.
 void EnterStageImageSet(int kind, int area, int stageNo);
 // Zeroes every table (tests).
 void ResetAssetTables();

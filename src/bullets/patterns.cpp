@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

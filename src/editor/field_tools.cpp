@@ -1,7 +1,7 @@
 // The editor's field tools: placing blocks and triggers on the grid or freely, picking up a
 // trigger's settings, the eraser, and the arrow keys that move the view.
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
 #include "kit/input.h"
 #include "kit/kit.h"

@@ -4,8 +4,8 @@
 #include <deque>
 #include <memory>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
 #include "kit/input.h"
 #include "kit/kit.h"

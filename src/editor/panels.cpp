@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
 #include "kit/input.h"
 #include "kit/kit.h"

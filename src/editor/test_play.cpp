@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
 #include "front/scenes.h"

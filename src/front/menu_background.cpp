@@ -1,8 +1,8 @@
 // The menu background: a white screen, the model under a drifting camera, the character slide.
 #include <cmath>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

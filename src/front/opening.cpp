@@ -1,8 +1,8 @@
 // The opening: rings spreading from the swinging logo, the title card, a fade to the veil.
 #include <cmath>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

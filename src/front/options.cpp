@@ -1,6 +1,6 @@
 // The options screen: window mode, character and the plain look, kept in the save record.
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"

@@ -1,8 +1,8 @@
 // The picture pages: one tall picture shown a screen at a time, gliding from page to page.
 #include <cmath>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

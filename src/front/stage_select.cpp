@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
@@ -224,7 +224,7 @@ void StartChosenStage() {
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
     SwapImageSet(1);
-    SwapImageSet(12);
+    EnterStageImageSet(RowKind(row), Area(), rowSelection[row]);  // image set 12
     front.selectStep = kSelectFadeIn;
     LoadBuiltinStage(RowKind(row), rowSelection[row]);
     // Play shows its intro pages only before the very first stage.

@@ -1,8 +1,8 @@
 // The title menu: five items over the 3D background, each fading out to its scene.
 #include <string>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

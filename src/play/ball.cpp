@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
 #include "play/feedback.h"

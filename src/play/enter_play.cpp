@@ -1,7 +1,7 @@
 // Entering play: what every hand-over into the play scene shares.
 #include "play/enter_play.h"
 
-#include "app/shell.h"
+#include "base/scene.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"

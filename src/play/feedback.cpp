@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "base/system_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"

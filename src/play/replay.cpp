@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/host_files.h"
 #include "kit/kit.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/shell.h"
 #include "base/assets.h"
+#include "base/scene.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/input.h"
