@@ -6,7 +6,6 @@
 #include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
-#include "play/play_state.h"
 
 namespace {
 
@@ -124,7 +123,7 @@ void FireRun(const PatternRun& run, int32_t code, float x0, float y0, float aime
 
 }  // namespace
 
-void FirePattern(int32_t code, float x0, float y0) {
+void FirePattern(int32_t code, float x0, float y0, float aimX, float aimY) {
     bool any = false;
     for (const PatternRun& run : kPatternRuns) any = any || Fires(run, code);
     if (!any) return;
@@ -132,8 +131,8 @@ void FirePattern(int32_t code, float x0, float y0) {
     PlaySound(SoundEffect[kFireSound], kPlayOnce, 1);
 
     // The aim is taken once, from where the paddle is at the moment of the strike.
-    const float dx = float(double(play.paddleX) - x0);
-    const float dy = float(double(play.paddleY) - y0);
+    const float dx = float(double(aimX) - x0);
+    const float dy = float(double(aimY) - y0);
     const float aimed = float(std::atan2(double(dy), double(dx)));
     const double aimedDegrees = aimed * 180.0 / kPiD;
     for (const PatternRun& run : kPatternRuns) {

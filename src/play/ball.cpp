@@ -293,7 +293,7 @@ void Strike(int slot, int c, int zone) {
     int32_t t = stage.blockType[c];
     const BlockTypeRow& row = BlockRow(t);
     if (row.reflects) Reflect(slot, c, row, zone, sx, sy);
-    FirePattern(t, sx, sy);
+    FirePatternAtPaddle(t, sx, sy);
     if (row.breaks) {
         play.blocksDestroyed += 1;
         play.blockAnim[c] = 1;

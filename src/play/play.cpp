@@ -269,6 +269,15 @@ void IntroPages() {
 
 }  // namespace
 
+void UpdatePlayBullets() {
+    const BulletField field{play.paddleX, play.paddleY, play.scrolling != 0};
+    if (UpdateBullets(field) && play.damageState == 0) play.damageState = 1;
+}
+
+void FirePatternAtPaddle(int32_t code, float x0, float y0) {
+    FirePattern(code, x0, y0, play.paddleX, play.paddleY);
+}
+
 void RunPlay() {
     // The paddle follows the mouse and its hit point is the one spot bullets can touch: a pointer
     // drawn over it would hide exactly what the player must watch. The stage end shows it again.
@@ -287,7 +296,7 @@ void RunPlay() {
         DrawPaddle();
         DrawPaddleFeedback();
         UpdateDamage();
-        UpdateBullets();
+        UpdatePlayBullets();
         BallWalk();
         DrawScorePops();
         if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;

@@ -57,3 +57,8 @@ extern PlayState play;
 
 // The play scene's frame function (SceneId 3).
 void RunPlay();
+// The bullets' frame with play's paddle and freeze flag (the view gliding); a strike while the
+// paddle is unhurt asks for damage (damageState 1).
+void UpdatePlayBullets();
+// A block strike's pattern, aimed at play's paddle.
+void FirePatternAtPaddle(int32_t code, float x0, float y0);
