@@ -10,7 +10,7 @@ int TransitionAlpha = 0;
 int EntryVeilAlpha = 0;
 
 void DrawFadeVeil(int alpha) {
-    SetBlend(1, alpha);
+    SetBlend(kBlendAlpha, alpha);
     DrawImage(0, 0, EffectImage[10], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }

@@ -226,9 +226,9 @@ void Draw(const Bullet& b, const KindInfo& k) {
     if (b.image < 1 || b.image > kLastBulletImage) return;
     const int picture = BulletImage[b.image];
     if (k.glows) {
-        SetBlend(2, 255);
+        SetBlend(kBlendAdd, 255);
         DrawImageRotatedF(b.x, b.y, 1.0, 0.0, picture, 1, 0);
-        SetBlend(0, 0);
+        SetBlend(kBlendNone, 0);
     } else {
         DrawImageRotatedF(b.x, b.y, 1.0, b.spin * kPiD / 180.0, picture, 1, 0);
     }

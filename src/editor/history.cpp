@@ -200,9 +200,9 @@ bool EditorEndsProgram() { return editor.historyLive && H().endProgram; }
 void RunEditorQuestion() {
     History& h = H();
     if (h.question == EditorQuestion::None) return;
-    SetBlend(1, 200);
+    SetBlend(kBlendAlpha, 200);
     DrawRect(kBoxX1, kBoxY1, kBoxX2, kBoxY2, GetColour(0, 0, 0), 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawRect(kBoxX1, kBoxY1, kBoxX2, kBoxY2, GetColour(210, 105, 31), 0);
     const unsigned white = GetColour(255, 255, 255);
     DrawText(kBoxX1 + 20, kBoxY1 + 24, white, "保存していない変更があります。");

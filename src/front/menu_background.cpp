@@ -32,9 +32,9 @@ void AimCamera() {
 
 void DrawSlidePicture() {
     const int c = front.slideCharacter;
-    SetBlend(1, front.slideAlpha);
+    SetBlend(kBlendAlpha, front.slideAlpha);
     DrawImageRotated(front.slideX, 364, 1.0, 0.0, EffectImage[32 + (c >= 0 && c <= 2 ? c : 0)], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // The three characters drift in from the right one after another.

@@ -26,7 +26,7 @@ int ShownCharacter() {
 }
 
 void DrawRow(int row, int caption, int value) {
-    SetBlend(1, front.optionsRow == row ? 255 : 100);
+    SetBlend(kBlendAlpha, front.optionsRow == row ? 255 : 100);
     DrawImage(kCaptionX, kRowY[row], caption, 0);
     DrawImage(kValueX, kRowY[row] + 48, value, 0);
 }
@@ -36,7 +36,7 @@ void DrawRowsAndFooter() {
     DrawRow(kRowCharacter, EffectImage[46], EffectImage[42 + ShownCharacter()]);
     DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
             OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
 }
 

@@ -72,7 +72,7 @@ bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
 int RowKind(int row) { return row >= 0 && row < 3 && kRows[row].kind >= 0 ? kRows[row].kind : 0; }
 
 void DrawRowItem(int row, int i, int image) {
-    SetBlend(1, i == rowSelection[row] ? 255 : 100);
+    SetBlend(kBlendAlpha, i == rowSelection[row] ? 255 : 100);
     DrawImageRotated(512 + kRowStep * i + front.rowScroll[row], kRows[row].y, 1.0, 0.0, image, 1);
 }
 
@@ -88,11 +88,11 @@ void DrawRows() {
             DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
         }
         if (!Unlocked(kind, area, 0)) {
-            SetBlend(0, 0);
+            SetBlend(kBlendNone, 0);
             DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[16], 1);
         }
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // One frame of the notice banner; true while a banner is on screen.
@@ -270,7 +270,7 @@ void RunStageSelect() {
     DrawMenuBackground(1);
     DrawImage(0, 0, EffectImage[14], 1);
     DrawRows();
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawImage(0, 118 + 256 * front.selectRow, EffectImage[15], 1);
 
     switch (front.selectStep) {

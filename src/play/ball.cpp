@@ -251,7 +251,7 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
         case A::None:
             break;
         case A::StartClear:
-            if (play.playPhase == 0) play.playPhase = 1;
+            if (play.playPhase == kPhaseRunning) play.playPhase = kPhaseClearMet;
             break;
         case A::OneBall:
             ExtraBall(sx, sy);
@@ -282,7 +282,7 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             if (stage.lives < 99) stage.lives += 1;
             break;
         case A::Damage:
-            play.damageState = 1;
+            play.damageState = kDamageRequested;
             break;
     }
 }

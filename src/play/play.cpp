@@ -88,10 +88,10 @@ void SteerPaddle() {
 }
 
 void DrawPaddle() {
-    const bool faded = play.damageState != 0;
-    if (faded) SetBlend(1, 100);
+    const bool faded = play.damageState != kDamageIdle;
+    if (faded) SetBlend(kBlendAlpha, 100);
     DrawCentred(play.paddleX, play.paddleY, PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
-    if (faded) SetBlend(0, 0);
+    if (faded) SetBlend(kBlendNone, 0);
 }
 
 // ---- blocks ----
@@ -109,10 +109,10 @@ int BlockPass() {
         const int32_t type = stage.blockType[i];
         float& anim = play.blockAnim[i];
         if (stage.blockUsed[i] == 1) {
-            if (type == 12 && play.damageState == 0 && play.stageReady == 1 &&
+            if (type == 12 && play.damageState == kDamageIdle && play.stageReady == 1 &&
                 double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
                 py < double(sy) + 16)
-                play.damageState = 1;  // touching it costs a life
+                play.damageState = kDamageRequested;  // touching it costs a life
             int cls = BlockClassOf(type);
             if (cls < 0 || cls > 2) cls = 1;
             play.classLeft[cls] += 1;
@@ -211,7 +211,7 @@ void SetUpStage() {
         play.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
     }
     for (auto& h : stage.triggerHits) h = 0;
-    play.playPhase = 0;
+    play.playPhase = kPhaseRunning;
     play.blocksDestroyed = 0;
     play.stageReady = 1;
     // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
@@ -233,20 +233,20 @@ void StartClearPicture() {
     PlayEffect(9);
     PlayMusic(0);
     ResetEndPicture();
-    play.playPhase = 10;
+    play.playPhase = kPhaseClearPicture;
 }
 
 void EndTests() {
     const int* left = play.classLeft;
     switch (stage.clearRule) {
         case 0:
-            if (left[0] + left[2] == 0) play.playPhase = 1;
+            if (left[0] + left[2] == 0) play.playPhase = kPhaseClearMet;
             break;
         case 1:
-            if (left[0] == 0) play.playPhase = 1;
+            if (left[0] == 0) play.playPhase = kPhaseClearMet;
             break;
         case 2:
-            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = 1;
+            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = kPhaseClearMet;
             if (left[0] + left[2] == 0) StartClearPicture();
             break;
         default:
@@ -256,7 +256,7 @@ void EndTests() {
         PlayEffect(10);
         PlayMusic(0);
         ResetEndPicture();
-        play.playPhase = 100;
+        play.playPhase = kPhaseGameOverPicture;
     }
 }
 
@@ -271,7 +271,8 @@ void IntroPages() {
 
 void UpdatePlayBullets() {
     const BulletField field{play.paddleX, play.paddleY, play.scrolling != 0};
-    if (UpdateBullets(field) && play.damageState == 0) play.damageState = 1;
+    if (UpdateBullets(field) && play.damageState == kDamageIdle)
+        play.damageState = kDamageRequested;
 }
 
 void FirePatternAtPaddle(int32_t code, float x0, float y0) {
@@ -299,13 +300,14 @@ void RunPlay() {
         UpdatePlayBullets();
         BallWalk();
         DrawScorePops();
-        if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;
+        if (Pressed(kKeySpace) && play.playPhase <= kPhaseRunning && play.stageReady == 1)
+            play.paused = 1;
         UpdateBomb();
     } else {
         if (Pressed(kKeySpace)) play.paused = 0;
         if (Pressed(kKeyEnter)) {
             play.paused = 0;
-            play.playPhase = 101;  // leaves without a result
+            play.playPhase = kPhaseGameOverShown;  // leaves without a result
         }
     }
     DrawPanel();
@@ -320,7 +322,7 @@ void RunPlay() {
         PlayEffect(4);
         play.bounceSoundRequest = 0;
     }
-    if (play.playPhase == 0) EndTests();
+    if (play.playPhase == kPhaseRunning) EndTests();
     RunClearSequence();
     RunGameOverSequence();
     IntroPages();

@@ -420,7 +420,8 @@ bool RecordPlayPass(const InputSnapshot& input) {
         recorder.previous = now;
     }
     run.outcome.frames += 1;
-    if (play.playPhase == 10 || play.playPhase == 11) recorder.clearSeen = true;
+    if (play.playPhase == kPhaseClearPicture || play.playPhase == kPhaseClearShown)
+        recorder.clearSeen = true;
     if (run.outcome.frames % run.digestInterval == 0) run.digests.push_back(PlayStateDigest());
     if (SceneId != kScenePlay) {
         FinishRun(true);

@@ -35,17 +35,17 @@ double PictureScale() { return 1.5 + 0.016025 * double(stageEnd.resultAngle); }
 double PictureRadians() { return double(stageEnd.resultAngle) * double(kPi) / 180.0; }
 
 void DrawClearPicture() {
-    SetBlend(1, stageEnd.resultAlpha);
+    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[19], 1);
-    SetBlend(2, 255 - stageEnd.resultAlpha);
+    SetBlend(kBlendAdd, 255 - stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[20], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 void DrawGameOverPicture() {
-    SetBlend(1, stageEnd.resultAlpha);
+    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[21], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // One frame of the picture's fade-in; true once it has finished.
@@ -116,14 +116,14 @@ void ResetPlayForLeaving() {
     play.viewX = 0;
     play.viewY = 0;
     play.stageReady = 0;
-    play.playPhase = 0;
+    play.playPhase = kPhaseRunning;
     play.scrolling = 0;
     for (int axis = 0; axis < 2; ++axis) {
-        play.scrollStep[axis] = 0;
+        play.scrollStep[axis] = kScrollStart;
         play.scrollTarget[axis] = 0;
     }
-    play.damageState = 0;
-    damageBomb.bombState = 0;
+    play.damageState = kDamageIdle;
+    damageBomb.bombState = kBombIdle;
     stageEnd.resultAlpha = 0;
     stageEnd.jingleWaitFrames = 0;
 
@@ -144,70 +144,70 @@ void EnterClearPicture() {
     PlaySound(SoundEffect[9], kPlayOnce);
     PlayMusic(0);
     ResetEndPicture();
-    play.playPhase = 10;
+    play.playPhase = kPhaseClearPicture;
 }
 
 void EnterGameOverPicture() {
     PlaySound(SoundEffect[10], kPlayOnce);
     PlayMusic(0);
     ResetEndPicture();
-    play.playPhase = 100;
+    play.playPhase = kPhaseGameOverPicture;
 }
 
 void RunClearSequence() {
     int& y = stageEnd.bannerY;
     switch (play.playPhase) {
-        case 1:
+        case kPhaseClearMet:
             PlaySound(SoundEffect[8], kPlayOnce);
             SetSoundVolume(kMusicDucked, MusicHandle);
             y = kBannerTop;
-            play.playPhase = 2;
+            play.playPhase = kPhaseBanner1In;
             break;
-        case 2:
-        case 5:
-            DrawBanner(play.playPhase == 2 ? 22 : 23, y);
+        case kPhaseBanner1In:
+        case kPhaseBanner2In:
+            DrawBanner(play.playPhase == kPhaseBanner1In ? 22 : 23, y);
             if (y < kBannerRest) {
                 y += kBannerSlide;
             } else {
                 play.playPhase += 1;
             }
             break;
-        case 3:
-        case 6:
-            DrawBanner(play.playPhase == 3 ? 22 : 23, kBannerRest);
+        case kPhaseBanner1Rest:
+        case kPhaseBanner2Rest:
+            DrawBanner(play.playPhase == kPhaseBanner1Rest ? 22 : 23, kBannerRest);
             y += 1;
             if (y > kBannerRestEnd) {
                 y = kBannerRest;
                 play.playPhase += 1;
             }
             break;
-        case 4:
+        case kPhaseBanner1Out:
             DrawBanner(22, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = 5;
+                play.playPhase = kPhaseBanner2In;
             }
             break;
-        case 7:
+        case kPhaseBanner2Out:
             DrawBanner(23, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = -1;
+                play.playPhase = kPhaseClearWait;
                 SetSoundVolume(255, MusicHandle);
             }
             break;
-        case -1:
+        case kPhaseClearWait:
             if (KeyHold[kKeyEnter] == 1 || play.classLeft[0] + play.classLeft[2] == 0) {
                 EnterClearPicture();
             }
             break;
-        case 10:
+        case kPhaseClearPicture:
             DrawClearPicture();
-            if (PictureFadedIn()) play.playPhase = 11;
+            if (PictureFadedIn()) play.playPhase = kPhaseClearShown;
             break;
-        case 11:
+        case kPhaseClearShown:
             DrawClearPicture();
             if (JingleHolds(9)) break;
             FadeOutAndLeave(true);
@@ -219,11 +219,11 @@ void RunClearSequence() {
 
 void RunGameOverSequence() {
     switch (play.playPhase) {
-        case 100:
+        case kPhaseGameOverPicture:
             DrawGameOverPicture();
-            if (PictureFadedIn()) play.playPhase = 101;
+            if (PictureFadedIn()) play.playPhase = kPhaseGameOverShown;
             break;
-        case 101:
+        case kPhaseGameOverShown:
             DrawGameOverPicture();
             if (JingleHolds(10)) break;
             FadeOutAndLeave(false);

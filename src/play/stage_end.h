@@ -33,9 +33,10 @@ inline void ResetEndPicture() {
     stageEnd.resultAlpha = 0;
     stageEnd.jingleWaitFrames = 0;
 }
-// Enters the clear picture (playPhase 10): clear jingle, music stopped, picture reset.
+// Enters the clear picture (kPhaseClearPicture): clear jingle, music stopped, picture reset.
 void EnterClearPicture();
-// Enters the game-over picture (playPhase 100): game-over jingle, music stopped, picture reset.
+// Enters the game-over picture (kPhaseGameOverPicture): game-over jingle, music stopped, picture
+// reset.
 void EnterGameOverPicture();
 
 // A jingle reported as playing for longer than this no longer holds the scene (a stuck
