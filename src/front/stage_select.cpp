@@ -99,46 +99,46 @@ void DrawRows() {
 bool RunNoticeBanner() {
     const int image = EffectImage[28 + (front.noticeKind & 3)];
     switch (front.noticeStep) {
-        case 0:
+        case kNoticeNone:
             for (int k = 0; k < 4; ++k) {
                 if (PendingNotice[k] == 0) continue;
                 PendingNotice[k] = 0;
                 front.noticeKind = k;
                 front.noticeY = -30;
                 PlaySound(SoundEffect[11], kPlayOnce, 1);
-                front.noticeStep = 1;
+                front.noticeStep = kNoticeSlideIn;
                 break;
             }
             break;
-        case 1:
+        case kNoticeSlideIn:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (front.noticeY < 360) {
                 front.noticeY += 20;
             } else {
-                front.noticeStep = 2;
+                front.noticeStep = kNoticeRest;
                 front.noticeTimer = 0;
             }
             break;
-        case 2:
+        case kNoticeRest:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (++front.noticeTimer >= 70) {
-                front.noticeStep = 3;
+                front.noticeStep = kNoticeSlideOut;
                 front.noticeTimer = 0;
             }
             break;
-        case 3:
+        case kNoticeSlideOut:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (front.noticeY > -30) {
                 front.noticeY -= 20;
             } else {
-                front.noticeStep = 0;
+                front.noticeStep = kNoticeNone;
             }
             break;
         default:
-            front.noticeStep = 0;
+            front.noticeStep = kNoticeNone;
             break;
     }
-    return front.noticeStep != 0;
+    return front.noticeStep != kNoticeNone;
 }
 
 void StepAreaRow() {

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kItemCount = 5;
-constexpr int kFadeStepBase = 10;  // titleStep 10 + item while fading out toward the item
+constexpr int kFadeStepBase = kTitleFadeToItem;
 
 struct TitleItem {
     int x, y;  // centre of effect image 4 + item
@@ -135,7 +135,7 @@ void FinishFadeOut(int item) {
 void RunTitleMenu() {
     DrawMenuBackground(0);
 
-    if (front.titleStep >= 1) {
+    if (front.titleStep >= kTitleMenu) {
         DrawItems();
         if (EntryVeilAlpha > 0) {
             EntryVeilAlpha -= 10;
@@ -153,14 +153,14 @@ void RunTitleMenu() {
             ActOnCursor();
     }
 
-    if (front.titleStep == 0) {
+    if (front.titleStep == kTitleEnter) {
         // Every visit restarts the title music from the top.
         LoadingFrame();
         PlayMusic(0);
         PlayMusic(1);
         for (double& s : front.itemScale) s = 0.8;
         SwapImageSet(9);
-        front.titleStep = 1;
+        front.titleStep = kTitleMenu;
     } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
         DrawFadeVeil(TransitionAlpha);
         if (TransitionAlpha < 255) {
@@ -168,7 +168,7 @@ void RunTitleMenu() {
             return;
         }
         const int item = front.titleStep - kFadeStepBase;
-        front.titleStep = 0;
+        front.titleStep = kTitleEnter;
         FinishFadeOut(item);
     }
 }
