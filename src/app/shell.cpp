@@ -17,7 +17,6 @@ ShellState shell;
 
 namespace {
 
-const char kWindowTitle[] = "ミルトヴァン Ver1.0.1";
 const char kLoadErrorTitle[] = "読み込みエラー";
 const char kLoadErrorText[] =
     "ステージファイルの読み込みに失敗しました。\n"
@@ -96,7 +95,7 @@ int StartUp() {
     SetScreenMode(1024, 768, 16, 60);
     if (save.fullScreen == 0) ChangeWindowMode(1);
     SetRunInBackground(1);
-    SetWindowTitle(kWindowTitle);
+    ShowGameTitle();
     SetLogOutput(0);
     SetWindowResizable(1, 1);
     SetWindowIcon(101);

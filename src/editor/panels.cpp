@@ -275,30 +275,18 @@ void DrawRuleChoice() {
     if (top < -32 || top > 768) return;
     DrawRect(832, int(top), 992, int(top + 32), GetColour(255, 0, 0), 0);
     if (stage.clearRule > 1) {
-        DrawDigits(832, int(top + 32), stage.clearTarget, 4);
+        DrawFigure(832, int(top + 32), stage.clearTarget, 4);
     }
 }
 
 }  // namespace
 
-void DrawDigits(int x, int y, long long value, int count) {
-    long long most = 1;
-    for (int i = 0; i < count; ++i) most *= 10;
-    most -= 1;
-    if (value > most) value = most;
-    if (value < 0) value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        DrawImage(x + 24 * i, y, DigitImage[value % 10], 1);
-        value /= 10;
-    }
-}
-
 void DrawSignedDisplay(int y, long long value) {
     if (value >= 0) {
-        DrawDigits(896, y, value, 4);
+        DrawFigure(896, y, value, 4);
     } else {
         DrawImage(900, y, DigitImage[10], 1);
-        DrawDigits(930, y, -value, 4);
+        DrawFigure(930, y, -value, 4);
     }
 }
 
@@ -308,7 +296,7 @@ void RunStagePage() {
     DrawSignedDisplay(416, ViewCells(editor.editorViewY));
     DrawSignedDisplay(512, editor.entryScrollX);
     DrawSignedDisplay(544, editor.entryScrollY);
-    DrawDigits(930, 32, editor.gridSize, 3);
+    DrawFigure(930, 32, editor.gridSize, 3);
     DrawStageChoices();
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
@@ -331,10 +319,10 @@ void RunSettingsPage() {
     if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
     DrawImage(864, 416, DigitImage[stage.scrollSpeedMax % 10], 1);
     if (stage.lives < 1) stage.lives = 5;
-    DrawDigits(864, 512, stage.lives, 2);
-    DrawDigits(864, 576, stage.bombs, 2);
+    DrawFigure(864, 512, stage.lives, 2);
+    DrawFigure(864, 576, stage.bombs, 2);
     if (stage.ballStock < 1) stage.ballStock = 10;
-    DrawDigits(864, 640, stage.ballStock, 4);
+    DrawFigure(864, 640, stage.ballStock, 4);
     TestButtons(kSettingsButtons);
     DrawGlideWarning();
 }

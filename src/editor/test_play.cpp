@@ -37,7 +37,7 @@ void StartTestPlay() {
     t.stage.reset(new StageRecord(stage));
     t.viewX = editor.editorViewX;
     t.viewY = editor.editorViewY;
-    SetWindowTitle((std::string(kGameTitle) + " テストプレイ").c_str());
+    ShowGameTitle("テストプレイ");
     SwapImageSet(13);  // the play backdrop and its music; the editor's pictures stay loaded
     EnterPlay(PlaySource::EditorTest());
 }
@@ -55,7 +55,7 @@ void EditorBackFromTestPlay() {
     editor.editorViewX = t.viewX;
     editor.editorViewY = t.viewY;
     editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage
-    SetWindowTitle(kGameTitle);
+    ShowGameTitle();
     PlayMusic(0);
     PlayMusic(2);
 }

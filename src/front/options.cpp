@@ -82,10 +82,7 @@ void RunOptions() {
     switch (front.optionsStep) {
         case kOptionsFadeIn:
             DrawRowsAndFooter();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 10;
-            } else {
+            if (LowerVeil()) {
                 front.optionsStep = kOptionsEdit;
                 front.optionsRow = kRowWindow;
             }
@@ -96,11 +93,7 @@ void RunOptions() {
             break;
         case kOptionsToTitle:
             DrawRowsAndFooter();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha < 255) {
-                TransitionAlpha += 10;
-                break;
-            }
+            if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;

@@ -32,12 +32,7 @@ void RunPicturePages() {
             break;
         case kPagesFadeIn:
             DrawPicture();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 10;
-            } else {
-                front.pagesStep = kPagesRest;  // the first page rests without a glide
-            }
+            if (LowerVeil()) front.pagesStep = kPagesRest;  // the first page rests without a glide
             break;
         case kPagesGlide:
             DrawPicture();
@@ -62,11 +57,7 @@ void RunPicturePages() {
             break;
         case kPagesFadeOut:
             DrawPicture();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha < 255) {
-                TransitionAlpha += 10;
-                break;
-            }
+            if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);
             SwapImageSet(2);
             EntryVeilAlpha = 255;

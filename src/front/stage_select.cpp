@@ -233,16 +233,6 @@ void StartChosenStage() {
     EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row], rowSelection[1]));
 }
 
-// Raises the veil; true on the frame it is full.
-bool FadeOut() {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha < 255) {
-        TransitionAlpha += 10;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string BuiltinStagePath(int kind, int area, int stageNo) {
@@ -275,25 +265,20 @@ void RunStageSelect() {
 
     switch (front.selectStep) {
         case kSelectFadeIn:
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 20;
-            } else {
-                front.selectStep = kSelectBrowse;
-            }
+            if (LowerVeil(20)) front.selectStep = kSelectBrowse;
             break;
         case kSelectBrowse:
             Browse();
             break;
         case kSelectToTitle:
-            if (!FadeOut()) break;
+            if (!RaiseVeil()) break;
             SwapImageSet(2);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;
             front.selectStep = kSelectFadeIn;
             break;
         case kSelectToPlay:
-            if (!FadeOut()) break;
+            if (!RaiseVeil()) break;
             StartChosenStage();
             break;
         default:

@@ -113,7 +113,7 @@ void FinishFadeOut(int item) {
             ResetStageRecord();
             break;
         case 3:
-            SetWindowTitle((std::string(kGameTitle) + " エディットステージ").c_str());
+            ShowGameTitle("エディットステージ");
             SwapImageSet(13);
             LoadingFrame();
             EnterPlay(PlaySource::StageFile());
@@ -162,11 +162,7 @@ void RunTitleMenu() {
         SwapImageSet(9);
         front.titleStep = kTitleMenu;
     } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
-        DrawFadeVeil(TransitionAlpha);
-        if (TransitionAlpha < 255) {
-            TransitionAlpha += 10;
-            return;
-        }
+        if (!RaiseVeil()) return;
         const int item = front.titleStep - kFadeStepBase;
         front.titleStep = kTitleEnter;
         FinishFadeOut(item);

@@ -164,18 +164,6 @@ void Launch(int key, float angle) {
 
 // ---- status panel ----
 
-// Draws `digits` digits of n, 24 pixels apart from x0. A figure outside what the digits can show
-// is shown at the nearest end; wrap instead keeps its lowest digits (the score, the target).
-void DrawFigure(int x0, int y, long long n, int digits, bool wrap) {
-    long long limit = 1;
-    for (int k = 0; k < digits; ++k) limit *= 10;
-    if (n < 0) n = 0;
-    if (n >= limit) n = wrap ? n % limit : limit - 1;
-    long long place = limit / 10;
-    for (int k = 0; k < digits; ++k, place /= 10)
-        DrawImage(x0 + 24 * k, y, DigitImage[(n / place) % 10], 1);
-}
-
 void DrawPanel() {
     DrawImage(800, 0, StageBackdrop, 1);
     const bool ready = play.stageReady == 1;
@@ -219,22 +207,11 @@ void SetUpStage() {
 }
 
 void FadeIn() {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha > 0) {
-        TransitionAlpha -= 10;
-        return;
-    }
+    if (!LowerVeil()) return;
     SetUpStage();
 }
 
 // ---- end tests ----
-
-void StartClearPicture() {
-    PlayEffect(9);
-    PlayMusic(0);
-    ResetEndPicture();
-    play.playPhase = kPhaseClearPicture;
-}
 
 void EndTests() {
     const int* left = play.classLeft;
@@ -247,17 +224,12 @@ void EndTests() {
             break;
         case 2:
             if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = kPhaseClearMet;
-            if (left[0] + left[2] == 0) StartClearPicture();
+            if (left[0] + left[2] == 0) EnterClearPicture();
             break;
         default:
             break;  // no other rule ever clears
     }
-    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) {
-        PlayEffect(10);
-        PlayMusic(0);
-        ResetEndPicture();
-        play.playPhase = kPhaseGameOverPicture;
-    }
+    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
 }
 
 void IntroPages() {

@@ -77,11 +77,7 @@ int32_t AddScore(int32_t total, int32_t add) {
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for
 // the next stage.
 void FadeOutAndLeave(bool cleared) {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha < 255) {
-        TransitionAlpha += 10;
-        return;
-    }
+    if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
     DrawImage(5, 705, EffectImage[3], 1);
     for (int& active : play.ballActive) active = 0;
@@ -127,7 +123,7 @@ void ResetPlayForLeaving() {
     stageEnd.resultAlpha = 0;
     stageEnd.jingleWaitFrames = 0;
 
-    SetWindowTitle("ミルトヴァン Ver1.0.1");
+    ShowGameTitle();
     SwapImageSet(0);
     ShowPointer(1);  // the menus are worked with the mouse again
 }

@@ -116,7 +116,7 @@ bool AbsolutePath(const char* given, std::string* out) {
 
 // As the title menu hands a stage file over to play (a playback enters play itself).
 void ShowStageFile() {
-    SetWindowTitle("ミルトヴァン Ver1.0.1 エディットステージ");
+    ShowGameTitle("エディットステージ");
     SwapImageSet(13);
 }
 
