@@ -109,7 +109,7 @@ int BlockPass() {
         const int32_t type = stage.blockType[i];
         float& anim = play.blockAnim[i];
         if (stage.blockUsed[i] == 1) {
-            if (type == 12 && play.damageState == kDamageIdle && play.stageReady == 1 &&
+            if (BlockRow(type).hurts && play.damageState == kDamageIdle && play.stageReady == 1 &&
                 double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
                 py < double(sy) + 16)
                 play.damageState = kDamageRequested;  // touching it costs a life

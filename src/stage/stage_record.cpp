@@ -13,39 +13,6 @@
 StageRecord stage;
 StageDialogState stageDialog;
 
-// ---- block classes ----
-
-// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
-// clang-format off
-const int32_t BlockClass[kBlockTypes] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0-9
-    1, 2, 1, 2, 2, 2, 1, 1, 1, 1,  // 10-19
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 50-59
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 60-69
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 70-79
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 80-89
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 90-99
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 100-109
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 110-119
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 120-129
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 130-139
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 140-149
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 150-159
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 160-169
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 170-179
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 180-189
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 190-199
-};
-// clang-format on
-
-int BlockClassOf(int32_t type) {
-    if (type < 0 || type >= kBlockTypes) return 1;
-    return BlockClass[type];
-}
-
 // ---- neighbour flags ----
 
 bool AreNeighbours(float xi, float yi, float xj, float yj, int flag) {

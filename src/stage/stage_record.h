@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/host_files.h"
+#include "stage/block_catalogue.h"
 
 constexpr int kBlockSlots = 4096;
 constexpr int kTriggerSlots = 256;
@@ -63,11 +64,6 @@ static_assert(sizeof(StageRecord) == kStageFileSize);
 
 // The one stage record of the run.
 extern StageRecord stage;
-
-// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
-extern const int32_t BlockClass[kBlockTypes];
-// Class of any code; codes outside 0..199 count as unbreakable (class 1).
-int BlockClassOf(int32_t type);
 
 // Start values of an empty stage.
 constexpr int32_t kDefaultScrollSpeedMax = 8;
