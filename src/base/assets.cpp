@@ -145,10 +145,10 @@ void EnterStageImageSet(int kind, int area, int stageNo) {
     // music before the picture loads, as it always has.
     // clang-format off
     switch (catalogue.stageBackdrop[flat]) {
-        case 0: LoadBackdrop(1); LoadField(1); PlayMusic(0); PlayMusic(4); break;
-        case 1: LoadBackdrop(2); LoadField(2); PlayMusic(0); PlayMusic(5); break;
-        case 2: LoadBackdrop(3); LoadField(3); PlayMusic(0); PlayMusic(6); break;
-        case 3: PlayMusic(0); PlayMusic(7); LoadBackdrop(4); LoadField(4); break;
+        case 0: LoadBackdrop(1); LoadField(1); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop0); break;
+        case 1: LoadBackdrop(2); LoadField(2); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop1); break;
+        case 2: LoadBackdrop(3); LoadField(3); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop2); break;
+        case 3: PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop3); LoadBackdrop(4); LoadField(4); break;
         default: break;
     }
     // clang-format on
@@ -156,12 +156,12 @@ void EnterStageImageSet(int kind, int area, int stageNo) {
 
 void SwapImageSet(int code) {
     switch (code) {
-        case 0:
+        case kSetFreeStage:
             if (backdropHeld) FreeImage(StageBackdrop);
             backdropHeld = false;
             FreeField();
             break;
-        case 2:
+        case kSetFreeEditor:
             for (int slot : kEditorEffects) {
                 if (EffectImage[slot] != 0) {
                     FreeEffect(slot);
@@ -169,24 +169,24 @@ void SwapImageSet(int code) {
                 }
             }
             break;
-        case 5:
+        case kSetFreeOpening:
             FreeEffect(1);
             FreeEffect(2);
             break;
-        case 7:
+        case kSetOpening:
             LoadEffect(1);
             LoadEffect(2);
             break;
-        case 10:
+        case kSetEditor:
             for (int slot : kEditorEffects) {
                 // Entering the editor twice without leaving it must not leak the first set.
                 if (EffectImage[slot] > 0) FreeEffect(slot);
                 LoadEffect(slot);
             }
             break;
-        case 13:
-            PlayMusic(0);
-            PlayMusic(9);
+        case kSetStageFile:
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicStageFile);
             LoadBackdrop(0);
             FreeField();  // a stage file plays over effect image 38
             break;

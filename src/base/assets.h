@@ -51,6 +51,52 @@ extern int OptionImage[kOptionPictures];
 constexpr int kTriggerMarkCells = 16;
 extern int TriggerMarkImage[kTriggerMarkCells];
 
+// Sound effect slots: SoundEffect[n] holds "image\MSE\SE00n".
+enum SoundSlot : int {
+    kSoundCursor = 1,   // a cursor move in the menus
+    kSoundConfirm = 2,  // confirm and back in the menus
+    kSoundEditor = 3,
+    kSoundBall = 4,   // a ball launched, a bounce, an extra ball
+    kSoundFire = 5,   // a pattern fired
+    kSoundGlide = 6,  // a trigger starts a glide of the view
+    kSoundHurt = 7,   // the paddle is struck
+    kSoundClearBanner = 8,
+    kSoundClearJingle = 9,
+    kSoundGameOverJingle = 10,
+    kSoundNotice = 11,  // a notice banner of the stage select
+    kSoundBomb = 12,
+    kSoundBombFlash = 13,
+};
+
+// PlayMusic tracks: track n is "image\BGM\BGM0n.mp3"; kMusicStop stops and frees the music.
+enum MusicTrack : int {
+    kMusicStop = 0,
+    kMusicTitle = 1,
+    kMusicEditor = 2,
+    kMusicSelect = 3,
+    kMusicBackdrop0 = 4,  // 4..7: the stages of backdrop number 0..3
+    kMusicBackdrop1 = 5,
+    kMusicBackdrop2 = 6,
+    kMusicBackdrop3 = 7,
+    kMusicPictures = 8,
+    kMusicStageFile = 9,
+};
+
+// SwapImageSet codes. The sets without pictures mark a scene change and load nothing.
+enum ImageSet : int {
+    kSetFreeStage = 0,  // frees the stage backdrop and play field as play hands over
+    kSetLeaveSelect = 1,
+    kSetFreeEditor = 2,
+    kSetLeaveTitle = 3,
+    kSetFreeOpening = 5,
+    kSetOpening = 7,
+    kSetTitle = 9,
+    kSetEditor = 10,
+    kSetSelect = 11,
+    kSetStage = 12,      // the chosen stage's backdrop and music: EnterStageImageSet
+    kSetStageFile = 13,  // a stage file's backdrop and music
+};
+
 void LoadAssets();
 void SwapImageSet(int code);
 void PlayMusic(int track);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kPiD = kPi;
-constexpr int kFireSound = 5;
 
 // How a run picks its directions. Degrees are turned into radians bullet by bullet; the
 // aimed angle itself is handed on untouched so that the aimed shot flies exactly at the paddle.
@@ -128,7 +127,7 @@ void FirePattern(int32_t code, float x0, float y0, float aimX, float aimY) {
     for (const PatternRun& run : kPatternRuns) any = any || Fires(run, code);
     if (!any) return;
 
-    PlaySound(SoundEffect[kFireSound], kPlayOnce, 1);
+    PlaySound(SoundEffect[kSoundFire], kPlayOnce, 1);
 
     // The aim is taken once, from where the paddle is at the moment of the strike.
     const float dx = float(double(aimX) - x0);

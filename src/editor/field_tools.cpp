@@ -42,7 +42,7 @@ void MakeTrigger(int t, float px, float py) {
 // A trigger's settings become those of the next trigger placed. A kind outside 1..4 (a stage
 // file may hold one) is taken as the nearest kind the panel can show.
 void PickUpTrigger(int t) {
-    PlaySound(SoundEffect[3], kPlayOnce);
+    PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     editor.mouseLatch = 1;
     editor.entryRepeat = stage.triggerRepeat[t];
     editor.entryScrollX = stage.triggerScrollX[t];

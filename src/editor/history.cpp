@@ -69,7 +69,7 @@ const Answer kAnswers[3] = {
 };
 
 void Leave() {
-    PlaySound(SoundEffect[2], kPlayOnce);
+    PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
     editor.leavingEditor = 1;
 }
 
@@ -156,7 +156,7 @@ void EditorHistoryKeysAndButtons() {
         redoClick = MouseIn(kRedoX1, kButtonY1, kRedoX2, kButtonY2);
         if (undoClick || redoClick) {
             editor.mouseLatch = 1;
-            PlaySound(SoundEffect[3], kPlayOnce);
+            PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
         }
     }
     // An edit still held under the mouse becomes its own step before it can be undone.
@@ -221,6 +221,6 @@ void RunEditorQuestion() {
     }
     if (answer < 0) return;
     editor.mouseLatch = 1;
-    PlaySound(SoundEffect[3], kPlayOnce);
+    PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     Answered(answer);
 }

@@ -204,7 +204,7 @@ void TestButtons(const PanelButton (&buttons)[N]) {
     for (const PanelButton& b : buttons) {
         if (mx < b.x1 || mx > b.x2 || my < b.y1 || my > b.y2 || !ButtonLive(b.action)) continue;
         editor.mouseLatch = 1;
-        PlaySound(SoundEffect[3], kPlayOnce);
+        PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
         Act(b.action);
         return;  // the latch lets one button fire per click
     }
@@ -256,7 +256,7 @@ void RunFade() {
         editor.editorViewX = 0;
         editor.editorViewY = 0;
         EntryVeilAlpha = 255;
-        SwapImageSet(2);
+        SwapImageSet(kSetFreeEditor);
         SceneId = kSceneTitle;
         editor.leavingEditor = 0;
     } else if (editor.leavingEditor) {
@@ -301,7 +301,7 @@ void RunStagePage() {
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
         if (!EditorAsksFirst(EditorQuestion::Leave)) {
-            PlaySound(SoundEffect[2], kPlayOnce);
+            PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
             editor.leavingEditor = 1;
         }
     } else {

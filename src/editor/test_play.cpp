@@ -38,7 +38,8 @@ void StartTestPlay() {
     t.viewX = editor.editorViewX;
     t.viewY = editor.editorViewY;
     ShowGameTitle("テストプレイ");
-    SwapImageSet(13);  // the play backdrop and its music; the editor's pictures stay loaded
+    SwapImageSet(
+        kSetStageFile);  // the play backdrop and its music; the editor's pictures stay loaded
     EnterPlay(PlaySource::EditorTest());
 }
 
@@ -56,8 +57,8 @@ void EditorBackFromTestPlay() {
     editor.editorViewY = t.viewY;
     editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage
     ShowGameTitle();
-    PlayMusic(0);
-    PlayMusic(2);
+    PlayMusic(kMusicStop);
+    PlayMusic(kMusicEditor);
 }
 
 bool EditorTestPlayKeyAndButton() {
@@ -68,7 +69,7 @@ bool EditorTestPlayKeyAndButton() {
                    play.mouseY >= kButtonY1 && play.mouseY <= kButtonY2;
     if (clicked) {
         editor.mouseLatch = 1;
-        PlaySound(SoundEffect[3], kPlayOnce);
+        PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     }
     if (!clicked && KeyHold[kKeyF5] != 1) return false;
     if (editor.leavingEditor) return false;

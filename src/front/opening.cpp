@@ -32,7 +32,7 @@ void DrawOpeningPictures() {
 void RunOpening() {
     switch (front.openingStep) {
         case 0:
-            SwapImageSet(7);
+            SwapImageSet(kSetOpening);
             for (float& s : front.openingRingScale) s = 0.5f;
             front.openingRingAlpha = 255;
             front.cardAlpha = 255;
@@ -53,7 +53,7 @@ void RunOpening() {
             }
             break;
         case 2:
-            SwapImageSet(5);
+            SwapImageSet(kSetFreeOpening);
             EntryVeilAlpha = 0;
             front.openingStep = 3;
             break;

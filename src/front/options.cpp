@@ -66,7 +66,7 @@ void Edit() {
         }
     }
     if (KeyHold[kKeyX] == 1) {
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
         front.optionsStep = kOptionsToTitle;
     }
 }

@@ -59,7 +59,7 @@ void RunPicturePages() {
             DrawPicture();
             if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);
-            SwapImageSet(2);
+            SwapImageSet(kSetFreeEditor);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;
             front.pagesStep = kPagesStart;

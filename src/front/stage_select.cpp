@@ -105,7 +105,7 @@ bool RunNoticeBanner() {
                 PendingNotice[k] = 0;
                 front.noticeKind = k;
                 front.noticeY = -30;
-                PlaySound(SoundEffect[11], kPlayOnce, 1);
+                PlaySound(SoundEffect[kSoundNotice], kPlayOnce, 1);
                 front.noticeStep = kNoticeSlideIn;
                 break;
             }
@@ -187,10 +187,10 @@ void Browse() {
     int& row = front.selectRow;
     if (KeyHold[kKeyUp] == 1 && row > 0 && AtRest(row)) {
         row--;
-        PlaySound(SoundEffect[1], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
     } else if (KeyHold[kKeyDown] == 1 && row < 2 && AtRest(row)) {
         row++;
-        PlaySound(SoundEffect[1], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
     }
 
     if (row == 0) {
@@ -203,12 +203,12 @@ void Browse() {
 
     if (KeyHold[kKeyX] == 1) {
         front.selectStep = kSelectToTitle;
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
     if (row >= 1 && (KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) &&
         Playable(RowKind(row), Area(), rowSelection[row])) {
         front.selectStep = kSelectToPlay;
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
 }
 
@@ -223,7 +223,7 @@ void StartChosenStage() {
     const int row = front.selectRow;
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
-    SwapImageSet(1);
+    SwapImageSet(kSetLeaveSelect);
     EnterStageImageSet(RowKind(row), Area(), rowSelection[row]);  // image set 12
     front.selectStep = kSelectFadeIn;
     LoadBuiltinStage(RowKind(row), rowSelection[row]);
@@ -272,7 +272,7 @@ void RunStageSelect() {
             break;
         case kSelectToTitle:
             if (!RaiseVeil()) break;
-            SwapImageSet(2);
+            SwapImageSet(kSetFreeEditor);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;
             front.selectStep = kSelectFadeIn;

@@ -38,7 +38,7 @@ void PlayMenuSound(int slot) { PlaySound(SoundEffect[slot], kPlayOnce, 1); }
 
 void StartFadeOut(int item) {
     TransitionAlpha = 0;
-    PlayMenuSound(2);
+    PlayMenuSound(kSoundConfirm);
     front.titleStep = kFadeStepBase + item;
 }
 
@@ -90,40 +90,40 @@ void FinishFadeOut(int item) {
         case 0:
             LoadingFrame();
             SceneId = kSceneStageSelect;
-            SwapImageSet(3);
-            SwapImageSet(11);
-            PlayMusic(0);
-            PlayMusic(3);
+            SwapImageSet(kSetLeaveTitle);
+            SwapImageSet(kSetSelect);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicSelect);
             break;
         case 1:
             LoadingFrame();
             SceneId = kScenePictures;
-            SwapImageSet(3);
-            PlayMusic(0);
-            PlayMusic(8);
+            SwapImageSet(kSetLeaveTitle);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicPictures);
             break;
         case 2:
             ShowLoadingPicture();
-            SwapImageSet(3);
-            SwapImageSet(10);
-            PlayMusic(0);
-            PlayMusic(2);
+            SwapImageSet(kSetLeaveTitle);
+            SwapImageSet(kSetEditor);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicEditor);
             SceneId = kSceneEditor;
             EntryVeilAlpha = 0;
             ResetStageRecord();
             break;
         case 3:
             ShowGameTitle("エディットステージ");
-            SwapImageSet(13);
+            SwapImageSet(kSetStageFile);
             LoadingFrame();
             EnterPlay(PlaySource::StageFile());
-            SwapImageSet(3);
+            SwapImageSet(kSetLeaveTitle);
             break;
         case 4:
             LoadingFrame();
             SceneId = kSceneOptions;
-            SwapImageSet(3);
-            PlayMusic(0);  // the options screen is silent
+            SwapImageSet(kSetLeaveTitle);
+            PlayMusic(kMusicStop);  // the options screen is silent
             break;
         default:
             break;
@@ -144,10 +144,10 @@ void RunTitleMenu() {
         // The cursor moves during a fade-out too; only the choice waits for the menu.
         if (KeyHold[kKeyUp] == 1 && front.titleCursor > 0) {
             front.titleCursor--;
-            PlayMenuSound(1);
+            PlayMenuSound(kSoundCursor);
         } else if (KeyHold[kKeyDown] == 1 && front.titleCursor < kItemCount - 1) {
             front.titleCursor++;
-            PlayMenuSound(1);
+            PlayMenuSound(kSoundCursor);
         }
         if ((KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) && front.titleStep < kFadeStepBase)
             ActOnCursor();
@@ -156,10 +156,10 @@ void RunTitleMenu() {
     if (front.titleStep == kTitleEnter) {
         // Every visit restarts the title music from the top.
         LoadingFrame();
-        PlayMusic(0);
-        PlayMusic(1);
+        PlayMusic(kMusicStop);
+        PlayMusic(kMusicTitle);
         for (double& s : front.itemScale) s = 0.8;
-        SwapImageSet(9);
+        SwapImageSet(kSetTitle);
         front.titleStep = kTitleMenu;
     } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
         if (!RaiseVeil()) return;

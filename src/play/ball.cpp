@@ -181,7 +181,7 @@ void ExtraBall(float x, float y) {
     SetAngle(slot, Random(360));
     play.ballActive[slot] = 1;
     play.ballsInPlay += 1;
-    PlaySound(SoundEffect[4], kPlayOnce);
+    PlaySound(SoundEffect[kSoundBall], kPlayOnce);
 }
 
 void SpecialAction(BlockAction action, int slot, float sx, float sy) {

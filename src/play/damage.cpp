@@ -27,7 +27,7 @@ constexpr int kGraceFrames = 40;
 
 void TakeDamage() {
     DamageBombState& d = damageBomb;
-    PlaySound(SoundEffect[7], kPlayOnce);
+    PlaySound(SoundEffect[kSoundHurt], kPlayOnce);
     FeedbackPaddleHurt();
     play.damageState = kDamageRings;
     d.damageX = int(play.paddleX);
@@ -149,7 +149,7 @@ void DrawCutIn() {
     if (d.bombTimer >= kShakeFrom && d.bombTimer <= kShakeTo) {
         if (d.bombTimer == 70 || d.bombTimer == 85 || d.bombTimer == 100) {
             DrawRect(0, 0, 800, 768, GetColour(0, 0, 0), 1);
-            PlaySound(SoundEffect[13], kPlayOnce);
+            PlaySound(SoundEffect[kSoundBombFlash], kPlayOnce);
         }
         // Looks only: from the cosmetic stream, so the shake never changes how a run replays.
         int shakeY = CosmeticRandom(10);
@@ -199,7 +199,7 @@ void UpdateBomb() {
             d.bombAlpha = 0;
             d.bombTimer = 0;
             d.bombState = kBombRunning;
-            PlaySound(SoundEffect[12], kPlayOnce);
+            PlaySound(SoundEffect[kSoundBomb], kPlayOnce);
             break;
         case kBombRunning:
             RunBomb();

@@ -159,7 +159,7 @@ void Launch(int key, float angle) {
     play.ballActive[s] = 1;
     stage.ballStock -= 1;
     play.ballsInPlay += 1;
-    PlayEffect(4);
+    PlayEffect(kSoundBall);
 }
 
 // ---- status panel ----
@@ -291,7 +291,7 @@ void RunPlay() {
     Launch(kKeyZ, 220);
     Launch(kKeyX, 320);
     if (play.bounceSoundRequest == 1) {
-        PlayEffect(4);
+        PlayEffect(kSoundBall);
         play.bounceSoundRequest = 0;
     }
     if (play.playPhase == kPhaseRunning) EndTests();

@@ -105,7 +105,7 @@ void FireTrigger(int j) {
     }
     play.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], play.viewX);
     play.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], play.viewY);
-    PlaySound(SoundEffect[6], kPlayOnce);
+    PlaySound(SoundEffect[kSoundGlide], kPlayOnce);
 }
 
 void CheckViewTriggers(int drawnClass0) {

@@ -94,9 +94,9 @@ void FadeOutAndLeave(bool cleared) {
     ClearBullets();
 
     if (PlayingStageFile == 0) {
-        SwapImageSet(11);
-        PlayMusic(0);
-        PlayMusic(3);
+        SwapImageSet(kSetSelect);
+        PlayMusic(kMusicStop);
+        PlayMusic(kMusicSelect);
     } else if (PlayingStageFile == kPlayingEditorTest) {
         SceneId = kSceneEditor;
     } else {
@@ -124,28 +124,28 @@ void ResetPlayForLeaving() {
     stageEnd.jingleWaitFrames = 0;
 
     ShowGameTitle();
-    SwapImageSet(0);
+    SwapImageSet(kSetFreeStage);
     ShowPointer(1);  // the menus are worked with the mouse again
 }
 
 void LeaveTestPlay() {
     ResetPlayForLeaving();
     ClearBullets();
-    PlayMusic(0);
+    PlayMusic(kMusicStop);
     if (TransitionAlpha < 255) TransitionAlpha = 255;
     SceneId = kSceneEditor;
 }
 
 void EnterClearPicture() {
-    PlaySound(SoundEffect[9], kPlayOnce);
-    PlayMusic(0);
+    PlaySound(SoundEffect[kSoundClearJingle], kPlayOnce);
+    PlayMusic(kMusicStop);
     ResetEndPicture();
     play.playPhase = kPhaseClearPicture;
 }
 
 void EnterGameOverPicture() {
-    PlaySound(SoundEffect[10], kPlayOnce);
-    PlayMusic(0);
+    PlaySound(SoundEffect[kSoundGameOverJingle], kPlayOnce);
+    PlayMusic(kMusicStop);
     ResetEndPicture();
     play.playPhase = kPhaseGameOverPicture;
 }
@@ -154,7 +154,7 @@ void RunClearSequence() {
     int& y = stageEnd.bannerY;
     switch (play.playPhase) {
         case kPhaseClearMet:
-            PlaySound(SoundEffect[8], kPlayOnce);
+            PlaySound(SoundEffect[kSoundClearBanner], kPlayOnce);
             SetSoundVolume(kMusicDucked, MusicHandle);
             y = kBannerTop;
             play.playPhase = kPhaseBanner1In;
@@ -205,7 +205,7 @@ void RunClearSequence() {
             break;
         case kPhaseClearShown:
             DrawClearPicture();
-            if (JingleHolds(9)) break;
+            if (JingleHolds(kSoundClearJingle)) break;
             FadeOutAndLeave(true);
             break;
         default:
@@ -221,7 +221,7 @@ void RunGameOverSequence() {
             break;
         case kPhaseGameOverShown:
             DrawGameOverPicture();
-            if (JingleHolds(10)) break;
+            if (JingleHolds(kSoundGameOverJingle)) break;
             FadeOutAndLeave(false);
             break;
         default:

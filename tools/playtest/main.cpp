@@ -117,7 +117,7 @@ bool AbsolutePath(const char* given, std::string* out) {
 // As the title menu hands a stage file over to play (a playback enters play itself).
 void ShowStageFile() {
     ShowGameTitle("エディットステージ");
-    SwapImageSet(13);
+    SwapImageSet(kSetStageFile);
 }
 
 // Plays the stage live until it hands over, Escape or a closed window.
