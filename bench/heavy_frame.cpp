@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/shell.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 #include "play/feedback.h"
 #include "play/play_state.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/assets.h"
 #include "bench/heavy_frame.h"
-#include "front/assets.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bench/heavy_frame.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 #include "kit/sdl/sdl_blend.h"
 #include "kit/sdl/sdl_canvas.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/shell.h"
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/archive_format.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"

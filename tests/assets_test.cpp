@@ -1,4 +1,6 @@
 // Asset catalogue: the load order, the image sets, the music track and the generated files.
+#include "base/assets.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,9 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "front/assets.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "kit/model.h"
@@ -262,13 +263,9 @@ TEST_F(Assets, StageEntryRejectsAddressesOutsideTheCatalogue) {
     }
 }
 
-TEST_F(Assets, CodeTwelveUsesTheStageSelectChoice) {
-    // At program start the regular row is current.
-    ASSERT_EQ(CurrentSelectRow(), 1);
-    rowSelection[0] = 2;
-    rowSelection[1] = 5;
+TEST_F(Assets, StageSetLoadsTheStagesBackdropFieldAndMusic) {
     catalogue.stageBackdrop[StageFlatIndex(0, 2, 5)] = 2;
-    SwapImageSet(12);
+    EnterStageImageSet(0, 2, 5);
     EXPECT_EQ(ImagePath(StageBackdrop), "image\\MainGame\\StageBack\\Back03.png");
     EXPECT_EQ(SoundPath(MusicHandle), "image\\BGM\\BGM06.mp3");
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/shell.h"
-#include "front/assets.h"
-#include "front/system_files.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/host_files.h"
 #include "kit/kit.h"

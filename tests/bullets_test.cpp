@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -43,7 +43,7 @@ class Bullets : public ::testing::Test {
     }
 
     static void Frames(int n) {
-        for (int i = 0; i < n; ++i) UpdateBullets();
+        for (int i = 0; i < n; ++i) UpdatePlayBullets();
     }
 
     static int LiveBullets() {
@@ -343,8 +343,8 @@ TEST_F(Bullets, HitsOnlyRaiseAnIdleDamageState) {
         Frames(1);
         EXPECT_EQ(play.damageState, state);
     }
-    EXPECT_EQ(BulletHitsPaddle(311.99f, 300, 1, 11), 1);
-    EXPECT_EQ(BulletHitsPaddle(312.0f, 300, 1, 11), 0);
+    EXPECT_EQ(BulletHitsPaddle(311.99f, 300, 1, 11, play.paddleX, play.paddleY), 1);
+    EXPECT_EQ(BulletHitsPaddle(312.0f, 300, 1, 11, play.paddleX, play.paddleY), 0);
 }
 
 TEST_F(Bullets, TheRingOverwritesTheOldestSlot) {
@@ -467,7 +467,7 @@ TEST_F(BulletPatterns, EveryCodeGroup) {
         bullets = BulletPoolState();
         fake::K().sounds.clear();
         bullets.nextBulletSlot = 4000;  // patterns run on across the end of the ring
-        FirePattern(c.code, 400, 100);
+        FirePatternAtPaddle(c.code, 400, 100);
         EXPECT_EQ(LiveBullets(), c.count);
         EXPECT_EQ(bullets.nextBulletSlot, (4000 + c.count) % kBulletSlots);
         check(Slot(4000), c.first);
@@ -485,7 +485,7 @@ TEST_F(BulletPatterns, EveryCodeGroup) {
 TEST_F(BulletPatterns, TheAimedShotFliesExactlyAtThePaddle) {
     play.paddleX = 123.5f;
     play.paddleY = 654.25f;
-    FirePattern(20, 700, 64);
+    FirePatternAtPaddle(20, 700, 64);
     const float expected = float(std::atan2(double(654.25f - 64.0f), double(123.5f - 700.0f)));
     EXPECT_EQ(Slot(0).angle, expected);
 }
@@ -494,7 +494,7 @@ TEST_F(BulletPatterns, CodesWithoutAPatternDoNothing) {
     bullets.nextBulletSlot = 17;
     for (int code : {INT_MIN, -1, 0, 12, 19, 80, 85, 89, 140, 142, 199, 200, INT_MAX}) {
         SCOPED_TRACE("code " + std::to_string(code));
-        FirePattern(code, 400, 100);
+        FirePatternAtPaddle(code, 400, 100);
         EXPECT_EQ(LiveBullets(), 0);
         EXPECT_EQ(bullets.nextBulletSlot, 17);
         EXPECT_TRUE(fake::K().sounds.empty());
@@ -503,7 +503,7 @@ TEST_F(BulletPatterns, CodesWithoutAPatternDoNothing) {
 
 TEST_F(BulletPatterns, TwentySixEightWayBurstsInOneFrameWrapThePool) {
     bullets.nextBulletSlot = 0;
-    for (int block = 0; block < 26; ++block) FirePattern(130 + block % 10, 400, 100);
+    for (int block = 0; block < 26; ++block) FirePatternAtPaddle(130 + block % 10, 400, 100);
     EXPECT_EQ(LiveBullets(), kBulletSlots);
     EXPECT_EQ(bullets.nextBulletSlot, 4160 - kBulletSlots);
     // The last burst (code 135) overwrote the first 64 slots of the frame.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -129,14 +129,14 @@ TEST_F(Damage, BulletsCannotHurtDuringTheRingsAndGraceTime) {
         UpdateDamage();
         if (stage.lives != livesBefore) ++livesLost;
         if (n > 0 && play.damageState == 0) break;
-        UpdateBullets();
+        UpdatePlayBullets();
     }
     // Requested in the first frame, taken in the second, then the rings and the grace time.
     EXPECT_EQ(livesLost, 1);
     EXPECT_EQ(stage.lives, 2);
     EXPECT_EQ(play.damageState, 0);
     // Once the grace time is over the same bullet hurts again.
-    UpdateBullets();
+    UpdatePlayBullets();
     EXPECT_EQ(play.damageState, 1);
 }
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

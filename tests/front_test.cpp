@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -761,6 +761,8 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
                     catalogue.stageCard[StageFlatIndex(k, a, s)] = 1;
                     save.unlocked[StageFlatIndex(k, a, s)] = 1;
                 }
+        // Only the chosen stage has backdrop 3 (music track 7); the others have backdrop 0.
+        catalogue.stageBackdrop[StageFlatIndex(c.row == 1 ? 0 : 2, c.area, c.stageNo)] = 3;
         StageRecord file{};
         file.lives = 40 + c.stageNo;
         const std::string path = BuiltinStagePath(c.row == 1 ? 0 : 2, c.area, c.stageNo);
@@ -790,6 +792,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         EXPECT_EQ(play.introPage, c.introPage);
         EXPECT_EQ(play.viewY, 0);
         EXPECT_EQ(stage.lives, 40 + c.stageNo);
+        EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM07.mp3");
         EXPECT_EQ(front.selectStep, 0);
         // Play hands back with the veil full: the same row and stage are selected.
         SceneId = kSceneStageSelect;
@@ -1155,8 +1158,7 @@ class ShippedStageTest : public FrontTest {
                 for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != target;
                 play.classLeft[0] = bulletBlocksLeft;
                 play.damageCount = 1;
-                rowSelection[0] = area;
-                RecordClear(s);
+                RecordClear(area, s);
                 return save.unlocked[target] == 1;
             };
             if (opens(0) && !opens(1)) return target;

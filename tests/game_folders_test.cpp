@@ -15,7 +15,7 @@
 
 #include "app/command_line.h"
 #include "app/shell.h"
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/folders.h"
 #include "kit/kit.h"

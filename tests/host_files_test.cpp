@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"

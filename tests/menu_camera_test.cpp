@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/fake/fake_kit.h"

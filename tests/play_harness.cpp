@@ -2,7 +2,7 @@
 #include "tests/play_harness.h"
 
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/front_state.h"
 #include "kit/kit.h"
 #include "play/ball.h"

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/play_harness.h"
 #include "tests/support.h"

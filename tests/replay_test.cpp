@@ -16,8 +16,8 @@
 
 #include "app/playback.h"
 #include "app/shell.h"
+#include "base/assets.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/folders.h"

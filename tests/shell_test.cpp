@@ -1,19 +1,19 @@
 // The frame loop, key hold counters, frame meter, pacing, start-up and the System files.
+#include "app/shell.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "front/assets.h"
-#include "front/system_files.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "tests/support.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/shell.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "tests/support.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/damage.h"
@@ -120,12 +120,11 @@ TEST_F(StageEnd, RecordClearFollowsTheTable) {
         ResetGame();
         for (const Unlock& u : c.before) save.unlocked[Flat(u.kind, u.area, u.stageNo)] = 1;
         save.totalScore = 77;
-        rowSelection[0] = c.area;
         play.damageCount = c.damageCount;
         play.classLeft[0] = c.class0Left;
         SaveRecord before = save;
 
-        RecordClear(c.stageNo);
+        RecordClear(c.area, c.stageNo);
 
         std::set<int> expected;
         for (const Unlock& u : c.opens) expected.insert(Flat(u.kind, u.area, u.stageNo));
@@ -142,10 +141,9 @@ TEST_F(StageEnd, RecordClearFollowsTheTable) {
 }
 
 TEST_F(StageEnd, LastStageOfArea3OpensEverySlotOfAreas0To3) {
-    rowSelection[0] = 3;
     save.unlocked[Flat(0, 0, 0)] = 1;
     save.unlocked[Flat(0, 4, 0)] = 0;
-    RecordClear(8);
+    RecordClear(3, 8);
     for (int i = 0; i < kStageFlatCount; ++i) {
         bool inside = (i % 1000) < 40;
         EXPECT_EQ(save.unlocked[i], inside ? 1 : 0) << "flag " << i;
@@ -339,8 +337,7 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         LoadEndAssets();
         SceneId = kScenePlay;
         PlayingStageFile = c.stageFile;
-        rowSelection[0] = 0;
-        rowSelection[1] = 2;
+        play.source = PlaySource::Builtin(0, 0, 2);
         save.totalScore = 1000;
         play.blocksDestroyed = 123;
         play.stageReady = 1;
@@ -418,8 +415,7 @@ TEST_F(StageEnd, ScoreIsAddedWithoutWrappingAround) {
 TEST_F(StageEnd, EnterWhilePausedLeavesWithoutRecordOrScore) {
     // The play scene turns Enter during a pause into phase 101 without resetting the picture:
     // here the stage had been cleared and was waiting.
-    rowSelection[0] = 0;
-    rowSelection[1] = 1;
+    play.source = PlaySource::Builtin(0, 0, 1);
     play.classLeft[0] = 0;
     play.blocksDestroyed = 50;
     save.totalScore = 10;
@@ -451,8 +447,7 @@ TEST_F(StageEnd, OtherPhasesDoNothing) {
 // ---- whole endings ----
 
 TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
-    rowSelection[0] = 0;
-    rowSelection[1] = 1;
+    play.source = PlaySource::Builtin(0, 0, 1);
     play.classLeft[0] = 0;
     play.classLeft[2] = 2;
     play.blocksDestroyed = 40;
@@ -477,8 +472,7 @@ TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
 }
 
 TEST_F(StageEnd, LastLifeLostWhileRunningEndsInAGameOverThatRecordsNothing) {
-    rowSelection[0] = 0;
-    rowSelection[1] = 1;
+    play.source = PlaySource::Builtin(0, 0, 1);
     play.blocksDestroyed = 40;
     save.totalScore = 500;
     stage.lives = 1;

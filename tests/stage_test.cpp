@@ -324,6 +324,46 @@ TEST_F(StageTest, ShortLongAndMissingFiles) {
     }
 }
 
+// The checked load that the title menu, the editor and the playtest share: anything but a whole
+// record with its sum right is refused, and the record in memory stays as it was.
+TEST_F(StageTest, LoadTakesOnlyAWholeRecordWithItsSumRight) {
+    ResetStageRecord();
+    PlaceBlock(3, 20, 16, 16);
+    FinishSave();
+    std::vector<unsigned char> good(kStageFileSize);
+    std::memcpy(good.data(), &stage, sizeof stage);
+    std::vector<unsigned char> tampered = good;
+    tampered[4096] ^= 1;  // the first slot's type
+    std::vector<unsigned char> longer = good;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        const std::vector<unsigned char>* bytes;  // nullptr: no file
+        size_t size;
+        StageLoad result;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, 0, StageLoad::Unreadable},
+        {"empty", &good, 0, StageLoad::WrongSize},
+        {"short", &good, 100, StageLoad::WrongSize},
+        {"one byte long", &longer, longer.size(), StageLoad::WrongSize},
+        {"tampered", &tampered, tampered.size(), StageLoad::BadCheckSum},
+        {"whole", &good, good.size(), StageLoad::Loaded},
+    };
+    for (const Case& c : cases) {
+        std::remove("s.mtvn");
+        if (c.bytes) WriteAll("s.mtvn", c.bytes->data(), c.size);
+        // What a stage played before leaves in memory passes its own check.
+        stage = StageRecord{};
+        stage.checkSum = ComputeCheckSum();
+        const StageRecord before = stage;
+        EXPECT_EQ(LoadStageFile("s.mtvn"), c.result) << c.what;
+        const void* expected = c.result == StageLoad::Loaded ? good.data() : (const void*)&before;
+        EXPECT_EQ(std::memcmp(&stage, expected, sizeof stage), 0) << c.what;
+        EXPECT_EQ(*StageLoadProblem(c.result) == 0, c.result == StageLoad::Loaded) << c.what;
+    }
+}
+
 TEST_F(StageTest, SaveWritesTheWholeRecordAndLeavesNoTemporaryFile) {
     ResetStageRecord();
     PlaceBlock(0, 20, 16, 16);

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "stage/stage_record.h"
 
 bool SetUpGameFolders(const FolderInputs& in, std::string* problem) {

@@ -1,11 +1,11 @@
 // Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
 #include "app/shell.h"
 
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -13,16 +13,11 @@
 #include "play/replay.h"
 #include "play/stage_end.h"
 
-int SceneId = 0;
-int KeyHold[256] = {};
-int TransitionAlpha = 0;
-int EntryVeilAlpha = 0;
 std::string WorkingDirectory;
 ShellState shell;
 
 namespace {
 
-const char kWindowTitle[] = "ミルトヴァン Ver1.0.1";
 const char kLoadErrorTitle[] = "読み込みエラー";
 const char kLoadErrorText[] =
     "ステージファイルの読み込みに失敗しました。\n"
@@ -85,12 +80,6 @@ void DrawFrameMeter() {
     DrawImage(952, 737, DigitImage[12], 1);
 }
 
-void DrawFadeVeil(int alpha) {
-    SetBlend(1, alpha);
-    DrawImage(0, 0, EffectImage[10], 1);
-    SetBlend(0, 0);
-}
-
 bool SaveSaveRecord() {
     // The player's folder is made on the first save that needs it.
     return MakePlayerFolder() && WriteBytesAtomic(SaveRecordPath(), &save, sizeof save);
@@ -110,7 +99,7 @@ int StartUp() {
     const int fullScreen = shell.fullScreenThisRun >= 0 ? shell.fullScreenThisRun : save.fullScreen;
     if (fullScreen == 0) ChangeWindowMode(1);
     SetRunInBackground(1);
-    SetWindowTitle(kWindowTitle);
+    ShowGameTitle();
     SetLogOutput(0);
     SetWindowResizable(1, 1);
     SetWindowIcon(101);

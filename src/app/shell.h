@@ -1,28 +1,11 @@
-// The application shell: scene ids, key hold counters, veil levels and the frame loop.
+// The application shell: start-up, the frame loop and its pacing, the frame meter and the end.
 #pragma once
 
 #include <string>
 
+#include "base/scene.h"
 #include "kit/input.h"
 
-constexpr float kPi = 3.1415927f;
-
-enum SceneIds : int {
-    kSceneOpening = 0,
-    kSceneTitle = 1,
-    kSceneStageSelect = 2,
-    kScenePlay = 3,
-    kSceneEditor = 10,
-    kScenePictures = 11,
-    kSceneOptions = 12,
-    kSceneLoadFailure = -1000,
-};
-
-extern int SceneId;
-// KeyHold[k]: consecutive passes key k has been down (1 = pressed in this pass, 0 = up).
-extern int KeyHold[256];
-extern int TransitionAlpha;
-extern int EntryVeilAlpha;
 // The process's current directory as it was right after the assets were loaded.
 extern std::string WorkingDirectory;
 
@@ -32,7 +15,6 @@ int UpdateKeyHold(const InputSnapshot* replayed = nullptr);
 // A pass that took longer than this held the loop (a load, a dialog): the meter starts afresh.
 constexpr int kMeterRestartMs = 1000;
 void DrawFrameMeter();
-void DrawFadeVeil(int alpha);
 
 // Frame meter and pacing state, grouped so a test can reset it.
 struct ShellState {

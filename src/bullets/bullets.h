@@ -29,18 +29,26 @@ struct BulletPoolState {
 
 extern BulletPoolState bullets;
 
+// What the bullets see of play in a frame: the paddle they aim at and strike, and whether the
+// field stands still (while the view glides bullets neither move nor hurt).
+struct BulletField {
+    float paddleX = 0, paddleY = 0;
+    bool frozen = false;
+};
+
 // Once per unpaused play frame, after UpdateDamage and before the balls: moves, hit-tests,
-// draws and culls every live bullet in slot order.
-void UpdateBullets();
+// draws and culls every live bullet in slot order. True when a bullet struck the paddle.
+bool UpdateBullets(const BulletField& field);
 // Writes the next ring slot, live or not, and advances the ring.
 void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
                  int counter);
 // 1 when a circle of radius r1 + r2 around (x, y) strictly overlaps the paddle centre.
-int BulletHitsPaddle(float x, float y, float r1, float r2);
+int BulletHitsPaddle(float x, float y, float r1, float r2, float paddleX, float paddleY);
 // Frees the bullet once its centre is more than the margins outside the field.
 void CullBullet(Bullet& bullet, float marginX, float marginY);
 // Frees every slot; the ring position stays where it is.
 void ClearBullets();
-// Called by the ball on every block strike with the block's type code and on-screen centre;
-// codes that carry no pattern do nothing.
-void FirePattern(int32_t code, float x0, float y0);
+// Called by the ball on every block strike with the block's type code and on-screen centre,
+// and the paddle centre (aimX, aimY) that aimed patterns take their aim from; codes that carry
+// no pattern do nothing.
+void FirePattern(int32_t code, float x0, float y0, float aimX, float aimY);

@@ -2,16 +2,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "kit/kit.h"
-#include "play/play_state.h"
 
 namespace {
 
 constexpr double kPiD = kPi;
-constexpr int kFireSound = 5;
 
 // How a run picks its directions. Degrees are turned into radians bullet by bullet; the
 // aimed angle itself is handed on untouched so that the aimed shot flies exactly at the paddle.
@@ -124,16 +122,16 @@ void FireRun(const PatternRun& run, int32_t code, float x0, float y0, float aime
 
 }  // namespace
 
-void FirePattern(int32_t code, float x0, float y0) {
+void FirePattern(int32_t code, float x0, float y0, float aimX, float aimY) {
     bool any = false;
     for (const PatternRun& run : kPatternRuns) any = any || Fires(run, code);
     if (!any) return;
 
-    PlaySound(SoundEffect[kFireSound], kPlayOnce, 1);
+    PlaySound(SoundEffect[kSoundFire], kPlayOnce, 1);
 
     // The aim is taken once, from where the paddle is at the moment of the strike.
-    const float dx = float(double(play.paddleX) - x0);
-    const float dy = float(double(play.paddleY) - y0);
+    const float dx = float(double(aimX) - x0);
+    const float dy = float(double(aimY) - y0);
     const float aimed = float(std::atan2(double(dy), double(dx)));
     const double aimedDegrees = aimed * 180.0 / kPiD;
     for (const PatternRun& run : kPatternRuns) {

@@ -2,11 +2,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "kit/kit.h"
-#include "play/play_state.h"
 
 BulletPoolState bullets;
 
@@ -139,8 +138,8 @@ void Turn(Bullet& b, double degrees) {
     b.angle = float((b.angle * 180.0 / kPiD + degrees) * kPiD / 180.0);
 }
 
-float AimAtPaddle(const Bullet& b) {
-    return float(std::atan2(double(play.paddleY) - b.y, double(play.paddleX) - b.x));
+float AimAtPaddle(const Bullet& b, const BulletField& field) {
+    return float(std::atan2(double(field.paddleY) - b.y, double(field.paddleX) - b.x));
 }
 
 // Turns during the first 101 frames (counter 0..100 before the step).
@@ -151,7 +150,7 @@ void TurnWhileYoung(Bullet& b, double degrees) {
     }
 }
 
-void StepMotion(int slot, Bullet& b, const KindInfo& k) {
+void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field) {
     switch (k.motion) {
         case Motion::kStraight:
             Move(slot, b);
@@ -171,7 +170,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k) {
         case Motion::kHoming:
             Move(slot, b);
             if (b.counter < kHomingFrames) {
-                b.angle = AimAtPaddle(b);
+                b.angle = AimAtPaddle(b, field);
                 b.counter += 1;
             }
             break;
@@ -187,7 +186,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k) {
                 b.speed = 0;
                 b.counter = 0;
                 b.kind = 10;
-                b.angle = AimAtPaddle(b);
+                b.angle = AimAtPaddle(b, field);
             }
             break;
         case Motion::kAccelerate:
@@ -227,9 +226,9 @@ void Draw(const Bullet& b, const KindInfo& k) {
     if (b.image < 1 || b.image > kLastBulletImage) return;
     const int picture = BulletImage[b.image];
     if (k.glows) {
-        SetBlend(2, 255);
+        SetBlend(kBlendAdd, 255);
         DrawImageRotatedF(b.x, b.y, 1.0, 0.0, picture, 1, 0);
-        SetBlend(0, 0);
+        SetBlend(kBlendNone, 0);
     } else {
         DrawImageRotatedF(b.x, b.y, 1.0, b.spin * kPiD / 180.0, picture, 1, 0);
     }
@@ -237,19 +236,18 @@ void Draw(const Bullet& b, const KindInfo& k) {
 
 }  // namespace
 
-void UpdateBullets() {
-    const bool frozen = play.scrolling != 0;
+bool UpdateBullets(const BulletField& field) {
+    bool struck = false;
     for (int slot = 0; slot < kBulletSlots; ++slot) {
         Bullet& b = bullets.pool[slot];
         if (b.active != 1 || b.kind < 1 || b.kind > kBulletKinds) continue;
         if (!kKinds[b.kind].glows) b.spin = float(b.spin + kSpinStep);
-        if (!frozen) {
-            StepMotion(slot, b, kKinds[b.kind]);
+        if (!field.frozen) {
+            StepMotion(slot, b, kKinds[b.kind], field);
             // A braking bullet may have just become an aimed shot: from here on it is one.
             const KindInfo& k = kKinds[b.kind];
-            if (BulletHitsPaddle(b.x, b.y, kHitCore, k.hitRadius) && play.damageState == 0) {
-                play.damageState = 1;
-            }
+            if (BulletHitsPaddle(b.x, b.y, kHitCore, k.hitRadius, field.paddleX, field.paddleY))
+                struck = true;
         }
         const KindInfo& k = kKinds[b.kind];
         Draw(b, k);
@@ -268,6 +266,7 @@ void UpdateBullets() {
                 break;
         }
     }
+    return struck;
 }
 
 void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
@@ -287,10 +286,10 @@ void SpawnBullet(float x, float y, int kind, int image, float speed, float angle
     bullets.nextBulletSlot = slot + 1 < kBulletSlots ? slot + 1 : 0;
 }
 
-int BulletHitsPaddle(float x, float y, float r1, float r2) {
+int BulletHitsPaddle(float x, float y, float r1, float r2, float paddleX, float paddleY) {
     const float reach = float(double(r1) + r2);
-    const float dx = float(double(play.paddleX) - x);
-    const float dy = float(double(play.paddleY) - y);
+    const float dx = float(double(paddleX) - x);
+    const float dy = float(double(paddleY) - y);
     return double(reach) * reach > double(dx) * dx + double(dy) * dy ? 1 : 0;
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"

@@ -2,8 +2,8 @@
 // to 9, and 143 to 199), at half size so that all of them fit on one page.
 #include <vector>
 
+#include "base/assets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"

@@ -1,8 +1,8 @@
 // The editor's field tools: placing blocks and triggers on the grid or freely, picking up a
 // trigger's settings, the eraser, and the arrow keys that move the view.
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -42,7 +42,7 @@ void MakeTrigger(int t, float px, float py) {
 // A trigger's settings become those of the next trigger placed. A kind outside 1..4 (a stage
 // file may hold one) is taken as the nearest kind the panel can show.
 void PickUpTrigger(int t) {
-    PlaySound(SoundEffect[3], kPlayOnce);
+    PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     editor.mouseLatch = 1;
     editor.entryRepeat = stage.triggerRepeat[t];
     editor.entryScrollX = stage.triggerScrollX[t];

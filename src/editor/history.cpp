@@ -4,9 +4,9 @@
 #include <deque>
 #include <memory>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -69,7 +69,7 @@ const Answer kAnswers[3] = {
 };
 
 void Leave() {
-    PlaySound(SoundEffect[2], kPlayOnce);
+    PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
     editor.leavingEditor = 1;
 }
 
@@ -156,7 +156,7 @@ void EditorHistoryKeysAndButtons() {
         redoClick = MouseIn(kRedoX1, kButtonY1, kRedoX2, kButtonY2);
         if (undoClick || redoClick) {
             editor.mouseLatch = 1;
-            PlaySound(SoundEffect[3], kPlayOnce);
+            PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
         }
     }
     // An edit still held under the mouse becomes its own step before it can be undone.
@@ -200,9 +200,9 @@ bool EditorEndsProgram() { return editor.historyLive && H().endProgram; }
 void RunEditorQuestion() {
     History& h = H();
     if (h.question == EditorQuestion::None) return;
-    SetBlend(1, 200);
+    SetBlend(kBlendAlpha, 200);
     DrawRect(kBoxX1, kBoxY1, kBoxX2, kBoxY2, GetColour(0, 0, 0), 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawRect(kBoxX1, kBoxY1, kBoxX2, kBoxY2, GetColour(210, 105, 31), 0);
     const unsigned white = GetColour(255, 255, 255);
     DrawText(kBoxX1 + 20, kBoxY1 + 24, white, "保存していない変更があります。");
@@ -221,6 +221,6 @@ void RunEditorQuestion() {
     }
     if (answer < 0) return;
     editor.mouseLatch = 1;
-    PlaySound(SoundEffect[3], kPlayOnce);
+    PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     Answered(answer);
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -112,14 +112,11 @@ void SaveStage() {
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
 // pass the check; one that does not ends the program through the load-failure scene.
+// The neighbour flags come from the file as they were saved.
 void LoadStage() {
-    std::string path;
-    if (ChooseStageFile(1, &path) != 1) return;
-    // A file too short to reach the stored sum must not inherit the one in memory.
-    stage.checkSum = 0;
-    ReadStageFile(path);
-    // The neighbour flags come from the file as they were saved.
-    if (ComputeCheckSum() != stage.checkSum)
+    const int chosen = StageFileDialog(1);
+    if (chosen == 0) return;
+    if (chosen < 0)
         SceneId = kSceneLoadFailure;
     else
         EditorStageLoaded();
@@ -207,7 +204,7 @@ void TestButtons(const PanelButton (&buttons)[N]) {
     for (const PanelButton& b : buttons) {
         if (mx < b.x1 || mx > b.x2 || my < b.y1 || my > b.y2 || !ButtonLive(b.action)) continue;
         editor.mouseLatch = 1;
-        PlaySound(SoundEffect[3], kPlayOnce);
+        PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
         Act(b.action);
         return;  // the latch lets one button fire per click
     }
@@ -259,7 +256,7 @@ void RunFade() {
         editor.editorViewX = 0;
         editor.editorViewY = 0;
         EntryVeilAlpha = 255;
-        SwapImageSet(2);
+        SwapImageSet(kSetFreeEditor);
         SceneId = kSceneTitle;
         editor.leavingEditor = 0;
     } else if (editor.leavingEditor) {
@@ -278,30 +275,18 @@ void DrawRuleChoice() {
     if (top < -32 || top > 768) return;
     DrawRect(832, int(top), 992, int(top + 32), GetColour(255, 0, 0), 0);
     if (stage.clearRule > 1) {
-        DrawDigits(832, int(top + 32), stage.clearTarget, 4);
+        DrawFigure(832, int(top + 32), stage.clearTarget, 4);
     }
 }
 
 }  // namespace
 
-void DrawDigits(int x, int y, long long value, int count) {
-    long long most = 1;
-    for (int i = 0; i < count; ++i) most *= 10;
-    most -= 1;
-    if (value > most) value = most;
-    if (value < 0) value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        DrawImage(x + 24 * i, y, DigitImage[value % 10], 1);
-        value /= 10;
-    }
-}
-
 void DrawSignedDisplay(int y, long long value) {
     if (value >= 0) {
-        DrawDigits(896, y, value, 4);
+        DrawFigure(896, y, value, 4);
     } else {
         DrawImage(900, y, DigitImage[10], 1);
-        DrawDigits(930, y, -value, 4);
+        DrawFigure(930, y, -value, 4);
     }
 }
 
@@ -311,12 +296,12 @@ void RunStagePage() {
     DrawSignedDisplay(416, ViewCells(editor.editorViewY));
     DrawSignedDisplay(512, editor.entryScrollX);
     DrawSignedDisplay(544, editor.entryScrollY);
-    DrawDigits(930, 32, editor.gridSize, 3);
+    DrawFigure(930, 32, editor.gridSize, 3);
     DrawStageChoices();
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
         if (!EditorAsksFirst(EditorQuestion::Leave)) {
-            PlaySound(SoundEffect[2], kPlayOnce);
+            PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
             editor.leavingEditor = 1;
         }
     } else {
@@ -334,10 +319,10 @@ void RunSettingsPage() {
     if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
     DrawImage(864, 416, DigitImage[stage.scrollSpeedMax % 10], 1);
     if (stage.lives < 1) stage.lives = 5;
-    DrawDigits(864, 512, stage.lives, 2);
-    DrawDigits(864, 576, stage.bombs, 2);
+    DrawFigure(864, 512, stage.lives, 2);
+    DrawFigure(864, 576, stage.bombs, 2);
     if (stage.ballStock < 1) stage.ballStock = 10;
-    DrawDigits(864, 640, stage.ballStock, 4);
+    DrawFigure(864, 640, stage.ballStock, 4);
     TestButtons(kSettingsButtons);
     DrawGlideWarning();
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/input.h"
@@ -37,8 +37,9 @@ void StartTestPlay() {
     t.stage.reset(new StageRecord(stage));
     t.viewX = editor.editorViewX;
     t.viewY = editor.editorViewY;
-    SetWindowTitle((std::string(kGameTitle) + " テストプレイ").c_str());
-    SwapImageSet(13);  // the play backdrop and its music; the editor's pictures stay loaded
+    ShowGameTitle("テストプレイ");
+    SwapImageSet(
+        kSetStageFile);  // the play backdrop and its music; the editor's pictures stay loaded
     EnterPlay(PlaySource::EditorTest());
 }
 
@@ -55,9 +56,9 @@ void EditorBackFromTestPlay() {
     editor.editorViewX = t.viewX;
     editor.editorViewY = t.viewY;
     editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage
-    SetWindowTitle(kGameTitle);
-    PlayMusic(0);
-    PlayMusic(2);
+    ShowGameTitle();
+    PlayMusic(kMusicStop);
+    PlayMusic(kMusicEditor);
 }
 
 bool EditorTestPlayKeyAndButton() {
@@ -68,7 +69,7 @@ bool EditorTestPlayKeyAndButton() {
                    play.mouseY >= kButtonY1 && play.mouseY <= kButtonY2;
     if (clicked) {
         editor.mouseLatch = 1;
-        PlaySound(SoundEffect[3], kPlayOnce);
+        PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     }
     if (!clicked && KeyHold[kKeyF5] != 1) return false;
     if (editor.leavingEditor) return false;

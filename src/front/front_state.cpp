@@ -1,12 +1,10 @@
 // The front end's shared state and the loading picture the scenes show before slow loads.
 #include "front/front_state.h"
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
 
-int PlayingStageFile = 0;
-uint8_t PendingNotice[4] = {};
 int rowSelection[3] = {};
 FrontState front;
 

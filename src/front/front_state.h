@@ -5,13 +5,6 @@
 
 #include <cstdint>
 
-// 1 while the stage being played comes from a stage file (title menu item 3), 2 while the
-// editor plays the stage it edits (kPlayingEditorTest).
-extern int PlayingStageFile;
-constexpr int kPlayingEditorTest = 2;
-// Notice requests raised by RecordClear and shown by the stage select:
-// 0 new regular stage, 1 new area, 2 new hidden stage, 3 everything unlocked.
-extern uint8_t PendingNotice[4];
 // The stage select's selected index in each row; rowSelection[0] is the shown area.
 extern int rowSelection[3];
 inline int ShownArea() { return rowSelection[0]; }
@@ -20,6 +13,21 @@ int CurrentSelectRow();
 
 // Everything the front-end scenes keep between frames. Lives for the whole run; each scene
 // says below which of its fields it resets itself.
+// titleStep: the title menu from its entry to the fade-out toward a chosen item.
+enum TitleStep : int {
+    kTitleEnter = 0,        // music and pictures of the menu, once per visit
+    kTitleMenu = 1,         // the items wait for a choice
+    kTitleFadeToItem = 10,  // + the chosen item, while the menu fades out toward it
+};
+
+// noticeStep: a notice banner of the stage select.
+enum NoticeStep : int {
+    kNoticeNone = 0,  // waiting for a pending notice
+    kNoticeSlideIn = 1,
+    kNoticeRest = 2,
+    kNoticeSlideOut = 3,
+};
+
 struct FrontState {
     // opening (runs once)
     int openingStep = 0;
@@ -30,7 +38,7 @@ struct FrontState {
     float logoPhase = 0;  // never reset
 
     // title menu: the cursor and the item angles survive between visits
-    int titleStep = 0;
+    int titleStep = kTitleEnter;
     int titleCursor = 0;
     double itemScale[5] = {};
     double itemAngle[5] = {};
@@ -40,7 +48,7 @@ struct FrontState {
     int selectRow = 1;
     int rowScroll[3] = {};
     int scrollDirection = 0;
-    int noticeStep = 0;
+    int noticeStep = kNoticeNone;
     int noticeKind = 0;
     int noticeY = 0;
     int noticeTimer = 0;

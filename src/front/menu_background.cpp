@@ -1,8 +1,8 @@
 // The menu background: a white screen, the model under a drifting camera, the character slide.
 #include <cmath>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
@@ -32,9 +32,9 @@ void AimCamera() {
 
 void DrawSlidePicture() {
     const int c = front.slideCharacter;
-    SetBlend(1, front.slideAlpha);
+    SetBlend(kBlendAlpha, front.slideAlpha);
     DrawImageRotated(front.slideX, 364, 1.0, 0.0, EffectImage[32 + (c >= 0 && c <= 2 ? c : 0)], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // The three characters drift in from the right one after another.

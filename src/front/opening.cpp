@@ -1,8 +1,8 @@
 // The opening: rings spreading from the swinging logo, the title card, a fade to the veil.
 #include <cmath>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
@@ -15,16 +15,16 @@ constexpr int kCardX = 512, kCardY = 200;
 void DrawOpeningPictures() {
     // The card fades in while the rings fade out, then fades out with the logo.
     const int cardLevel = front.cardAlpha == 255 ? 255 - front.openingRingAlpha : front.cardAlpha;
-    SetBlend(1, cardLevel);
+    SetBlend(kBlendAlpha, cardLevel);
     DrawImageRotated(kCardX, kCardY, 1.0, 0.0, EffectImage[2], 1);
-    SetBlend(1, front.cardAlpha);
+    SetBlend(kBlendAlpha, front.cardAlpha);
     DrawImageRotated(kLogoX, kLogoY, 0.5, double(front.logoSwing) * kPi / 180.0, EffectImage[1], 1);
-    SetBlend(1, front.openingRingAlpha);
+    SetBlend(kBlendAlpha, front.openingRingAlpha);
     for (int k = 0; k < 6; ++k) {
         DrawImageRotated(kLogoX, kLogoY, front.openingRingScale[k], 0.0, EffectImage[1], 1);
         front.openingRingScale[k] = float(double(front.openingRingScale[k]) + 0.005 * k + 0.005);
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void DrawOpeningPictures() {
 void RunOpening() {
     switch (front.openingStep) {
         case 0:
-            SwapImageSet(7);
+            SwapImageSet(kSetOpening);
             for (float& s : front.openingRingScale) s = 0.5f;
             front.openingRingAlpha = 255;
             front.cardAlpha = 255;
@@ -53,7 +53,7 @@ void RunOpening() {
             }
             break;
         case 2:
-            SwapImageSet(5);
+            SwapImageSet(kSetFreeOpening);
             EntryVeilAlpha = 0;
             front.openingStep = 3;
             break;

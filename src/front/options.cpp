@@ -1,9 +1,9 @@
 // The options screen: window mode, character and the plain look, kept in the save record.
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 
 namespace {
@@ -26,7 +26,7 @@ int ShownCharacter() {
 }
 
 void DrawRow(int row, int caption, int value) {
-    SetBlend(1, front.optionsRow == row ? 255 : 100);
+    SetBlend(kBlendAlpha, front.optionsRow == row ? 255 : 100);
     DrawImage(kCaptionX, kRowY[row], caption, 0);
     DrawImage(kValueX, kRowY[row] + 48, value, 0);
 }
@@ -36,7 +36,7 @@ void DrawRowsAndFooter() {
     DrawRow(kRowCharacter, EffectImage[46], EffectImage[42 + ShownCharacter()]);
     DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
             OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
 }
 
@@ -66,7 +66,7 @@ void Edit() {
         }
     }
     if (KeyHold[kKeyX] == 1) {
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
         front.optionsStep = kOptionsToTitle;
     }
 }
@@ -82,10 +82,7 @@ void RunOptions() {
     switch (front.optionsStep) {
         case kOptionsFadeIn:
             DrawRowsAndFooter();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 10;
-            } else {
+            if (LowerVeil()) {
                 front.optionsStep = kOptionsEdit;
                 front.optionsRow = kRowWindow;
             }
@@ -96,11 +93,7 @@ void RunOptions() {
             break;
         case kOptionsToTitle:
             DrawRowsAndFooter();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha < 255) {
-                TransitionAlpha += 10;
-                break;
-            }
+            if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;

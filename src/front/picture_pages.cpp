@@ -1,8 +1,8 @@
 // The picture pages: one tall picture shown a screen at a time, gliding from page to page.
 #include <cmath>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
@@ -32,12 +32,7 @@ void RunPicturePages() {
             break;
         case kPagesFadeIn:
             DrawPicture();
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 10;
-            } else {
-                front.pagesStep = kPagesRest;  // the first page rests without a glide
-            }
+            if (LowerVeil()) front.pagesStep = kPagesRest;  // the first page rests without a glide
             break;
         case kPagesGlide:
             DrawPicture();
@@ -62,13 +57,9 @@ void RunPicturePages() {
             break;
         case kPagesFadeOut:
             DrawPicture();
+            if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha < 255) {
-                TransitionAlpha += 10;
-                break;
-            }
-            DrawFadeVeil(TransitionAlpha);
-            SwapImageSet(2);
+            SwapImageSet(kSetFreeEditor);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;
             front.pagesStep = kPagesStart;

@@ -11,9 +11,6 @@ void RunPicturePages();
 void DrawMenuBackground(int mode);
 void LoadBuiltinStage(int kind, int stageNo);
 
-// The window title the program starts with; scenes append to it.
-inline constexpr char kGameTitle[] = "ミルトヴァン Ver1.0.1";
-
 // Draws the small loading picture and shows the frame at once, before a slow load.
 void ShowLoadingPicture();
 // Game path of a built-in stage file ("System\2123.mtvn"); empty when the address is out of

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
 int RowKind(int row) { return row >= 0 && row < 3 && kRows[row].kind >= 0 ? kRows[row].kind : 0; }
 
 void DrawRowItem(int row, int i, int image) {
-    SetBlend(1, i == rowSelection[row] ? 255 : 100);
+    SetBlend(kBlendAlpha, i == rowSelection[row] ? 255 : 100);
     DrawImageRotated(512 + kRowStep * i + front.rowScroll[row], kRows[row].y, 1.0, 0.0, image, 1);
 }
 
@@ -87,57 +88,57 @@ void DrawRows() {
             DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
         }
         if (!Unlocked(kind, area, 0)) {
-            SetBlend(0, 0);
+            SetBlend(kBlendNone, 0);
             DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[16], 1);
         }
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // One frame of the notice banner; true while a banner is on screen.
 bool RunNoticeBanner() {
     const int image = EffectImage[28 + (front.noticeKind & 3)];
     switch (front.noticeStep) {
-        case 0:
+        case kNoticeNone:
             for (int k = 0; k < 4; ++k) {
                 if (PendingNotice[k] == 0) continue;
                 PendingNotice[k] = 0;
                 front.noticeKind = k;
                 front.noticeY = -30;
-                PlaySound(SoundEffect[11], kPlayOnce, 1);
-                front.noticeStep = 1;
+                PlaySound(SoundEffect[kSoundNotice], kPlayOnce, 1);
+                front.noticeStep = kNoticeSlideIn;
                 break;
             }
             break;
-        case 1:
+        case kNoticeSlideIn:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (front.noticeY < 360) {
                 front.noticeY += 20;
             } else {
-                front.noticeStep = 2;
+                front.noticeStep = kNoticeRest;
                 front.noticeTimer = 0;
             }
             break;
-        case 2:
+        case kNoticeRest:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (++front.noticeTimer >= 70) {
-                front.noticeStep = 3;
+                front.noticeStep = kNoticeSlideOut;
                 front.noticeTimer = 0;
             }
             break;
-        case 3:
+        case kNoticeSlideOut:
             DrawImageRotated(512, front.noticeY, 1.0, 0.0, image, 1);
             if (front.noticeY > -30) {
                 front.noticeY -= 20;
             } else {
-                front.noticeStep = 0;
+                front.noticeStep = kNoticeNone;
             }
             break;
         default:
-            front.noticeStep = 0;
+            front.noticeStep = kNoticeNone;
             break;
     }
-    return front.noticeStep != 0;
+    return front.noticeStep != kNoticeNone;
 }
 
 void StepAreaRow() {
@@ -186,10 +187,10 @@ void Browse() {
     int& row = front.selectRow;
     if (KeyHold[kKeyUp] == 1 && row > 0 && AtRest(row)) {
         row--;
-        PlaySound(SoundEffect[1], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
     } else if (KeyHold[kKeyDown] == 1 && row < 2 && AtRest(row)) {
         row++;
-        PlaySound(SoundEffect[1], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
     }
 
     if (row == 0) {
@@ -202,12 +203,12 @@ void Browse() {
 
     if (KeyHold[kKeyX] == 1) {
         front.selectStep = kSelectToTitle;
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
     if (row >= 1 && (KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) &&
         Playable(RowKind(row), Area(), rowSelection[row])) {
         front.selectStep = kSelectToPlay;
-        PlaySound(SoundEffect[2], kPlayOnce, 1);
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
 }
 
@@ -222,24 +223,14 @@ void StartChosenStage() {
     const int row = front.selectRow;
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
-    SwapImageSet(1);
-    SwapImageSet(12);
+    SwapImageSet(kSetLeaveSelect);
+    EnterStageImageSet(RowKind(row), Area(), rowSelection[row]);  // image set 12
     front.selectStep = kSelectFadeIn;
     LoadBuiltinStage(RowKind(row), rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
     SetPlayWindowTitle(row);
-    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row]));
-}
-
-// Raises the veil; true on the frame it is full.
-bool FadeOut() {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha < 255) {
-        TransitionAlpha += 10;
-        return false;
-    }
-    return true;
+    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row], rowSelection[1]));
 }
 
 }  // namespace
@@ -269,30 +260,25 @@ void RunStageSelect() {
     DrawMenuBackground(1);
     DrawImage(0, 0, EffectImage[14], 1);
     DrawRows();
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     DrawImage(0, 118 + 256 * front.selectRow, EffectImage[15], 1);
 
     switch (front.selectStep) {
         case kSelectFadeIn:
-            DrawFadeVeil(TransitionAlpha);
-            if (TransitionAlpha > 0) {
-                TransitionAlpha -= 20;
-            } else {
-                front.selectStep = kSelectBrowse;
-            }
+            if (LowerVeil(20)) front.selectStep = kSelectBrowse;
             break;
         case kSelectBrowse:
             Browse();
             break;
         case kSelectToTitle:
-            if (!FadeOut()) break;
-            SwapImageSet(2);
+            if (!RaiseVeil()) break;
+            SwapImageSet(kSetFreeEditor);
             EntryVeilAlpha = 255;
             SceneId = kSceneTitle;
             front.selectStep = kSelectFadeIn;
             break;
         case kSelectToPlay:
-            if (!FadeOut()) break;
+            if (!RaiseVeil()) break;
             StartChosenStage();
             break;
         default:

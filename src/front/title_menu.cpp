@@ -1,8 +1,8 @@
 // The title menu: five items over the 3D background, each fading out to its scene.
 #include <string>
 
-#include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kItemCount = 5;
-constexpr int kFadeStepBase = 10;  // titleStep 10 + item while fading out toward the item
+constexpr int kFadeStepBase = kTitleFadeToItem;
 
 struct TitleItem {
     int x, y;  // centre of effect image 4 + item
@@ -38,7 +38,7 @@ void PlayMenuSound(int slot) { PlaySound(SoundEffect[slot], kPlayOnce, 1); }
 
 void StartFadeOut(int item) {
     TransitionAlpha = 0;
-    PlayMenuSound(2);
+    PlayMenuSound(kSoundConfirm);
     front.titleStep = kFadeStepBase + item;
 }
 
@@ -62,7 +62,7 @@ void DrawItems() {
 void OpenStageFile() {
     const int chosen = StageFileDialog(1);
     if (chosen == 0) return;
-    if (chosen < 0 || ComputeCheckSum() != stage.checkSum) {
+    if (chosen < 0) {
         SceneId = kSceneLoadFailure;
         return;
     }
@@ -90,40 +90,40 @@ void FinishFadeOut(int item) {
         case 0:
             LoadingFrame();
             SceneId = kSceneStageSelect;
-            SwapImageSet(3);
-            SwapImageSet(11);
-            PlayMusic(0);
-            PlayMusic(3);
+            SwapImageSet(kSetLeaveTitle);
+            SwapImageSet(kSetSelect);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicSelect);
             break;
         case 1:
             LoadingFrame();
             SceneId = kScenePictures;
-            SwapImageSet(3);
-            PlayMusic(0);
-            PlayMusic(8);
+            SwapImageSet(kSetLeaveTitle);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicPictures);
             break;
         case 2:
             ShowLoadingPicture();
-            SwapImageSet(3);
-            SwapImageSet(10);
-            PlayMusic(0);
-            PlayMusic(2);
+            SwapImageSet(kSetLeaveTitle);
+            SwapImageSet(kSetEditor);
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicEditor);
             SceneId = kSceneEditor;
             EntryVeilAlpha = 0;
             ResetStageRecord();
             break;
         case 3:
-            SetWindowTitle((std::string(kGameTitle) + " エディットステージ").c_str());
-            SwapImageSet(13);
+            ShowGameTitle("エディットステージ");
+            SwapImageSet(kSetStageFile);
             LoadingFrame();
             EnterPlay(PlaySource::StageFile());
-            SwapImageSet(3);
+            SwapImageSet(kSetLeaveTitle);
             break;
         case 4:
             LoadingFrame();
             SceneId = kSceneOptions;
-            SwapImageSet(3);
-            PlayMusic(0);  // the options screen is silent
+            SwapImageSet(kSetLeaveTitle);
+            PlayMusic(kMusicStop);  // the options screen is silent
             break;
         default:
             break;
@@ -135,7 +135,7 @@ void FinishFadeOut(int item) {
 void RunTitleMenu() {
     DrawMenuBackground(0);
 
-    if (front.titleStep >= 1) {
+    if (front.titleStep >= kTitleMenu) {
         DrawItems();
         if (EntryVeilAlpha > 0) {
             EntryVeilAlpha -= 10;
@@ -144,31 +144,27 @@ void RunTitleMenu() {
         // The cursor moves during a fade-out too; only the choice waits for the menu.
         if (KeyHold[kKeyUp] == 1 && front.titleCursor > 0) {
             front.titleCursor--;
-            PlayMenuSound(1);
+            PlayMenuSound(kSoundCursor);
         } else if (KeyHold[kKeyDown] == 1 && front.titleCursor < kItemCount - 1) {
             front.titleCursor++;
-            PlayMenuSound(1);
+            PlayMenuSound(kSoundCursor);
         }
         if ((KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) && front.titleStep < kFadeStepBase)
             ActOnCursor();
     }
 
-    if (front.titleStep == 0) {
+    if (front.titleStep == kTitleEnter) {
         // Every visit restarts the title music from the top.
         LoadingFrame();
-        PlayMusic(0);
-        PlayMusic(1);
+        PlayMusic(kMusicStop);
+        PlayMusic(kMusicTitle);
         for (double& s : front.itemScale) s = 0.8;
-        SwapImageSet(9);
-        front.titleStep = 1;
+        SwapImageSet(kSetTitle);
+        front.titleStep = kTitleMenu;
     } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
-        DrawFadeVeil(TransitionAlpha);
-        if (TransitionAlpha < 255) {
-            TransitionAlpha += 10;
-            return;
-        }
+        if (!RaiseVeil()) return;
         const int item = front.titleStep - kFadeStepBase;
-        front.titleStep = 0;
+        front.titleStep = kTitleEnter;
         FinishFadeOut(item);
     }
 }

@@ -86,7 +86,12 @@ int ShowPointer(int shown);
 
 // ---- 2D drawing ----
 
-// mode 0 none, 1 alpha, 2 additive; level is clamped to 0..255.
+enum BlendMode : int {
+    kBlendNone = 0,
+    kBlendAlpha = 1,
+    kBlendAdd = 2,
+};
+// mode: a BlendMode; level is clamped to 0..255.
 int SetBlend(int mode, int level);
 unsigned GetColour(int red, int green, int blue);
 int DrawImage(int x, int y, int image, int transparent);

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
 #include "kit/kit.h"
 #include "play/feedback.h"
 #include "play/play_state.h"
@@ -18,69 +18,7 @@ namespace {
 
 constexpr double kBallSpeed = 5.0;
 
-// ---- the block catalogue ----
-
-enum class BlockAction : uint8_t {
-    None,
-    StartClear,  // 13
-    OneBall,     // 14
-    TenBalls,    // 15
-    TurnUp,      // 16
-    TurnDown,    // 17
-    TurnLeft,    // 18
-    TurnRight,   // 19
-    LivesToOne,  // 140
-    LifeUp,      // 141
-    Damage,      // 142
-};
-
-// What a contact (a reflection that changed the heading) sounds like.
-enum ContactSound : int8_t { kContactSilent = -1, kContactBounce = 1, kContactQuiet = 2 };
-
-struct BlockTypeRow {
-    int32_t first, last;
-    bool breaks;
-    bool reflects;  // false: the ball is turned onto the block's centre line instead
-    bool pulses;    // a contact shrinks the block for a moment
-    ContactSound sound;
-    BlockAction action;
-};
-
 using A = BlockAction;
-constexpr bool Y = true, N = false;
-
-// clang-format off
-constexpr BlockTypeRow kBlockCatalogue[] = {
-    // first last  breaks reflects pulses sound            action
-    {    0,    9,  N,     Y,       N,     kContactBounce,  A::None},
-    {   10,   10,  N,     Y,       Y,     kContactQuiet,   A::None},
-    {   11,   11,  Y,     Y,       N,     kContactQuiet,   A::None},
-    {   12,   12,  N,     Y,       N,     kContactSilent,  A::None},
-    {   13,   13,  Y,     Y,       N,     kContactSilent,  A::StartClear},
-    {   14,   14,  Y,     Y,       N,     kContactSilent,  A::OneBall},
-    {   15,   15,  Y,     Y,       N,     kContactSilent,  A::TenBalls},
-    {   16,   16,  N,     N,       N,     kContactSilent,  A::TurnUp},
-    {   17,   17,  N,     N,       N,     kContactSilent,  A::TurnDown},
-    {   18,   18,  N,     N,       N,     kContactSilent,  A::TurnLeft},
-    {   19,   19,  N,     N,       N,     kContactSilent,  A::TurnRight},
-    {   20,   79,  Y,     Y,       N,     kContactSilent,  A::None},
-    {   80,   89,  N,     Y,       N,     kContactBounce,  A::None},
-    {   90,  139,  Y,     Y,       N,     kContactSilent,  A::None},
-    {  140,  140,  Y,     Y,       N,     kContactSilent,  A::LivesToOne},
-    {  141,  141,  Y,     Y,       N,     kContactSilent,  A::LifeUp},
-    {  142,  142,  Y,     Y,       N,     kContactSilent,  A::Damage},
-    {  143,  149,  Y,     Y,       N,     kContactSilent,  A::None},
-    {  150,  199,  Y,     Y,       N,     kContactSilent,  A::None},
-};
-// Any code the catalogue does not list (a damaged file): breaks, reflects, nothing else.
-constexpr BlockTypeRow kUnlistedBlock = {0, -1, Y, Y, N, kContactSilent, A::None};
-// clang-format on
-
-const BlockTypeRow& BlockRow(int32_t type) {
-    for (const BlockTypeRow& row : kBlockCatalogue)
-        if (type >= row.first && type <= row.last) return row;
-    return kUnlistedBlock;
-}
 
 // ---- contact zones and the reflection table ----
 
@@ -243,7 +181,7 @@ void ExtraBall(float x, float y) {
     SetAngle(slot, Random(360));
     play.ballActive[slot] = 1;
     play.ballsInPlay += 1;
-    PlaySound(SoundEffect[4], kPlayOnce);
+    PlaySound(SoundEffect[kSoundBall], kPlayOnce);
 }
 
 void SpecialAction(BlockAction action, int slot, float sx, float sy) {
@@ -251,7 +189,7 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
         case A::None:
             break;
         case A::StartClear:
-            if (play.playPhase == 0) play.playPhase = 1;
+            if (play.playPhase == kPhaseRunning) play.playPhase = kPhaseClearMet;
             break;
         case A::OneBall:
             ExtraBall(sx, sy);
@@ -282,7 +220,7 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             if (stage.lives < 99) stage.lives += 1;
             break;
         case A::Damage:
-            play.damageState = 1;
+            play.damageState = kDamageRequested;
             break;
     }
 }
@@ -293,7 +231,7 @@ void Strike(int slot, int c, int zone) {
     int32_t t = stage.blockType[c];
     const BlockTypeRow& row = BlockRow(t);
     if (row.reflects) Reflect(slot, c, row, zone, sx, sy);
-    FirePattern(t, sx, sy);
+    FirePatternAtPaddle(t, sx, sy);
     if (row.breaks) {
         play.blocksDestroyed += 1;
         play.blockAnim[c] = 1;

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cmath>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/system_files.h"
 #include "kit/kit.h"
 #include "play/feedback.h"
 #include "play/play_state.h"
@@ -27,9 +27,9 @@ constexpr int kGraceFrames = 40;
 
 void TakeDamage() {
     DamageBombState& d = damageBomb;
-    PlaySound(SoundEffect[7], kPlayOnce);
+    PlaySound(SoundEffect[kSoundHurt], kPlayOnce);
     FeedbackPaddleHurt();
-    play.damageState = 2;
+    play.damageState = kDamageRings;
     d.damageX = int(play.paddleX);
     d.damageY = int(play.paddleY);
     play.damageCount += 1;
@@ -39,9 +39,9 @@ void TakeDamage() {
     }
     if (stage.lives > INT_MIN) stage.lives -= 1;
     if (stage.lives > 0) return;
-    if (play.playPhase == 0) {
+    if (play.playPhase == kPhaseRunning) {
         EnterGameOverPicture();
-    } else if (play.playPhase < 0) {
+    } else if (play.playPhase < kPhaseRunning) {
         EnterClearPicture();  // the stage was already cleared and waits: it still counts
     }
 }
@@ -49,7 +49,7 @@ void TakeDamage() {
 void DrawRings() {
     DamageBombState& d = damageBomb;
     for (int k = 0; k < 4; ++k) {
-        SetBlend(1, d.ringAlpha[k]);
+        SetBlend(kBlendAlpha, d.ringAlpha[k]);
         if (d.ringScale[k] >= 0) {
             DrawImageRotated(d.damageX, d.damageY, d.ringScale[k], Radians(k * (5 * k + 38)),
                              EffectImage[24 + k], 1);
@@ -57,9 +57,9 @@ void DrawRings() {
         d.ringAlpha[k] -= 10;
         d.ringScale[k] = float(double(d.ringScale[k]) + 0.034);
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
     if (d.ringAlpha[3] <= 0) {
-        play.damageState = 3;
+        play.damageState = kDamageGrace;
         d.ringAlpha[0] = 0;
     }
 }
@@ -68,25 +68,25 @@ void DrawRings() {
 
 void UpdateDamage() {
     switch (play.damageState) {
-        case 0:
+        case kDamageIdle:
             break;
-        case 1:
+        case kDamageRequested:
             // Banners, pictures and the fade-out: a hit there is dropped.
-            if (play.playPhase > 0) {
-                play.damageState = 0;
+            if (play.playPhase > kPhaseRunning) {
+                play.damageState = kDamageIdle;
                 break;
             }
             TakeDamage();
             break;
-        case 2:
+        case kDamageRings:
             DrawRings();
             break;
-        case 3:
+        case kDamageGrace:
             damageBomb.ringAlpha[0] += 1;
-            if (damageBomb.ringAlpha[0] >= kGraceFrames) play.damageState = 0;
+            if (damageBomb.ringAlpha[0] >= kGraceFrames) play.damageState = kDamageIdle;
             break;
         default:
-            play.damageState = 0;
+            play.damageState = kDamageIdle;
             break;
     }
 }
@@ -149,7 +149,7 @@ void DrawCutIn() {
     if (d.bombTimer >= kShakeFrom && d.bombTimer <= kShakeTo) {
         if (d.bombTimer == 70 || d.bombTimer == 85 || d.bombTimer == 100) {
             DrawRect(0, 0, 800, 768, GetColour(0, 0, 0), 1);
-            PlaySound(SoundEffect[13], kPlayOnce);
+            PlaySound(SoundEffect[kSoundBombFlash], kPlayOnce);
         }
         // Looks only: from the cosmetic stream, so the shake never changes how a run replays.
         int shakeY = CosmeticRandom(10);
@@ -166,21 +166,21 @@ void RunBomb() {
         for (Bullet& b : bullets.pool)
             if (b.active == 1) b.active = 0;
     }
-    SetBlend(1, d.bombAlpha);
+    SetBlend(kBlendAlpha, d.bombAlpha);
     DrawRect(0, 0, 800, 768, GetColour(255, 255, 255), 1);
-    SetBlend(2, WashLevel());
+    SetBlend(kBlendAdd, WashLevel());
     DrawOrbits();
     if (d.bombAlpha < kBombAlphaMax && d.bombTimer < kBombRiseUntil) {
         d.bombAlpha += 2;
     } else if (d.bombTimer >= kBombFadeFrom && d.bombAlpha > 0) {
         d.bombAlpha -= 2;
-        if (d.bombAlpha <= 0) d.bombState = 0;
+        if (d.bombAlpha <= 0) d.bombState = kBombIdle;
     }
     d.bombTimer += 1;
     d.bombSlide = float(double(d.bombSlide) - 1);
-    SetBlend(1, WashLevel());
+    SetBlend(kBlendAlpha, WashLevel());
     DrawCutIn();
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 }  // namespace
@@ -188,24 +188,24 @@ void RunBomb() {
 void UpdateBomb() {
     DamageBombState& d = damageBomb;
     switch (d.bombState) {
-        case 0:
+        case kBombIdle:
             if (stage.bombs > 0 && KeyHold[kKeyC] == 1) {
                 stage.bombs -= 1;
-                d.bombState = 1;
+                d.bombState = kBombStarting;
             }
             break;
-        case 1:
+        case kBombStarting:
             d.bombSlide = kBombSlideStart;
             d.bombAlpha = 0;
             d.bombTimer = 0;
-            d.bombState = 2;
-            PlaySound(SoundEffect[12], kPlayOnce);
+            d.bombState = kBombRunning;
+            PlaySound(SoundEffect[kSoundBomb], kPlayOnce);
             break;
-        case 2:
+        case kBombRunning:
             RunBomb();
             break;
         default:
-            d.bombState = 0;
+            d.bombState = kBombIdle;
             break;
     }
 }

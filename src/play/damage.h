@@ -1,6 +1,13 @@
 // Paddle damage (rings and grace time) and the bomb.
 #pragma once
 
+// bombState: a bomb from the key press to the end of its sweep.
+enum BombState : int {
+    kBombIdle = 0,
+    kBombStarting = 1,
+    kBombRunning = 2,
+};
+
 struct DamageBombState {
     // damage (damageState and damageCount live in the play state)
     int damageX = 0, damageY = 0;  // paddle centre, truncated, when the damage was taken
@@ -8,7 +15,7 @@ struct DamageBombState {
     float ringScale[4] = {};       // a ring is drawn only while its scale is 0 or more
 
     // bomb
-    int bombState = 0;    // 0 idle, 1 starting, 2 running
+    int bombState = kBombIdle;
     int bombTimer = 0;    // frames since the bomb started running
     int bombAlpha = 0;    // brightness 0..150
     float bombSlide = 0;  // y of the cut-in picture

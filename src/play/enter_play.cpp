@@ -1,11 +1,12 @@
 // Entering play: what every hand-over into the play scene shares.
 #include "play/enter_play.h"
 
-#include "app/shell.h"
-#include "front/front_state.h"
+#include "base/scene.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+
+int PlayingStageFile = 0;
 
 namespace {
 // The level a fade-out reaches on the frame it hands over: 0, 10, ..., 260.
@@ -14,6 +15,7 @@ constexpr int kFullVeil = 260;
 
 void EnterPlay(const PlaySource& source) {
     PlayingStageFile = source.IsEditorTest() ? kPlayingEditorTest : source.IsStageFile() ? 1 : 0;
+    play.source = source;
     play.viewX = 0;
     play.viewY = 0;
     play.stageReady = 0;

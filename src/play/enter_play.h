@@ -7,20 +7,30 @@ struct PlaySource {
     int kind = -1;  // StageKind of a built-in stage (0 regular, 2 hidden); -1 a stage file
     int area = 0;
     int stageNo = 0;
+    // The regular stage a clear records: the one selected in the stage select's regular row,
+    // also when the stage played was a hidden one (-1: stageNo).
+    int recordStage = -1;
 
     static PlaySource StageFile() { return PlaySource{}; }
     // The stage being edited, played from the editor and handed back to it.
     static PlaySource EditorTest() { return PlaySource{kEditorTestKind, 0, 0}; }
     static constexpr int kEditorTestKind = -2;
     bool IsEditorTest() const { return kind == kEditorTestKind; }
-    static PlaySource Builtin(int kind, int area, int stageNo) {
-        return PlaySource{kind, area, stageNo};
+    static PlaySource Builtin(int kind, int area, int stageNo, int recordStage = -1) {
+        return PlaySource{kind, area, stageNo, recordStage};
     }
     bool IsStageFile() const { return kind < 0; }
+    int RecordedStage() const { return recordStage < 0 ? stageNo : recordStage; }
 };
 
+// 1 while the stage being played comes from a stage file (title menu item 3), 2 while the
+// editor plays the stage it edits (kPlayingEditorTest); set by EnterPlay.
+extern int PlayingStageFile;
+constexpr int kPlayingEditorTest = 2;
+
 // Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
-// be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play fades in from TransitionAlpha; a caller that has not faded out to
-// the full veil (a tool, a test) gets the full veil a fade-out leaves. The caller has already
-// loaded the record, set the window title and swapped in the stage's image set.
+// be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play
+// fades in from TransitionAlpha; a caller that has not faded out to the full veil (a tool, a test)
+// gets the full veil a fade-out leaves. The caller has already loaded the record, set the window
+// title and swapped in the stage's image set.
 void EnterPlay(const PlaySource& source);

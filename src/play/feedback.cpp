@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/shell.h"
-#include "front/assets.h"
-#include "front/system_files.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 
@@ -64,7 +64,7 @@ int Fade(int life, int full, int top) {
 }
 
 void DrawFlashes() {
-    SetBlend(1, 255);
+    SetBlend(kBlendAlpha, 255);
     for (FeedbackFlash& f : feedback.flashes) {
         if (f.life <= 0) continue;
         if (f.kind == FlashKind::HardBlock) {
@@ -72,13 +72,13 @@ void DrawFlashes() {
             const float sx = stage.blockX[i] + play.viewX, sy = stage.blockY[i] + play.viewY;
             // The block may be gone by now (a damaged file can reuse a slot): then nothing shows.
             if (stage.blockUsed[i] == 1 && OnField(sx, sy, 16)) {
-                SetBlend(1, Fade(f.life, kHardFlashLife, 220));
+                SetBlend(kBlendAlpha, Fade(f.life, kHardFlashLife, 220));
                 DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackBlockFlash], 1);
             }
         } else {
             const float sx = f.x + play.viewX, sy = f.y + play.viewY;
             const double grown = 1.0 - double(f.life) / kBurstLife;
-            SetBlend(1, Fade(f.life, kBurstLife, 230));
+            SetBlend(kBlendAlpha, Fade(f.life, kBurstLife, 230));
             // It grows and turns a little: the turn also lets the kit keep turned copies of it
             // (one per frame of its life) instead of scaling it anew every time.
             DrawImageRotatedF(sx, sy, 0.5 + 0.5 * grown, 0.5 * grown + 0.1,
@@ -86,7 +86,7 @@ void DrawFlashes() {
         }
         f.life -= 1;
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 void DrawShards() {
@@ -94,7 +94,8 @@ void DrawShards() {
         if (s.life <= 0) continue;
         const float sx = s.x + play.viewX, sy = s.y + play.viewY;
         if (OnField(sx, sy, 12)) {
-            SetBlend(1, s.life >= kShardLife / 2 ? 255 : Fade(s.life, kShardLife / 2, 255));
+            SetBlend(kBlendAlpha,
+                     s.life >= kShardLife / 2 ? 255 : Fade(s.life, kShardLife / 2, 255));
             const double turn =
                 std::floor(s.spin / (360.0 / kShardTurnSteps)) * (360.0 / kShardTurnSteps);
             DrawImageRotatedF(sx, sy, kShardScale, Radians(turn), Picture(s.type), 1);
@@ -106,12 +107,12 @@ void DrawShards() {
         s.spin = float(std::fmod(s.spin + s.turn + 360.0, 360.0));
         s.life -= 1;
     }
-    SetBlend(1, 255);
+    SetBlend(kBlendAlpha, 255);
     for (FeedbackSpark& p : feedback.sparks) {
         if (p.life <= 0) continue;
         const float sx = p.x + play.viewX, sy = p.y + play.viewY;
         if (OnField(sx, sy, 8)) {
-            SetBlend(1, Fade(p.life, kSparkLife, 255));
+            SetBlend(kBlendAlpha, Fade(p.life, kSparkLife, 255));
             DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackSpark], 1);
         }
         p.x += p.vx;
@@ -120,7 +121,7 @@ void DrawShards() {
         p.vy = float(p.vy * 0.9);
         p.life -= 1;
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void DrawPaddleFeedback() {
     if (!FeedbackOn()) return;
     FeedbackState& f = feedback;
     if (f.paddleCatch > 0) {
-        SetBlend(1, Fade(f.paddleCatch, kCatchLife, 255));
+        SetBlend(kBlendAlpha, Fade(f.paddleCatch, kCatchLife, 255));
         DrawImageRotatedF(play.paddleX, play.paddleY, 1.0, 0.0, FeedbackImage[kFeedbackPaddleCatch],
                           1);
         f.paddleCatch -= 1;
@@ -210,12 +211,12 @@ void DrawPaddleFeedback() {
     if (f.paddleHurt > 0) {
         // Two quick pulses, so that a hit reads differently from a catch.
         const int level = (f.paddleHurt / 3) % 2 == 0 ? 255 : 120;
-        SetBlend(1, level * f.paddleHurt / kHurtLife);
+        SetBlend(kBlendAlpha, level * f.paddleHurt / kHurtLife);
         DrawImageRotatedF(play.paddleX, play.paddleY, 1.0, 0.0, FeedbackImage[kFeedbackPaddleHurt],
                           1);
         f.paddleHurt -= 1;
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 void DrawBallTrail(int slot) {
@@ -230,12 +231,12 @@ void DrawBallTrail(int slot) {
         if (!play.scrolling && moved > 0.5 && moved < 40 && std::isfinite(moved) &&
             OnField(x, y, 20) && f.trailsThisFrame < kTrailedBalls) {
             f.trailsThisFrame += 1;
-            SetBlend(1, 150);
+            SetBlend(kBlendAlpha, 150);
             // The trail's picture points right with the ball at its right end.
             const double back = 11.0 / moved;
             DrawImageRotatedF(float(x - dx * back), float(y - dy * back), 1.0, std::atan2(dy, dx),
                               FeedbackImage[kFeedbackTrail], 1);
-            SetBlend(0, 0);
+            SetBlend(kBlendNone, 0);
         }
     }
     f.lastBallX[slot] = x;
@@ -254,10 +255,10 @@ void DrawScorePops() {
         const double age = kPopLife - p.life;
         const float sx = p.x + play.viewX, sy = float(p.y + play.viewY - age * 0.9);
         if (OnField(sx, sy, 20)) {
-            SetBlend(1, p.life > kPopLife / 2 ? 255 : Fade(p.life, kPopLife / 2, 255));
+            SetBlend(kBlendAlpha, p.life > kPopLife / 2 ? 255 : Fade(p.life, kPopLife / 2, 255));
             DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackPop], 1);
         }
         p.life -= 1;
     }
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/ball.h"
@@ -89,10 +88,10 @@ void SteerPaddle() {
 }
 
 void DrawPaddle() {
-    const bool faded = play.damageState != 0;
-    if (faded) SetBlend(1, 100);
+    const bool faded = play.damageState != kDamageIdle;
+    if (faded) SetBlend(kBlendAlpha, 100);
     DrawCentred(play.paddleX, play.paddleY, PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
-    if (faded) SetBlend(0, 0);
+    if (faded) SetBlend(kBlendNone, 0);
 }
 
 // ---- blocks ----
@@ -110,10 +109,10 @@ int BlockPass() {
         const int32_t type = stage.blockType[i];
         float& anim = play.blockAnim[i];
         if (stage.blockUsed[i] == 1) {
-            if (type == 12 && play.damageState == 0 && play.stageReady == 1 &&
+            if (BlockRow(type).hurts && play.damageState == kDamageIdle && play.stageReady == 1 &&
                 double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
                 py < double(sy) + 16)
-                play.damageState = 1;  // touching it costs a life
+                play.damageState = kDamageRequested;  // touching it costs a life
             int cls = BlockClassOf(type);
             if (cls < 0 || cls > 2) cls = 1;
             play.classLeft[cls] += 1;
@@ -160,22 +159,10 @@ void Launch(int key, float angle) {
     play.ballActive[s] = 1;
     stage.ballStock -= 1;
     play.ballsInPlay += 1;
-    PlayEffect(4);
+    PlayEffect(kSoundBall);
 }
 
 // ---- status panel ----
-
-// Draws `digits` digits of n, 24 pixels apart from x0. A figure outside what the digits can show
-// is shown at the nearest end; wrap instead keeps its lowest digits (the score, the target).
-void DrawFigure(int x0, int y, long long n, int digits, bool wrap) {
-    long long limit = 1;
-    for (int k = 0; k < digits; ++k) limit *= 10;
-    if (n < 0) n = 0;
-    if (n >= limit) n = wrap ? n % limit : limit - 1;
-    long long place = limit / 10;
-    for (int k = 0; k < digits; ++k, place /= 10)
-        DrawImage(x0 + 24 * k, y, DigitImage[(n / place) % 10], 1);
-}
 
 void DrawPanel() {
     DrawImage(800, 0, StageBackdrop, 1);
@@ -212,7 +199,7 @@ void SetUpStage() {
         play.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
     }
     for (auto& h : stage.triggerHits) h = 0;
-    play.playPhase = 0;
+    play.playPhase = kPhaseRunning;
     play.blocksDestroyed = 0;
     play.stageReady = 1;
     // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
@@ -220,45 +207,29 @@ void SetUpStage() {
 }
 
 void FadeIn() {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha > 0) {
-        TransitionAlpha -= 10;
-        return;
-    }
+    if (!LowerVeil()) return;
     SetUpStage();
 }
 
 // ---- end tests ----
 
-void StartClearPicture() {
-    PlayEffect(9);
-    PlayMusic(0);
-    ResetEndPicture();
-    play.playPhase = 10;
-}
-
 void EndTests() {
     const int* left = play.classLeft;
     switch (stage.clearRule) {
         case 0:
-            if (left[0] + left[2] == 0) play.playPhase = 1;
+            if (left[0] + left[2] == 0) play.playPhase = kPhaseClearMet;
             break;
         case 1:
-            if (left[0] == 0) play.playPhase = 1;
+            if (left[0] == 0) play.playPhase = kPhaseClearMet;
             break;
         case 2:
-            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = 1;
-            if (left[0] + left[2] == 0) StartClearPicture();
+            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = kPhaseClearMet;
+            if (left[0] + left[2] == 0) EnterClearPicture();
             break;
         default:
             break;  // no other rule ever clears
     }
-    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) {
-        PlayEffect(10);
-        PlayMusic(0);
-        ResetEndPicture();
-        play.playPhase = 100;
-    }
+    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
 }
 
 void IntroPages() {
@@ -269,6 +240,16 @@ void IntroPages() {
 }
 
 }  // namespace
+
+void UpdatePlayBullets() {
+    const BulletField field{play.paddleX, play.paddleY, play.scrolling != 0};
+    if (UpdateBullets(field) && play.damageState == kDamageIdle)
+        play.damageState = kDamageRequested;
+}
+
+void FirePatternAtPaddle(int32_t code, float x0, float y0) {
+    FirePattern(code, x0, y0, play.paddleX, play.paddleY);
+}
 
 void RunPlay() {
     // The paddle follows the mouse and its hit point is the one spot bullets can touch: a pointer
@@ -288,16 +269,17 @@ void RunPlay() {
         DrawPaddle();
         DrawPaddleFeedback();
         UpdateDamage();
-        UpdateBullets();
+        UpdatePlayBullets();
         BallWalk();
         DrawScorePops();
-        if (Pressed(kKeySpace) && play.playPhase <= 0 && play.stageReady == 1) play.paused = 1;
+        if (Pressed(kKeySpace) && play.playPhase <= kPhaseRunning && play.stageReady == 1)
+            play.paused = 1;
         UpdateBomb();
     } else {
         if (Pressed(kKeySpace)) play.paused = 0;
         if (Pressed(kKeyEnter)) {
             play.paused = 0;
-            play.playPhase = 101;  // leaves without a result
+            play.playPhase = kPhaseGameOverShown;  // leaves without a result
         }
     }
     DrawPanel();
@@ -309,10 +291,10 @@ void RunPlay() {
     Launch(kKeyZ, 220);
     Launch(kKeyX, 320);
     if (play.bounceSoundRequest == 1) {
-        PlayEffect(4);
+        PlayEffect(kSoundBall);
         play.bounceSoundRequest = 0;
     }
-    if (play.playPhase == 0) EndTests();
+    if (play.playPhase == kPhaseRunning) EndTests();
     RunClearSequence();
     RunGameOverSequence();
     IntroPages();

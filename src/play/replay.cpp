@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell.h"
+#include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/folders.h"
 #include "kit/host_files.h"
@@ -421,7 +421,8 @@ bool RecordPlayPass(const InputSnapshot& input) {
         recorder.previous = now;
     }
     run.outcome.frames += 1;
-    if (play.playPhase == 10 || play.playPhase == 11) recorder.clearSeen = true;
+    if (play.playPhase == kPhaseClearPicture || play.playPhase == kPhaseClearShown)
+        recorder.clearSeen = true;
     if (run.outcome.frames % run.digestInterval == 0) run.digests.push_back(PlayStateDigest());
     if (SceneId != kScenePlay) {
         FinishRun(true);

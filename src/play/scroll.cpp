@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
@@ -43,37 +43,38 @@ void StepAxis(int axis, int m) {
     int& done = play.scrollDone[axis];
     const int target = play.scrollTarget[axis];
     switch (step) {
-        case 0:
+        case kScrollStart:
             v = 0;
             done = 0;
-            step = target > 0 ? 1 : (target < 0 ? 3 : -1);
+            step = target > 0 ? kScrollForwardFaster
+                              : (target < 0 ? kScrollBackFaster : kScrollArrived);
             break;
-        case 1:  // speeding up forwards
+        case kScrollForwardFaster:  // speeding up forwards
             if (v < m) v += 1;
             done += v;
             MoveAxis(axis, v);
-            if (target - 40 <= done && done <= target) step = 2;
+            if (target - 40 <= done && done <= target) step = kScrollForwardSlower;
             break;
-        case 2:  // slowing forwards, then creeping to the next whole cell
+        case kScrollForwardSlower:  // slowing forwards, then creeping to the next whole cell
             if (v >= 2) {
                 v -= 1;
             } else if (WholeCells(done + v)) {
-                step = -1;
+                step = kScrollArrived;
             }
             done += v;
             MoveAxis(axis, v);
             break;
-        case 3:  // speeding up backwards
+        case kScrollBackFaster:  // speeding up backwards
             if (v > -m) v -= 1;
             done += v;
             MoveAxis(axis, v);
-            if (target <= done && done <= target + 40) step = 4;
+            if (target <= done && done <= target + 40) step = kScrollBackSlower;
             break;
-        case 4:  // slowing backwards
+        case kScrollBackSlower:  // slowing backwards
             if (v < -1) {
                 v += 1;
             } else if (WholeCells(done + v)) {
-                step = -1;
+                step = kScrollArrived;
             }
             done += v;
             MoveAxis(axis, v);
@@ -104,7 +105,7 @@ void FireTrigger(int j) {
     }
     play.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], play.viewX);
     play.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], play.viewY);
-    PlaySound(SoundEffect[6], kPlayOnce);
+    PlaySound(SoundEffect[kSoundGlide], kPlayOnce);
 }
 
 void CheckViewTriggers(int drawnClass0) {
@@ -124,9 +125,9 @@ void StepScroll() {
     const int m = GlideSpeedMax(stage.scrollSpeedMax);
     StepAxis(kAxisX, m);
     StepAxis(kAxisY, m);
-    if (play.scrollStep[kAxisX] == -1 && play.scrollStep[kAxisY] == -1) {
-        play.scrollStep[kAxisX] = 0;
-        play.scrollStep[kAxisY] = 0;
+    if (play.scrollStep[kAxisX] == kScrollArrived && play.scrollStep[kAxisY] == kScrollArrived) {
+        play.scrollStep[kAxisX] = kScrollStart;
+        play.scrollStep[kAxisY] = kScrollStart;
         play.scrolling = 0;
     }
 }

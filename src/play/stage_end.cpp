@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
-#include "app/shell.h"
+#include "base/assets.h"
+#include "base/scene.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
-#include "front/assets.h"
-#include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/damage.h"
@@ -16,6 +15,7 @@
 #include "stage/stage_record.h"
 
 StageEndState stageEnd;
+uint8_t PendingNotice[4] = {};
 
 namespace {
 
@@ -35,17 +35,17 @@ double PictureScale() { return 1.5 + 0.016025 * double(stageEnd.resultAngle); }
 double PictureRadians() { return double(stageEnd.resultAngle) * double(kPi) / 180.0; }
 
 void DrawClearPicture() {
-    SetBlend(1, stageEnd.resultAlpha);
+    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[19], 1);
-    SetBlend(2, 255 - stageEnd.resultAlpha);
+    SetBlend(kBlendAdd, 255 - stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[20], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 void DrawGameOverPicture() {
-    SetBlend(1, stageEnd.resultAlpha);
+    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[21], 1);
-    SetBlend(0, 0);
+    SetBlend(kBlendNone, 0);
 }
 
 // One frame of the picture's fade-in; true once it has finished.
@@ -77,11 +77,7 @@ int32_t AddScore(int32_t total, int32_t add) {
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for
 // the next stage.
 void FadeOutAndLeave(bool cleared) {
-    DrawFadeVeil(TransitionAlpha);
-    if (TransitionAlpha < 255) {
-        TransitionAlpha += 10;
-        return;
-    }
+    if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
     DrawImage(5, 705, EffectImage[3], 1);
     for (int& active : play.ballActive) active = 0;
@@ -92,14 +88,15 @@ void FadeOutAndLeave(bool cleared) {
         save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
     ResetPlayForLeaving();
 
-    if (cleared && PlayingStageFile == 0) RecordClear(rowSelection[1]);
+    if (cleared && PlayingStageFile == 0)
+        RecordClear(play.source.area, play.source.RecordedStage());
 
     ClearBullets();
 
     if (PlayingStageFile == 0) {
-        SwapImageSet(11);
-        PlayMusic(0);
-        PlayMusic(3);
+        SwapImageSet(kSetSelect);
+        PlayMusic(kMusicStop);
+        PlayMusic(kMusicSelect);
     } else if (PlayingStageFile == kPlayingEditorTest) {
         SceneId = kSceneEditor;
     } else {
@@ -115,100 +112,100 @@ void ResetPlayForLeaving() {
     play.viewX = 0;
     play.viewY = 0;
     play.stageReady = 0;
-    play.playPhase = 0;
+    play.playPhase = kPhaseRunning;
     play.scrolling = 0;
     for (int axis = 0; axis < 2; ++axis) {
-        play.scrollStep[axis] = 0;
+        play.scrollStep[axis] = kScrollStart;
         play.scrollTarget[axis] = 0;
     }
-    play.damageState = 0;
-    damageBomb.bombState = 0;
+    play.damageState = kDamageIdle;
+    damageBomb.bombState = kBombIdle;
     stageEnd.resultAlpha = 0;
     stageEnd.jingleWaitFrames = 0;
 
-    SetWindowTitle("ミルトヴァン Ver1.0.1");
-    SwapImageSet(0);
+    ShowGameTitle();
+    SwapImageSet(kSetFreeStage);
     ShowPointer(1);  // the menus are worked with the mouse again
 }
 
 void LeaveTestPlay() {
     ResetPlayForLeaving();
     ClearBullets();
-    PlayMusic(0);
+    PlayMusic(kMusicStop);
     if (TransitionAlpha < 255) TransitionAlpha = 255;
     SceneId = kSceneEditor;
 }
 
 void EnterClearPicture() {
-    PlaySound(SoundEffect[9], kPlayOnce);
-    PlayMusic(0);
+    PlaySound(SoundEffect[kSoundClearJingle], kPlayOnce);
+    PlayMusic(kMusicStop);
     ResetEndPicture();
-    play.playPhase = 10;
+    play.playPhase = kPhaseClearPicture;
 }
 
 void EnterGameOverPicture() {
-    PlaySound(SoundEffect[10], kPlayOnce);
-    PlayMusic(0);
+    PlaySound(SoundEffect[kSoundGameOverJingle], kPlayOnce);
+    PlayMusic(kMusicStop);
     ResetEndPicture();
-    play.playPhase = 100;
+    play.playPhase = kPhaseGameOverPicture;
 }
 
 void RunClearSequence() {
     int& y = stageEnd.bannerY;
     switch (play.playPhase) {
-        case 1:
-            PlaySound(SoundEffect[8], kPlayOnce);
+        case kPhaseClearMet:
+            PlaySound(SoundEffect[kSoundClearBanner], kPlayOnce);
             SetSoundVolume(kMusicDucked, MusicHandle);
             y = kBannerTop;
-            play.playPhase = 2;
+            play.playPhase = kPhaseBanner1In;
             break;
-        case 2:
-        case 5:
-            DrawBanner(play.playPhase == 2 ? 22 : 23, y);
+        case kPhaseBanner1In:
+        case kPhaseBanner2In:
+            DrawBanner(play.playPhase == kPhaseBanner1In ? 22 : 23, y);
             if (y < kBannerRest) {
                 y += kBannerSlide;
             } else {
                 play.playPhase += 1;
             }
             break;
-        case 3:
-        case 6:
-            DrawBanner(play.playPhase == 3 ? 22 : 23, kBannerRest);
+        case kPhaseBanner1Rest:
+        case kPhaseBanner2Rest:
+            DrawBanner(play.playPhase == kPhaseBanner1Rest ? 22 : 23, kBannerRest);
             y += 1;
             if (y > kBannerRestEnd) {
                 y = kBannerRest;
                 play.playPhase += 1;
             }
             break;
-        case 4:
+        case kPhaseBanner1Out:
             DrawBanner(22, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = 5;
+                play.playPhase = kPhaseBanner2In;
             }
             break;
-        case 7:
+        case kPhaseBanner2Out:
             DrawBanner(23, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = -1;
+                play.playPhase = kPhaseClearWait;
                 SetSoundVolume(255, MusicHandle);
             }
             break;
-        case -1:
+        case kPhaseClearWait:
             if (KeyHold[kKeyEnter] == 1 || play.classLeft[0] + play.classLeft[2] == 0) {
                 EnterClearPicture();
             }
             break;
-        case 10:
+        case kPhaseClearPicture:
             DrawClearPicture();
-            if (PictureFadedIn()) play.playPhase = 11;
+            if (PictureFadedIn()) play.playPhase = kPhaseClearShown;
             break;
-        case 11:
+        case kPhaseClearShown:
             DrawClearPicture();
-            if (JingleHolds(9)) break;
+            if (JingleHolds(kSoundClearJingle)) break;
             FadeOutAndLeave(true);
             break;
         default:
@@ -218,13 +215,13 @@ void RunClearSequence() {
 
 void RunGameOverSequence() {
     switch (play.playPhase) {
-        case 100:
+        case kPhaseGameOverPicture:
             DrawGameOverPicture();
-            if (PictureFadedIn()) play.playPhase = 101;
+            if (PictureFadedIn()) play.playPhase = kPhaseGameOverShown;
             break;
-        case 101:
+        case kPhaseGameOverShown:
             DrawGameOverPicture();
-            if (JingleHolds(10)) break;
+            if (JingleHolds(kSoundGameOverJingle)) break;
             FadeOutAndLeave(false);
             break;
         default:
@@ -331,8 +328,7 @@ void OpenEverything() {
 
 }  // namespace
 
-void RecordClear(int s) {
-    const int a = ShownArea();
+void RecordClear(int a, int s) {
     for (const ClearRow& row : kClearRows) {
         if (row.area != a || s < row.firstStage || s > row.lastStage) continue;
         switch (row.opens) {

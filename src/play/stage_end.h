@@ -1,6 +1,8 @@
 // The stage end: clear banners, the clear and game-over pictures, fade-out and progress.
 #pragma once
 
+#include <cstdint>
+
 struct StageEndState {
     int bannerY = 0;           // centre y of the sliding banner; also its rest timer
     int resultAlpha = 0;       // fade-in level of the clear / game-over picture, 0..260
@@ -19,8 +21,11 @@ void ResetPlayForLeaving();
 // Ends a test play from the editor at once (Escape, the window closing): the play state reset
 // and SceneId back to the editor, which restores the stage it handed over.
 void LeaveTestPlay();
-// Records a clear of regular stage s of the shown area: unlock flags and PendingNotice.
-void RecordClear(int s);
+// What the last clear opened, raised by RecordClear and shown (and cleared) by the stage
+// select: 0 new regular stage, 1 new area, 2 new hidden stage, 3 everything unlocked.
+extern uint8_t PendingNotice[4];
+// Records a clear of regular stage s of `area`: unlock flags and PendingNotice.
+void RecordClear(int area, int s);
 
 // Resets the clear / game-over picture (angle and alpha 0) when a sequence is entered.
 inline void ResetEndPicture() {
@@ -28,9 +33,10 @@ inline void ResetEndPicture() {
     stageEnd.resultAlpha = 0;
     stageEnd.jingleWaitFrames = 0;
 }
-// Enters the clear picture (playPhase 10): clear jingle, music stopped, picture reset.
+// Enters the clear picture (kPhaseClearPicture): clear jingle, music stopped, picture reset.
 void EnterClearPicture();
-// Enters the game-over picture (playPhase 100): game-over jingle, music stopped, picture reset.
+// Enters the game-over picture (kPhaseGameOverPicture): game-over jingle, music stopped, picture
+// reset.
 void EnterGameOverPicture();
 
 // A jingle reported as playing for longer than this no longer holds the scene (a stuck

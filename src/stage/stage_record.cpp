@@ -5,45 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
 
 StageRecord stage;
 StageDialogState stageDialog;
-
-// ---- block classes ----
-
-// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
-// clang-format off
-const int32_t BlockClass[kBlockTypes] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0-9
-    1, 2, 1, 2, 2, 2, 1, 1, 1, 1,  // 10-19
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 50-59
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 60-69
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 70-79
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 80-89
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 90-99
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 100-109
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 110-119
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 120-129
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 130-139
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 140-149
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 150-159
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 160-169
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 170-179
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 180-189
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 190-199
-};
-// clang-format on
-
-int BlockClassOf(int32_t type) {
-    if (type < 0 || type >= kBlockTypes) return 1;
-    return BlockClass[type];
-}
 
 // ---- neighbour flags ----
 
@@ -192,6 +160,42 @@ long ReadStageFile(const std::string& hostPath) {
     return long(file.bytes.size());
 }
 
+StageLoad CheckStageBytes(const std::string& bytes, int32_t* stored, int32_t* computed) {
+    if (bytes.size() != sizeof(StageRecord)) return StageLoad::WrongSize;
+    // The check sum is computed on the shared record; borrow it and give it back.
+    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
+    std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
+    const int32_t storedSum = stage.checkSum, computedSum = ComputeCheckSum();
+    stage = *keep;
+    if (stored) *stored = storedSum;
+    if (computed) *computed = computedSum;
+    return storedSum == computedSum ? StageLoad::Loaded : StageLoad::BadCheckSum;
+}
+
+StageLoad LoadStageFile(const std::string& hostPath) {
+    // Read one byte past a record, so that a longer file shows as the wrong size.
+    HostFile file;
+    if (!ReadHostFile(hostPath, sizeof(StageRecord) + 1, &file)) return StageLoad::Unreadable;
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
+    const StageLoad result = CheckStageBytes(bytes);
+    if (result == StageLoad::Loaded) std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
+    return result;
+}
+
+const char* StageLoadProblem(StageLoad result) {
+    switch (result) {
+        case StageLoad::Loaded:
+            return "";
+        case StageLoad::Unreadable:
+            return "the stage file cannot be opened";
+        case StageLoad::WrongSize:
+            return "the file is not a stage file (wrong size)";
+        case StageLoad::BadCheckSum:
+            return "the stage file fails its check (damaged or changed outside the editor)";
+    }
+    return "";
+}
+
 bool WriteStageFile(const std::string& hostPath) {
     return WriteBytesAtomic(hostPath, &stage, sizeof stage);
 }
@@ -235,7 +239,5 @@ int StageFileDialog(int mode) {
     std::string path;
     if (ChooseStageFile(mode, &path) != 1) return 0;
     if (mode == 0) return WriteStageFile(path) ? 1 : -1;
-    // A file shorter than a record (an empty one too) is no stage file, whatever the record
-    // left in memory from the last stage would say to the check.
-    return ReadStageFile(path) == long(sizeof(StageRecord)) ? 1 : -1;
+    return LoadStageFile(path) == StageLoad::Loaded ? 1 : -1;
 }

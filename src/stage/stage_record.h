@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/host_files.h"
+#include "stage/block_catalogue.h"
 
 constexpr int kBlockSlots = 4096;
 constexpr int kTriggerSlots = 256;
@@ -64,11 +65,6 @@ static_assert(sizeof(StageRecord) == kStageFileSize);
 // The one stage record of the run.
 extern StageRecord stage;
 
-// Class of every block type code: 0 bullet and breakable, 1 unbreakable, 2 special.
-extern const int32_t BlockClass[kBlockTypes];
-// Class of any code; codes outside 0..199 count as unbreakable (class 1).
-int BlockClassOf(int32_t type);
-
 // Start values of an empty stage.
 constexpr int32_t kDefaultScrollSpeedMax = 8;
 constexpr int32_t kDefaultLives = 5;
@@ -102,10 +98,27 @@ bool AreNeighbours(float xi, float yi, float xj, float yj, int flag);
 int32_t ComputeCheckSum();
 void ResetStageRecord();
 
-// Whole-record read of a stage file into `stage`: the bytes present replace the start of the
-// record. Returns the number of bytes read, -1 when the file does not open or is not a regular
-// file (a folder, FIFO or device).
+// The unchecked read beneath LoadStageFile, kept for the built-in stages (which get no check):
+// the bytes present replace the start of the record. Returns the number of bytes read, -1 when the
+// file does not open or is not a regular file (a folder, FIFO or device).
 long ReadStageFile(const std::string& hostPath);
+// How loading a chosen stage file went.
+enum class StageLoad {
+    Loaded,       // exactly a record, check sum right: now in `stage`
+    Unreadable,   // missing, not a regular file, or not readable
+    WrongSize,    // not exactly kStageFileSize bytes (an empty or short file too)
+    BadCheckSum,  // the stored check sum does not hold
+};
+// Whether these bytes are a stage file the game opens: exactly a record, with a check sum that
+// holds (Loaded; `stage` is left as it was). `stored` and `computed` get the two sums when the
+// size is right.
+StageLoad CheckStageBytes(const std::string& bytes, int32_t* stored = nullptr,
+                          int32_t* computed = nullptr);
+// The one way a chosen stage file becomes the stage (title menu, editor, playtest): only a whole
+// record whose check sum holds is taken; on any other result the record is left as it was.
+StageLoad LoadStageFile(const std::string& hostPath);
+// One line for people, saying why a load did not take the file; empty for Loaded.
+const char* StageLoadProblem(StageLoad result);
 // Atomic whole-record write of `stage` (WriteBytesAtomic). False when the file cannot be written.
 bool WriteStageFile(const std::string& hostPath);
 
@@ -117,9 +130,9 @@ struct StageDialogState {
 };
 extern StageDialogState stageDialog;
 
-// Mode 0: save dialog and write; mode 1: open dialog and read. Returns 1 when a file was chosen
-// (and read or written), 0 when the chooser was cancelled, -1 when the chosen file could not be
-// read or written.
+// Mode 0: save dialog and write; mode 1: open dialog and LoadStageFile. Returns 1 when a file
+// was chosen (and loaded or written), 0 when the chooser was cancelled, -1 when the chosen file
+// could not be loaded or written.
 int StageFileDialog(int mode);
 // The chooser alone with the shared settings (mode 0 save, 1 open); 1 and the chosen path, or 0
 // on cancel.

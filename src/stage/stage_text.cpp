@@ -405,18 +405,15 @@ std::string WithoutByteOrderMark(const std::string& text) {
 }  // namespace
 
 bool StageBytesOpen(const std::string& bytes, std::string* why) {
-    if (bytes.size() != size_t(kStageFileSize)) {
+    int32_t stored = 0, computed = 0;
+    const StageLoad result = CheckStageBytes(bytes, &stored, &computed);
+    if (result == StageLoad::Loaded) return true;
+    if (result == StageLoad::WrongSize) {
         if (why)
             *why = "the file is " + std::to_string(bytes.size()) + " bytes, not " +
                    std::to_string(kStageFileSize);
         return false;
     }
-    // The check sum is computed on the shared record; borrow it and give it back.
-    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
-    std::memcpy(&stage, bytes.data(), sizeof(StageRecord));
-    const int32_t stored = stage.checkSum, computed = ComputeCheckSum();
-    stage = *keep;
-    if (stored == computed) return true;
     if (why)
         *why = "the check sum does not hold (stored " + std::to_string(stored) + ", computed " +
                std::to_string(computed) + ")";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "stage/stage_record.h"
 
 // Builds a record from stage text: the fields the text gives, then the neighbour flags and the

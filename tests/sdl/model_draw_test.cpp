@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "front/assets.h"
+#include "base/assets.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/kit.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
 #include "tools/campaign/stage_bot.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "app/shell.h"
+#include "base/assets.h"
+#include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
-#include "front/assets.h"
 #include "front/front_state.h"
-#include "front/system_files.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/input.h"
@@ -112,8 +112,6 @@ Result PlayStage(const StageRecord& record, const Options& o) {
     // As the stage select hands over to play.
     stage = record;
     stage.lives = o.lives;
-    rowSelection[0] = o.area;
-    rowSelection[1] = o.stageNo;
     play.introPage = 10;
     EnterPlay(PlaySource::Builtin(0, o.area, o.stageNo));
 

@@ -49,7 +49,7 @@ struct Options {
     int maxFrames = 60000;
     // Gives up when no block has broken for this many frames.
     int quietFrames = 16000;
-    // Where the stage select would have been: RecordClear works on these.
+    // The stage played, as the stage select hands it to play: a clear is recorded for it.
     int area = 0;
     int stageNo = 0;
 };

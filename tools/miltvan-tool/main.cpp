@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/archive.h"
 #include "kit/host_files.h"
 #include "render.h"

@@ -13,7 +13,7 @@
 
 #include "app/playback.h"
 #include "app/shell.h"
-#include "front/assets.h"
+#include "base/assets.h"
 #include "kit/folders.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
@@ -137,21 +137,10 @@ bool AbsolutePath(const char* given, std::string* out) {
     return true;
 }
 
-// Reads the stage file into the record the way the title menu takes one: whole, and with its
-// check sum right. Returns an error text, or nullptr.
-const char* LoadStage(const std::string& path) {
-    const long n = ReadStageFile(path);
-    if (n < 0) return "the stage file cannot be opened";
-    if (n != kStageFileSize) return "the file is not a stage file (wrong size)";
-    if (ComputeCheckSum() != stage.checkSum)
-        return "the stage file fails its check (damaged or changed outside the editor)";
-    return nullptr;
-}
-
 // As the title menu hands a stage file over to play (a playback enters play itself).
 void ShowStageFile() {
-    SetWindowTitle("ミルトヴァン Ver1.0.1 エディットステージ");
-    SwapImageSet(13);
+    ShowGameTitle("エディットステージ");
+    SwapImageSet(kSetStageFile);
 }
 
 // Plays the stage live until it hands over, Escape or a closed window.
@@ -251,8 +240,10 @@ int main(int argc, char** argv) {
         std::fputs("miltvan-playtest: the game window cannot be opened\n", stderr);
         return 1;
     }
-    if (const char* error = LoadStage(path)) {
-        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile, error);
+    // The same load as the title menu's and the editor's: whole, and with its check sum right.
+    if (const StageLoad loaded = LoadStageFile(path); loaded != StageLoad::Loaded) {
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile,
+                     StageLoadProblem(loaded));
         KitEnd();
         return 1;
     }

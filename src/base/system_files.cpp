@@ -1,6 +1,6 @@
 // Reading the stage catalogue and the save record, where the save record lives, and the
 // first-run defaults.
-#include "front/system_files.h"
+#include "base/system_files.h"
 
 #include <sys/stat.h>
 

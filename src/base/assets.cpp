@@ -1,10 +1,9 @@
 // The asset catalogue: what is loaded at start-up, the swappable image sets and the music track.
-#include "front/assets.h"
+#include "base/assets.h"
 
 #include <cstdio>
 
-#include "front/front_state.h"
-#include "front/system_files.h"
+#include "base/system_files.h"
 #include "kit/kit.h"
 
 int BackgroundModel = 0;
@@ -40,9 +39,7 @@ void LoadEffect(int slot) {
     EffectImage[slot] = LoadImage(path);
 }
 
-void FreeEffect(int slot) {
-    FreeImage(EffectImage[slot]);
-}
+void FreeEffect(int slot) { FreeImage(EffectImage[slot]); }
 
 // Slots 1, 4, 5, 7 and 11 are wave files; the rest are MP3.
 bool SoundIsWave(int slot) {
@@ -148,10 +145,10 @@ void EnterStageImageSet(int kind, int area, int stageNo) {
     // music before the picture loads, as it always has.
     // clang-format off
     switch (catalogue.stageBackdrop[flat]) {
-        case 0: LoadBackdrop(1); LoadField(1); PlayMusic(0); PlayMusic(4); break;
-        case 1: LoadBackdrop(2); LoadField(2); PlayMusic(0); PlayMusic(5); break;
-        case 2: LoadBackdrop(3); LoadField(3); PlayMusic(0); PlayMusic(6); break;
-        case 3: PlayMusic(0); PlayMusic(7); LoadBackdrop(4); LoadField(4); break;
+        case 0: LoadBackdrop(1); LoadField(1); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop0); break;
+        case 1: LoadBackdrop(2); LoadField(2); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop1); break;
+        case 2: LoadBackdrop(3); LoadField(3); PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop2); break;
+        case 3: PlayMusic(kMusicStop); PlayMusic(kMusicBackdrop3); LoadBackdrop(4); LoadField(4); break;
         default: break;
     }
     // clang-format on
@@ -159,12 +156,12 @@ void EnterStageImageSet(int kind, int area, int stageNo) {
 
 void SwapImageSet(int code) {
     switch (code) {
-        case 0:
+        case kSetFreeStage:
             if (backdropHeld) FreeImage(StageBackdrop);
             backdropHeld = false;
             FreeField();
             break;
-        case 2:
+        case kSetFreeEditor:
             for (int slot : kEditorEffects) {
                 if (EffectImage[slot] != 0) {
                     FreeEffect(slot);
@@ -172,34 +169,28 @@ void SwapImageSet(int code) {
                 }
             }
             break;
-        case 5:
+        case kSetFreeOpening:
             FreeEffect(1);
             FreeEffect(2);
             break;
-        case 7:
+        case kSetOpening:
             LoadEffect(1);
             LoadEffect(2);
             break;
-        case 10:
+        case kSetEditor:
             for (int slot : kEditorEffects) {
                 // Entering the editor twice without leaving it must not leak the first set.
                 if (EffectImage[slot] > 0) FreeEffect(slot);
                 LoadEffect(slot);
             }
             break;
-        case 12: {
-            int row = CurrentSelectRow();
-            int kind = row == 2 ? 2 : 0;
-            int stageNo = (row >= 0 && row <= 2) ? rowSelection[row] : rowSelection[1];
-            EnterStageImageSet(kind, ShownArea(), stageNo);
-            break;
-        }
-        case 13:
-            PlayMusic(0);
-            PlayMusic(9);
+        case kSetStageFile:
+            PlayMusic(kMusicStop);
+            PlayMusic(kMusicStageFile);
             LoadBackdrop(0);
             FreeField();  // a stage file plays over effect image 38
             break;
+        // 12, the chosen stage's backdrop and music, needs the stage: EnterStageImageSet.
         default:  // 1, 3, 4, 6, 8, 9, 11: sets without pictures
             break;
     }
