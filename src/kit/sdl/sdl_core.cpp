@@ -3,7 +3,9 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "kit/kit.h"
@@ -178,11 +180,82 @@ int MouseToLogical(int* x, int* y, Uint32* buttons) {
     int wx = 0, wy = 0;
     Uint32 b = SDL_GetMouseState(&wx, &wy);
     if (buttons) *buttons = b;
+    if (C().canvas) {
+        WindowToFrame(wx, wy, x, y);
+        return 0;
+    }
     float lx = float(wx), ly = float(wy);
     if (C().renderer) SDL_RenderWindowToLogical(C().renderer, wx, wy, &lx, &ly);
     *x = int(SDL_floorf(lx));
     *y = int(SDL_floorf(ly));
     return 0;
+}
+
+// Mouse events carry frame pixels, as the kit's own mouse position does: the dialogs' event
+// loops hit-test their buttons with them. Runs as the event is queued.
+int MouseEventsToFrame(void*, SDL_Event* e) {
+    if (!C().canvas) return 1;
+    switch (e->type) {
+        case SDL_MOUSEMOTION:
+            WindowToFrame(e->motion.x, e->motion.y, &e->motion.x, &e->motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            WindowToFrame(e->button.x, e->button.y, &e->button.x, &e->button.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            WindowToFrame(e->wheel.mouseX, e->wheel.mouseY, &e->wheel.mouseX, &e->wheel.mouseY);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+// The frame as drawn so far, scaled into the window's output with bars around it.
+void PresentCanvas() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    SDL_SetRenderTarget(r, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+        c.outputW = w;
+        c.outputH = h;
+    }
+    const FramePlacement place = PlaceFrame(c.outputW, c.outputH);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_SetTextureScaleMode(c.canvas, place.scaleMode);
+    SDL_RenderCopy(r, c.canvas, nullptr, &place.dst);
+    SDL_RenderPresent(r);
+    SDL_SetRenderTarget(r, c.canvas);
+}
+
+// Makes the frame's canvas and draws into it from now on; without one (a renderer that cannot
+// draw into a texture) SDL's logical size scales every drawing instead.
+void StartCanvas() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    // The software renderer copies fastest between surfaces of one layout.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (c.softwareRenderer) {
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(c.window);
+        if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(windowFormat) == 32)
+            format = windowFormat;
+    }
+    c.canvas = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (c.canvas) SDL_SetTextureBlendMode(c.canvas, SDL_BLENDMODE_NONE);
+    if (c.canvas && SDL_SetRenderTarget(r, c.canvas) != 0) {
+        SDL_DestroyTexture(c.canvas);
+        c.canvas = nullptr;
+    }
+    if (!c.canvas) {
+        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
+        return;
+    }
+    SDL_GetRendererOutputSize(r, &c.outputW, &c.outputH);
+    SDL_AddEventWatch(MouseEventsToFrame, nullptr);
 }
 
 int KitButtons(Uint32 b) {
@@ -216,7 +289,82 @@ void FixX11Title(SDL_Window* window, const std::string& title) {
 #endif
 }
 
+// Full screen is a request to the window manager; on a bare X server (no manager) nobody acts
+// on it and the window keeps its old size while SDL draws for the whole screen, which crops the
+// picture. There the window is made to cover its screen directly.
+void CoverScreenWithoutWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                       SDL_WINDOW_FULLSCREEN_DESKTOP)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                           AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        if (got == Success && type != None && count > 0) return;  // a manager handles it
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, unsigned(bounds.w),
+                      unsigned(bounds.h));
+    XFlush(display);
+#else
+    (void)window;
+#endif
+}
+
 }  // namespace
+
+FramePlacement PlaceFrame(int outW, int outH) {
+    FramePlacement place{{0, 0, kScreenW, kScreenH}, SDL_ScaleModeNearest};
+    if (outW <= 0 || outH <= 0) return place;
+    const double fit = std::min(double(outW) / kScreenW, double(outH) / kScreenH);
+    const int whole = int(fit);
+    // A whole multiple that leaves at most a sixteenth of the fitted size unused stays sharp
+    // (a window a few pixels larger than twice the frame); below that, smooth scaling fills the
+    // window better than a small sharp picture in wide bars would.
+    if (whole >= 1 && whole * 16 >= fit * 15) {
+        place.dst.w = kScreenW * whole;
+        place.dst.h = kScreenH * whole;
+    } else if (outW * kScreenH <= outH * kScreenW) {
+        place.dst.w = outW;
+        place.dst.h = std::max(1, (outW * kScreenH + kScreenW / 2) / kScreenW);
+        place.scaleMode = SDL_ScaleModeLinear;
+    } else {
+        place.dst.h = outH;
+        place.dst.w = std::max(1, (outH * kScreenW + kScreenH / 2) / kScreenH);
+        place.scaleMode = SDL_ScaleModeLinear;
+    }
+    place.dst.x = (outW - place.dst.w) / 2;
+    place.dst.y = (outH - place.dst.h) / 2;
+    return place;
+}
+
+void WindowToFrame(int wx, int wy, int* fx, int* fy) {
+    const auto& c = C();
+    int winW = 0, winH = 0;
+    if (c.window) SDL_GetWindowSize(c.window, &winW, &winH);
+    // Window points to output pixels: they differ on a high-DPI screen.
+    double px = wx, py = wy;
+    if (winW > 0 && winH > 0) {
+        px = (wx + 0.5) * c.outputW / winW;
+        py = (wy + 0.5) * c.outputH / winH;
+    }
+    const SDL_Rect d = PlaceFrame(c.outputW, c.outputH).dst;
+    const int x = int(std::floor((px - d.x) * kScreenW / d.w));
+    const int y = int(std::floor((py - d.y) * kScreenH / d.h));
+    *fx = std::clamp(x, 0, kScreenW - 1);
+    *fy = std::clamp(y, 0, kScreenH - 1);
+}
 
 int KitKeyOf(SDL_Scancode code) {
     for (const KeyPair& p : kKeyTable)
@@ -267,8 +415,10 @@ int SetScreenMode(int, int, int, int) {
 
 int ChangeWindowMode(int windowed) {
     C().config.windowed = windowed;
-    if (C().window)
+    if (C().window) {
         SDL_SetWindowFullscreen(C().window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdlkit::CoverScreenWithoutWindowManager(C().window);
+    }
     return 0;
 }
 
@@ -333,7 +483,9 @@ int KitInit() {
     SDL_RendererInfo info;
     c.softwareRenderer =
         SDL_GetRendererInfo(c.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    SDL_RenderSetLogicalSize(c.renderer, sdlkit::kScreenW, sdlkit::kScreenH);
+    sdlkit::StartCanvas();
+    // Below this the menus' text would be too small to read.
+    SDL_SetWindowMinimumSize(c.window, sdlkit::kScreenW / 4, sdlkit::kScreenH / 4);
     if (SDL_Surface* icon = sdlkit::MakeIcon()) {
         SDL_SetWindowIcon(c.window, icon);
         SDL_FreeSurface(icon);
@@ -341,10 +493,10 @@ int KitInit() {
     // After the renderer: making one may have made the X window anew.
     sdlkit::FixX11Title(c.window, c.config.title);
     SDL_ShowWindow(c.window);
+    sdlkit::CoverScreenWithoutWindowManager(c.window);
     SDL_ShowCursor(c.pointerShown ? SDL_ENABLE : SDL_DISABLE);
-    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(c.renderer);
-    SDL_RenderPresent(c.renderer);
+    ClearScreen();
+    PresentFrame();
     // Each run of the program plays differently; a run that must repeat seeds again.
     SeedRandom(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
     c.closed = false;
@@ -376,8 +528,13 @@ int KitEnd() {
     sdlkit::FreeTextCache();
     sdlkit::FreeAllImages();
     sdlkit::FreeAllModels();
+    if (c.canvas) {
+        SDL_DelEventWatch(sdlkit::MouseEventsToFrame, nullptr);
+        SDL_DestroyTexture(c.canvas);
+    }
     if (c.renderer) SDL_DestroyRenderer(c.renderer);
     if (c.window) SDL_DestroyWindow(c.window);
+    c.canvas = nullptr;
     c.renderer = nullptr;
     c.window = nullptr;
     c.started = false;
@@ -417,7 +574,10 @@ int ClearScreen() {
 
 int PresentFrame() {
     if (!C().renderer) return -1;
-    SDL_RenderPresent(C().renderer);
+    if (C().canvas)
+        sdlkit::PresentCanvas();
+    else
+        SDL_RenderPresent(C().renderer);
     return 0;
 }
 

@@ -191,7 +191,7 @@ class Chooser {
             if (result < 0) {
                 back.Draw();
                 Draw();
-                SDL_RenderPresent(C().renderer);
+                PresentFrame();
             }
         }
         if (filterIndex) *filterIndex = filter_;
@@ -468,7 +468,7 @@ Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function
         Text(box.x + 24, box.y + 82, kDim, 13, "The file already exists. Replace it?");
         Button(yes, "はい", "Y", Inside(mx, my, yes));
         Button(no, "いいえ", "N", Inside(mx, my, no));
-        SDL_RenderPresent(C().renderer);
+        PresentFrame();
     }
 }
 
@@ -524,7 +524,7 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
             Fill(mx, by + boxH + 2, w, 22, Rgba{10, 14, 30, 235});
             Text(mx + 6, by + boxH + 4, kWarn, 16, bounds);
         }
-        SDL_RenderPresent(C().renderer);
+        PresentFrame();
     }
 }
 
@@ -605,7 +605,7 @@ bool RunMessageBox(const char* title, const char* text) {
         for (size_t i = 0; i < lines.size(); ++i)
             Text(box.x + textX, box.y + 64 + int(i) * kLineH, kText, kTextSize, lines[i]);
         Button(ok, "OK", nullptr, Inside(mx, my, ok));
-        SDL_RenderPresent(C().renderer);
+        PresentFrame();
     }
 }
 

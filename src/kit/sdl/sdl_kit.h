@@ -36,9 +36,26 @@ struct Core {
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
     bool pointerShown = true;  // as the game last set it
+    // The game's 1024 x 768 frame: every drawing lands here, and PresentFrame scales it into the
+    // window. Null when the renderer cannot draw into a texture; SDL's logical size then scales.
+    SDL_Texture* canvas = nullptr;
+    int outputW = kScreenW, outputH = kScreenH;  // the window's size in pixels at the last present
 };
 
 Core& C();
+
+// Where the 1024 x 768 frame goes in a renderer output of outW x outH pixels (the renderer's
+// output size, which on a high-DPI screen is larger than the window's size in points): as large
+// as fits, centred, with black bars on the other sides; a whole multiple of the frame is scaled
+// sharply (nearest), any other size smoothly (linear).
+struct FramePlacement {
+    SDL_Rect dst;
+    SDL_ScaleMode scaleMode;
+};
+FramePlacement PlaceFrame(int outW, int outH);
+// A point in window coordinates (SDL's mouse positions) as a frame pixel; a point over a bar or
+// outside the window clamps to the frame's nearest edge.
+void WindowToFrame(int wx, int wy, int* fx, int* fy);
 
 // Kit key code of an SDL scancode, 0 when the kit has none.
 int KitKeyOf(SDL_Scancode code);
