@@ -61,12 +61,24 @@ bool AnyArrowDown() {
     return false;
 }
 
+// The share of full speed a stick axis asks for: nothing at the dead zone's edge, all of it at
+// full tilt, so a gentle push steers finely.
+double StickShare(int32_t axis) {
+    if (axis == 0) return 0.0;
+    const double travel = double(axis < 0 ? -int64_t(axis) : int64_t(axis)) - kStickDeadZone;
+    double share = travel / double(kPadStickMax - kStickDeadZone);
+    if (share < 0.0) share = 0.0;
+    if (share > 1.0) share = 1.0;
+    return axis < 0 ? -share : share;
+}
+
 void SteerPaddle() {
     bool keys = true;
+    const bool stick = Input.stickX != 0 || Input.stickY != 0;
     if (play.keyboardSteering == 0) {
         play.paddleX = float(play.mouseX);
         play.paddleY = float(play.mouseY);
-        if (AnyArrowDown())
+        if (AnyArrowDown() || stick)
             play.keyboardSteering = 1;
         else
             keys = false;
@@ -80,6 +92,10 @@ void SteerPaddle() {
             if (!KeyDown(k.key)) continue;
             play.paddleX = float(double(play.paddleX) + k.dx * step);
             play.paddleY = float(double(play.paddleY) + k.dy * step);
+        }
+        if (stick) {
+            play.paddleX = float(double(play.paddleX) + StickShare(Input.stickX) * step);
+            play.paddleY = float(double(play.paddleY) + StickShare(Input.stickY) * step);
         }
     }
     if (play.paddleX < kPaddleMinX) play.paddleX = kPaddleMinX;

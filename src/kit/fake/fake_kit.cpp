@@ -386,3 +386,13 @@ int ShowErrorBox(const char* title, const char* text) {
     K().errorBoxes.push_back(std::string(title) + "\n" + text);
     return 0;
 }
+
+// ---- the game pad, as the test sets it (fake::PressPad, fake::TiltStick) ----
+
+int GetPadState(int* buttons, int* stickX, int* stickY) {
+    if (buttons) *buttons = K().padButtons;
+    if (stickX) *stickX = K().stickX;
+    if (stickY) *stickY = K().stickY;
+    return 0;
+}
+int PadLastUsed() { return K().padLastUsed; }

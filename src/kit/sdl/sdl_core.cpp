@@ -391,9 +391,11 @@ void LatchHeldInput() {
     Uint32 b = 0;
     MouseToLogical(&x, &y, &b);
     C().buttonsLatched = KitButtons(b);
+    LatchPads();
 }
 
 bool HandleCommonEvent(const SDL_Event& e) {
+    NotePadEvent(e);
     if (e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
         C().closed = true;
@@ -502,6 +504,7 @@ int KitInit() {
     c.closed = false;
     c.started = true;
     sdlkit::StartSound();
+    sdlkit::StartPads();
     return 0;
 }
 
@@ -524,6 +527,7 @@ int SetFontSize(int size) {
 
 int KitEnd() {
     auto& c = C();
+    sdlkit::EndPads();
     sdlkit::EndSound();
     sdlkit::FreeTextCache();
     sdlkit::FreeAllImages();
@@ -549,6 +553,7 @@ int ProcessMessages() {
     auto& c = C();
     for (bool& t : c.keyTapped) t = false;
     c.buttonsTapped = 0;
+    sdlkit::ForgetPadTaps();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (sdlkit::HandleCommonEvent(e)) continue;

@@ -494,11 +494,27 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
                     if (*c >= '0' && *c <= '9' && typed.size() < 11) typed += *c;
                     if (*c == '-' && typed.empty()) typed += *c;
                 }
-            } else if (e.type == SDL_KEYDOWN) {
-                const SDL_Scancode k = e.key.keysym.scancode;
-                if (k == SDL_SCANCODE_BACKSPACE && !typed.empty()) typed.pop_back();
+            } else if (e.type == SDL_KEYDOWN || e.type == SDL_CONTROLLERBUTTONDOWN) {
+                const SDL_Scancode k =
+                    e.type == SDL_KEYDOWN ? e.key.keysym.scancode : SDL_SCANCODE_UNKNOWN;
+                const int pad = e.type == SDL_CONTROLLERBUTTONDOWN ? e.cbutton.button : -1;
+                if ((k == SDL_SCANCODE_BACKSPACE || pad == SDL_CONTROLLER_BUTTON_B) &&
+                    !typed.empty())
+                    typed.pop_back();
                 if (k == SDL_SCANCODE_ESCAPE && cancelFlag) return min - 1;
-                if (IsEnter(e)) {
+                // On a pad the d-pad counts: up and down by one, right and left by ten.
+                const int step = pad == SDL_CONTROLLER_BUTTON_DPAD_UP      ? 1
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_DOWN  ? -1
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 10
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_LEFT  ? -10
+                                                                           : 0;
+                if (step != 0) {
+                    const long long now = typed.empty() || typed == "-"
+                                              ? (long long)min
+                                              : std::strtoll(typed.c_str(), nullptr, 10) + step;
+                    typed = std::to_string(std::clamp(now, (long long)min, (long long)max));
+                }
+                if (IsEnter(e) || pad == SDL_CONTROLLER_BUTTON_A) {
                     char* end = nullptr;
                     const long long v = typed.empty() || typed == "-"
                                             ? (long long)min - 1
@@ -523,6 +539,14 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
             const int mx = std::clamp(bx, 0, kScreenW - w);
             Fill(mx, by + boxH + 2, w, 22, Rgba{10, 14, 30, 235});
             Text(mx + 6, by + boxH + 4, kWarn, 16, bounds);
+        }
+        if (PadLastUsed()) {
+            const char* hint = "十字 ±1 ±10   A 決定   B 消す";
+            const int w = TextWidth(hint, 14) + 12;
+            const int hx = std::clamp(bx, 0, kScreenW - w),
+                      hy = by - 24 >= 0 ? by - 24 : by + boxH + 26;
+            Fill(hx, hy, w, 20, Rgba{10, 14, 30, 235});
+            Text(hx + 6, hy + 2, kDim, 14, hint);
         }
         PresentFrame();
     }

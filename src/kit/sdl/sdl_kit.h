@@ -66,6 +66,16 @@ void LatchHeldInput();
 // Handles an event every loop must see (window close); true when it was a close.
 bool HandleCommonEvent(const SDL_Event& e);
 
+// Game pads (sdl_pad.cpp): opened at start and as they are plugged in, closed at the end.
+void StartPads();
+void EndPads();
+// Follows pads coming and going, their presses, and which device the player used last.
+void NotePadEvent(const SDL_Event& e);
+// Forgets the pad presses counted since the last ProcessMessages.
+void ForgetPadTaps();
+// Hides every pad button that is down now from the game until it is released.
+void LatchPads();
+
 // Maps the blend state to an SDL blend mode and alpha modulation.
 SDL_BlendMode CurrentBlend(Uint8* alpha);
 // True when the blend state makes every drawing invisible (alpha or additive at level 0).
