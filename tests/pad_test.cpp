@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "app/shell.h"
 #include "front/assets.h"
@@ -107,6 +108,26 @@ TEST_F(PadMenus, TitleOptionsAndStageSelectWorkWithTheDpadAndTwoButtons) {
     EXPECT_TRUE(PassUntil(kSceneTitle)) << "B went back from the stage select";
 }
 
+bool TextDrawn(const std::string& part) {
+    for (const fake::DrawCall& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Text && d.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(PadMenus, TheOptionsNameThePadsButtonsOnlyWhileThePadIsInUse) {
+    for (int n = 0; n < 4; ++n) TapPad(kPadDown);
+    TapPad(kPadA);
+    ASSERT_TRUE(PassUntil(kSceneOptions));
+    for (int n = 0; n < 40 && front.optionsStep != 1; ++n) Pass();
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[47]).empty()) << "the keyboard's footer is replaced";
+    EXPECT_TRUE(TextDrawn("戻る"));
+    EXPECT_EQ(fake::K().fontSize, 20) << "the game's font size is put back";
+    fake::K().padLastUsed = 0;  // a key or the mouse was used
+    Pass();
+    EXPECT_EQ(fake::DrawsOf(EffectImage[47]).size(), 1u);
+    EXPECT_FALSE(TextDrawn("戻る"));
+}
+
 class PadPlay : public ::testing::Test {
    protected:
     std::optional<playtest::Story> story;
@@ -151,6 +172,22 @@ TEST_F(PadPlay, TheStickSteersAtASpeedThatFollowsItsTilt) {
     story->Mouse(100, 700);
     story->Frames(2);
     EXPECT_FLOAT_EQ(play.paddleX, 100);
+}
+
+TEST_F(PadPlay, TheHowToPagesNameThePadsButtonsWhileThePadIsInUse) {
+    play.introPage = 0;
+    story->Frames(1);
+    EXPECT_FALSE(TextDrawn("次へ")) << "the keyboard's page alone";
+    const char* const perPage[3] = {"打ち出す", "ボム", "一時停止"};
+    fake::K().padLastUsed = 1;
+    for (int page = 0; page < 3; ++page) {
+        story->Frames(1);
+        EXPECT_EQ(play.introPage, page);
+        EXPECT_TRUE(TextDrawn(perPage[page])) << page;
+        EXPECT_TRUE(TextDrawn("次へ")) << page;
+        TapPad(kPadA);
+    }
+    EXPECT_EQ(play.introPage, 3) << "A turned the three pages";
 }
 
 TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {

@@ -126,6 +126,8 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled);
 // printf-style text in the default font, top-left at (x, y).
 int DrawText(int x, int y, unsigned colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// How wide UTF-8 `text` is drawn in the default font at the current size, in pixels.
+int TextWidth(const char* text);
 
 // ---- pictures ----
 

@@ -14,6 +14,7 @@
 #include "play/ball.h"
 #include "play/damage.h"
 #include "play/feedback.h"
+#include "play/pad_hints.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
 #include "play/stage_end.h"
@@ -277,10 +278,29 @@ void EndTests() {
     }
 }
 
+// The pages name the keyboard's keys; while a pad is in use a strip under each page names the
+// pad's buttons for the same things.
+constexpr const char* kIntroPadHints[3] = {
+    "[スティック] [十字] 動かす   [LB] [RB] ゆっくり   [A] [B] 打ち出す",
+    "[X] ボム",
+    "[START] 一時停止   一時停止中に [BACK] でステージを出る",
+};
+
+void DrawIntroPadHints(int page) {
+    constexpr int kLeft = 152, kWidth = 720, kTop = 636, kHeight = 40, kMargin = 16, kSize = 18;
+    DrawPadHintPanel(kLeft, kTop, kWidth, kHeight, HintLook::Dark);
+    const char* next = "[A] 次へ";
+    const int nextW = PadHintLineWidth(next, kSize);
+    DrawPadHintLine(kLeft + kWidth - kMargin - nextW, kTop + 10, next, HintLook::Dark, kSize);
+    DrawPadHintLine(kLeft + kMargin, kTop + 10, kIntroPadHints[page], HintLook::Dark, kSize);
+}
+
 void IntroPages() {
     if (play.introPage > 2) return;
-    if (play.introPage >= 0)
+    if (play.introPage >= 0) {
         DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+        if (Input.padLastUsed) DrawIntroPadHints(play.introPage);
+    }
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
 }
 

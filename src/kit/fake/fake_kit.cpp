@@ -396,3 +396,18 @@ int GetPadState(int* buttons, int* stickX, int* stickY) {
     return 0;
 }
 int PadLastUsed() { return K().padLastUsed; }
+
+// ---- text measure: half the font size for ASCII, the whole size for anything wider ----
+
+int TextWidth(const char* text) {
+    const int size = K().fontSize > 0 ? K().fontSize : 20;
+    int w = 0;
+    for (const char* c = text; c && *c; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        if (b < 0x80)
+            w += size / 2;
+        else if ((b & 0xC0) == 0xC0)
+            w += size;
+    }
+    return w;
+}

@@ -631,6 +631,8 @@ int GetMouseButtons() {
     return kit & ~C().buttonsLatched;
 }
 
+int TextWidth(const char* text) { return text ? sdlkit::TextWidth(text, C().config.fontSize) : 0; }
+
 int ShowPointer(int shown) {
     const bool want = shown != 0;
     if (want == C().pointerShown) return 0;
