@@ -74,6 +74,22 @@ TEST_F(FrameMouse, WindowPointsMapOntoTheFrameAndClampOverTheBars) {
         EXPECT_EQ(fx, p.fx) << p.wx << ", " << p.wy;
         EXPECT_EQ(fy, p.fy) << p.wx << ", " << p.wy;
     }
+    EXPECT_TRUE(sdlkit::C().onCanvas) << "a window larger than the frame gets the canvas";
+
+    // A smaller window is drawn into straight, scaled by SDL, and maps the same way.
+    SDL_SetWindowSize(sdlkit::C().window, 800, 600);
+    ProcessMessages();
+    PresentFrame();
+    EXPECT_FALSE(sdlkit::C().onCanvas);
+    const struct {
+        int wx, wy, fx, fy;
+    } smaller[] = {{0, 0, 0, 0}, {400, 300, 512, 384}, {-50, -50, 0, 0}, {5000, 5000, 1023, 767}};
+    for (const auto& p : smaller) {
+        int fx = -1, fy = -1;
+        sdlkit::WindowToFrame(p.wx, p.wy, &fx, &fy);
+        EXPECT_EQ(fx, p.fx) << p.wx << ", " << p.wy;
+        EXPECT_EQ(fy, p.fy) << p.wx << ", " << p.wy;
+    }
     SDL_SetWindowSize(sdlkit::C().window, 1024, 768);
     ProcessMessages();
     PresentFrame();

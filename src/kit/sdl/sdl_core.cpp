@@ -180,21 +180,15 @@ int MouseToLogical(int* x, int* y, Uint32* buttons) {
     int wx = 0, wy = 0;
     Uint32 b = SDL_GetMouseState(&wx, &wy);
     if (buttons) *buttons = b;
-    if (C().canvas) {
-        WindowToFrame(wx, wy, x, y);
-        return 0;
-    }
-    float lx = float(wx), ly = float(wy);
-    if (C().renderer) SDL_RenderWindowToLogical(C().renderer, wx, wy, &lx, &ly);
-    *x = int(SDL_floorf(lx));
-    *y = int(SDL_floorf(ly));
+    WindowToFrame(wx, wy, x, y);
     return 0;
 }
 
 // Mouse events carry frame pixels, as the kit's own mouse position does: the dialogs' event
-// loops hit-test their buttons with them. Runs as the event is queued.
+// loops hit-test their buttons with them. Runs as the event is queued. (Drawing straight into
+// the window, SDL's logical size does this itself.)
 int MouseEventsToFrame(void*, SDL_Event* e) {
-    if (!C().canvas) return 1;
+    if (!C().onCanvas) return 1;
     switch (e->type) {
         case SDL_MOUSEMOTION:
             WindowToFrame(e->motion.x, e->motion.y, &e->motion.x, &e->motion.y);
@@ -212,7 +206,8 @@ int MouseEventsToFrame(void*, SDL_Event* e) {
     return 1;
 }
 
-// The frame as drawn so far, scaled into the window's output with bars around it.
+// The frame as drawn so far, scaled into the window's output with bars around it; the window
+// is the draw target afterwards.
 void PresentCanvas() {
     auto& c = C();
     SDL_Renderer* r = c.renderer;
@@ -229,11 +224,36 @@ void PresentCanvas() {
     SDL_SetTextureScaleMode(c.canvas, place.scaleMode);
     SDL_RenderCopy(r, c.canvas, nullptr, &place.dst);
     SDL_RenderPresent(r);
-    SDL_SetRenderTarget(r, c.canvas);
 }
 
-// Makes the frame's canvas and draws into it from now on; without one (a renderer that cannot
-// draw into a texture) SDL's logical size scales every drawing instead.
+// Where the next frame is drawn, chosen by the window's output as it is now (the window is the
+// draw target on entry). An output larger than the frame (either way) gets the canvas: it is
+// drawn at the frame's size and scaled up once, sharply by whole multiples. A smaller or equal
+// one is drawn into straight, SDL's logical size scaling each drawing down: fewer pixels to
+// fill and no copy (a window of exactly the frame's size is drawn as it always was).
+void ChooseDrawTarget() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+        c.outputW = w;
+        c.outputH = h;
+    }
+    const bool canvas = c.canvas && (c.outputW > kScreenW || c.outputH > kScreenH);
+    if (canvas) {
+        if (!c.onCanvas) SDL_RenderSetLogicalSize(r, 0, 0);
+        c.onCanvas = SDL_SetRenderTarget(r, c.canvas) == 0;
+        if (c.onCanvas) return;
+    }
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
+    if (logicalW != kScreenW || logicalH != kScreenH)
+        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
+    c.onCanvas = false;
+}
+
+// Makes the frame's canvas for windows larger than the frame; without one (a renderer that
+// cannot draw into a texture) SDL's logical size scales every drawing at every size.
 void StartCanvas() {
     auto& c = C();
     SDL_Renderer* r = c.renderer;
@@ -245,17 +265,16 @@ void StartCanvas() {
             format = windowFormat;
     }
     c.canvas = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
-    if (c.canvas) SDL_SetTextureBlendMode(c.canvas, SDL_BLENDMODE_NONE);
     if (c.canvas && SDL_SetRenderTarget(r, c.canvas) != 0) {
         SDL_DestroyTexture(c.canvas);
         c.canvas = nullptr;
     }
-    if (!c.canvas) {
-        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
-        return;
+    SDL_SetRenderTarget(r, nullptr);
+    if (c.canvas) {
+        SDL_SetTextureBlendMode(c.canvas, SDL_BLENDMODE_NONE);
+        SDL_AddEventWatch(MouseEventsToFrame, nullptr);
     }
-    SDL_GetRendererOutputSize(r, &c.outputW, &c.outputH);
-    SDL_AddEventWatch(MouseEventsToFrame, nullptr);
+    ChooseDrawTarget();
 }
 
 int KitButtons(Uint32 b) {
@@ -351,6 +370,13 @@ FramePlacement PlaceFrame(int outW, int outH) {
 
 void WindowToFrame(int wx, int wy, int* fx, int* fy) {
     const auto& c = C();
+    if (!c.onCanvas) {
+        float lx = float(wx), ly = float(wy);
+        if (c.renderer) SDL_RenderWindowToLogical(c.renderer, wx, wy, &lx, &ly);
+        *fx = std::clamp(int(std::floor(lx)), 0, kScreenW - 1);
+        *fy = std::clamp(int(std::floor(ly)), 0, kScreenH - 1);
+        return;
+    }
     int winW = 0, winH = 0;
     if (c.window) SDL_GetWindowSize(c.window, &winW, &winH);
     // Window points to output pixels: they differ on a high-DPI screen.
@@ -539,6 +565,7 @@ int KitEnd() {
     if (c.renderer) SDL_DestroyRenderer(c.renderer);
     if (c.window) SDL_DestroyWindow(c.window);
     c.canvas = nullptr;
+    c.onCanvas = false;
     c.renderer = nullptr;
     c.window = nullptr;
     c.started = false;
@@ -579,10 +606,11 @@ int ClearScreen() {
 
 int PresentFrame() {
     if (!C().renderer) return -1;
-    if (C().canvas)
+    if (C().onCanvas)
         sdlkit::PresentCanvas();
     else
         SDL_RenderPresent(C().renderer);
+    sdlkit::ChooseDrawTarget();
     return 0;
 }
 

@@ -36,9 +36,10 @@ struct Core {
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
     bool pointerShown = true;  // as the game last set it
-    // The game's 1024 x 768 frame: every drawing lands here, and PresentFrame scales it into the
-    // window. Null when the renderer cannot draw into a texture; SDL's logical size then scales.
+    // The game's 1024 x 768 frame for windows larger than it: drawings land here and
+    // PresentFrame scales it into the window. Null when the renderer cannot draw into a texture.
     SDL_Texture* canvas = nullptr;
+    bool onCanvas = false;  // this frame is drawn into the canvas, not straight into the window
     int outputW = kScreenW, outputH = kScreenH;  // the window's size in pixels at the last present
 };
 
