@@ -37,6 +37,7 @@ namespace {
 // in a corner; one with a pause frame pauses there for 30 frames.
 struct Bot {
     bool arrowKeys = false;
+    bool pad = false;  // the stick steers (as far as the paddle is off), pad buttons for keys
     bool bombs = true;
     bool lazy = false;
     int pauseAt = -1;
@@ -45,6 +46,8 @@ struct Bot {
 
     void Input() {
         fake::ReleaseAll();
+        fake::ReleasePad(~0);
+        fake::K().stickX = fake::K().stickY = 0;
         int target = -1;
         for (int b = 0; b < kBallSlots; ++b) {
             if (play.ballActive[b] <= 0 || !(play.ballAngle[b] > 0 && play.ballAngle[b] < 180))
@@ -54,7 +57,12 @@ struct Bot {
         // Strike a little off centre, the side changing now and then.
         int want = target >= 0 ? int(play.ballX[target]) + ((frame / 200) % 2 ? 14 : -14) : 400;
         if (lazy) want = 760;
-        if (arrowKeys) {
+        if (pad) {
+            fake::MoveMouse(400, 767);
+            const int off = want - int(play.paddleX);
+            fake::TiltStick(std::abs(off) < 3 ? 0 : std::clamp(off * 2000, -32767, 32767),
+                            play.paddleY < 760 ? 32767 : 0);
+        } else if (arrowKeys) {
             fake::MoveMouse(400, 767);  // still: the keys keep steering
             if (play.paddleX < want - 6) fake::Press(kKeyRight);
             if (play.paddleX > want + 6) fake::Press(kKeyLeft);
@@ -63,11 +71,18 @@ struct Bot {
             paddleX += std::clamp(want - paddleX, -12, 12);
             fake::MoveMouse(std::clamp(paddleX, 0, 800), 767);
         }
+        const auto press = [&](int key, int button) {
+            if (pad)
+                fake::PressPad(button);
+            else
+                fake::Press(key);
+        };
         if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0)
-            fake::Press(frame % 4 == 0 ? kKeyZ : kKeyX);
-        if (play.introPage <= 2 && frame % 20 == 0) fake::Press(kKeyEnter);
-        if (bombs && Threatened()) fake::Press(kKeyC);
-        if (pauseAt >= 0 && (frame == pauseAt || frame == pauseAt + 30)) fake::Press(kKeySpace);
+            press(frame % 4 == 0 ? kKeyZ : kKeyX, frame % 4 == 0 ? kPadA : kPadB);
+        if (play.introPage <= 2 && frame % 20 == 0) press(kKeyEnter, kPadA);
+        if (bombs && Threatened()) press(kKeyC, kPadX);
+        if (pauseAt >= 0 && (frame == pauseAt || frame == pauseAt + 30))
+            press(kKeySpace, kPadStart);
         ++frame;
     }
 
@@ -92,6 +107,8 @@ void PlayWithBot(Bot& bot, int limit, const std::function<void(int)>& after = nu
     }
     CutRecording();
     fake::ReleaseAll();
+    fake::ReleasePad(~0);
+    fake::K().stickX = fake::K().stickY = 0;
 }
 
 std::vector<uint8_t> Encoded(const Replay& r) {
@@ -125,9 +142,8 @@ class ReplayTest : public ::testing::Test {
     }
 
     // Records a run of the stage from its entry into play.
-    Replay Record(int limit, const std::function<void(int)>& after = nullptr) {
+    Replay Record(int limit, const std::function<void(int)>& after = nullptr, Bot bot = Bot()) {
         story->Enter();
-        Bot bot;
         PlayWithBot(bot, limit, after);
         EXPECT_TRUE(recorder.finished);
         return recorder.run;
@@ -161,6 +177,39 @@ TEST_F(ReplayTest, ARunPlaysBackToTheSameStateAndRecordsTheSameFile) {
     EXPECT_TRUE(back.outcome.cleared);
     EXPECT_EQ(SceneId, kSceneStageSelect);
     EXPECT_EQ(Encoded(recorder.run), recorded) << "the playback is the same run, byte for byte";
+}
+
+TEST_F(ReplayTest, ARunOnThePadPlaysBackTheSameWithItsStick) {
+    Bot padBot;
+    padBot.pad = true;
+    padBot.pauseAt = 200;
+    int stickFrames = 0, partTilts = 0;
+    const Replay run = Record(
+        20000,
+        [&](int) {
+            stickFrames += Input.stickX != 0;
+            partTilts += Input.stickX != 0 && std::abs(Input.stickX) < kPadStickMax;
+        },
+        padBot);
+    ASSERT_GT(run.outcome.frames, 300);
+    EXPECT_TRUE(run.outcome.cleared) << "launched, bombed and steered from the pad alone";
+    EXPECT_GT(stickFrames, 50);
+    EXPECT_GT(partTilts, 10) << "the stick was not only at full tilt";
+    const std::vector<uint8_t> recorded = Encoded(run);
+    EXPECT_EQ(recorded[4], 2) << "format 2 carries the stick";
+
+    Fresh();
+    fake::TiltStick(-32767, 0);  // the player's own pad does nothing to a playback
+    fake::PressPad(kPadA | kPadX);
+    const PlaybackResult back = PlayBack(run);
+    EXPECT_EQ(back.firstDifference, -1);
+    EXPECT_EQ(back.outcome.frames, run.outcome.frames);
+    EXPECT_TRUE(back.outcome.cleared);
+    EXPECT_EQ(Encoded(recorder.run), recorded) << "the playback is the same run, byte for byte";
+    Replay decoded;
+    std::string why;
+    ASSERT_TRUE(DecodeReplay(recorded, &decoded, &why)) << why;
+    EXPECT_EQ(decoded.input, run.input);
 }
 
 TEST_F(ReplayTest, AChangeInPlayIsReportedAtTheFirstDigestAfterIt) {
@@ -328,7 +377,14 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
     };
     const Case cases[] = {
         {"not a replay", [](auto& b) { b[0] = 'X'; }, "not a replay file"},
-        {"a later format", [](auto& b) { b[4] = 2; }, "format 2 is not known"},
+        {"a later format", [](auto& b) { b[4] = 3; }, "format 3 is not known"},
+        {"no format", [](auto& b) { b[4] = 0; }, "format 0 is not known"},
+        {"a stick in format 1, which has none",
+         [&](auto& b) {
+             b[4] = 1;
+             b[input] = 0x60;
+         },
+         "(input)"},
         {"a version without its end",
          [](auto& b) { std::fill(b.begin() + 8, b.begin() + 24, 'A'); }, "game version"},
         {"a stage out of range", [](auto& b) { b[37] = 200; }, "(stage)"},

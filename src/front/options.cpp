@@ -4,7 +4,9 @@
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "kit/input.h"
 #include "kit/kit.h"
+#include "play/pad_hints.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ int ShownCharacter() {
     return c >= 0 && c <= 2 ? c : 0;
 }
 
+// The footer picture names the keyboard's keys; while a pad is in use the same place names the
+// pad's buttons.
+void DrawPadFooter() {
+    constexpr int kW = 360, kH = 60;
+    const char* keys = "[十字] 項目・変更   [B] 戻る";
+    const char* note = "画面モードは次回の起動から反映されます";
+    DrawPadHintPanel(kFooterX - kW / 2, kFooterY - kH / 2, kW, kH, HintLook::Light);
+    DrawPadHintLine(kFooterX - PadHintLineWidth(keys) / 2, kFooterY - kH / 2 + 8, keys,
+                    HintLook::Light);
+    DrawPadHintLine(kFooterX - PadHintLineWidth(note, 13) / 2, kFooterY + 10, note, HintLook::Light,
+                    13);
+}
+
 void DrawRow(int row, int caption, int value) {
     SetBlend(kBlendAlpha, front.optionsRow == row ? 255 : 100);
     DrawImage(kCaptionX, kRowY[row], caption, 0);
@@ -37,7 +52,10 @@ void DrawRowsAndFooter() {
     DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
             OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
     SetBlend(kBlendNone, 0);
-    DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
+    if (Input.padLastUsed)
+        DrawPadFooter();
+    else
+        DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
 }
 
 void Edit() {

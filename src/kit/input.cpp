@@ -5,6 +5,27 @@
 
 InputSnapshot Input;
 
+const PadKey kPadKeys[11] = {
+    {kPadA, kKeyZ},
+    {kPadB, kKeyX},
+    {kPadX, kKeyC},
+    {kPadStart, kKeySpace},
+    {kPadBack, kKeyEnter},
+    {kPadLeftShoulder, kKeyLShift},
+    {kPadRightShoulder, kKeyRShift},
+    {kPadUp, kKeyUp},
+    {kPadDown, kKeyDown},
+    {kPadLeft, kKeyLeft},
+    {kPadRight, kKeyRight},
+};
+
+namespace {
+int32_t PastDeadZone(int axis) {
+    if (axis > -kStickDeadZone && axis < kStickDeadZone) return 0;
+    return axis < -kPadStickMax ? -kPadStickMax : (axis > kPadStickMax ? kPadStickMax : axis);
+}
+}  // namespace
+
 InputSnapshot ReadKitInput() {
     InputSnapshot s;
     GetKeyStates(s.keys);
@@ -13,6 +34,13 @@ InputSnapshot ReadKitInput() {
     s.mouseX = x;
     s.mouseY = y;
     s.mouseButtons = GetMouseButtons();
+    int buttons = 0, stickX = 0, stickY = 0;
+    GetPadState(&buttons, &stickX, &stickY);
+    for (const PadKey& p : kPadKeys)
+        if (buttons & p.button) s.keys[p.key] = 1;
+    s.stickX = PastDeadZone(stickX);
+    s.stickY = PastDeadZone(stickY);
+    s.padLastUsed = PadLastUsed() ? 1 : 0;
     return s;
 }
 

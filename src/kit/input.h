@@ -12,8 +12,28 @@ struct InputSnapshot {
     // input too: a live pass asks the kit and keeps the answer here, a replayed pass carries
     // the recorded answer, and a playback waits exactly as long as the recorded run did.
     uint8_t soundPlaying = 0;
+    // The pad's left stick past its dead zone (0 inside it), each axis -32767..32767, right and
+    // down positive. The pad's buttons arrive as the keys they stand for (kPadKeys).
+    int32_t stickX = 0, stickY = 0;
+    // Whether the pad was the last thing the player touched: it only picks which controls the
+    // screens name, so it is not recorded.
+    uint8_t padLastUsed = 0;
     bool fromReplay = false;  // a recorded pass fed back in place of the kit's
 };
+
+// The pad's buttons as the keyboard keys whose actions they take, so every scene, the key hold
+// counters and replays treat a pad press as that key: A and B launch left and right (Z, X) and
+// confirm and go back in the menus, X bombs (C), Start pauses (Space), Back leaves a paused
+// stage (Enter), a shoulder slows the paddle (Shift) and the d-pad is the arrow keys.
+struct PadKey {
+    int button;  // KitPadButton
+    int key;     // KitKey
+};
+extern const PadKey kPadKeys[11];
+
+// Stick travel that counts as rest: pads drift a little there, and a drifting stick must neither
+// move the paddle nor fill a replay with changes.
+constexpr int32_t kStickDeadZone = 8000;
 
 // The snapshot of the current pass. The shell takes it at the start of every pass and every
 // scene reads its input here, never from the kit: a pass sees one consistent state, and a

@@ -84,6 +84,31 @@ int GetMouseButtons();
 // dialogs and the message box show it while they are open and then put back what was set.
 int ShowPointer(int shown);
 
+// ---- game pads (every pad plugged in, in the common layout: A at the bottom, B to the right) ----
+
+enum KitPadButton : int {
+    kPadA = 1 << 0,
+    kPadB = 1 << 1,
+    kPadX = 1 << 2,
+    kPadY = 1 << 3,
+    kPadBack = 1 << 4,
+    kPadStart = 1 << 5,
+    kPadLeftShoulder = 1 << 6,
+    kPadRightShoulder = 1 << 7,
+    kPadUp = 1 << 8,
+    kPadDown = 1 << 9,
+    kPadLeft = 1 << 10,
+    kPadRight = 1 << 11,
+};
+constexpr int kPadStickMax = 32767;
+// Buttons held on any pad (KitPadButton bits; a press since the last ProcessMessages counts once
+// even if already released) and the left stick, each axis -32768..32767 with right and down
+// positive. All 0 without a pad.
+int GetPadState(int* buttons, int* stickX, int* stickY);
+// 1 when the last button, key, stick or mouse the player touched was on a pad: the screens that
+// name controls show the pad's buttons then.
+int PadLastUsed();
+
 // ---- 2D drawing ----
 
 enum BlendMode : int {
@@ -106,6 +131,8 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled);
 // printf-style text in the default font, top-left at (x, y).
 int DrawText(int x, int y, unsigned colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// How wide UTF-8 `text` is drawn in the default font at the current size, in pixels.
+int TextWidth(const char* text);
 
 // ---- pictures ----
 

@@ -13,6 +13,7 @@
 #include "play/ball.h"
 #include "play/damage.h"
 #include "play/feedback.h"
+#include "play/pad_hints.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
 #include "play/stage_end.h"
@@ -60,12 +61,24 @@ bool AnyArrowDown() {
     return false;
 }
 
+// The share of full speed a stick axis asks for: nothing at the dead zone's edge, all of it at
+// full tilt, so a gentle push steers finely.
+double StickShare(int32_t axis) {
+    if (axis == 0) return 0.0;
+    const double travel = double(axis < 0 ? -int64_t(axis) : int64_t(axis)) - kStickDeadZone;
+    double share = travel / double(kPadStickMax - kStickDeadZone);
+    if (share < 0.0) share = 0.0;
+    if (share > 1.0) share = 1.0;
+    return axis < 0 ? -share : share;
+}
+
 void SteerPaddle() {
     bool keys = true;
+    const bool stick = Input.stickX != 0 || Input.stickY != 0;
     if (play.keyboardSteering == 0) {
         play.paddleX = float(play.mouseX);
         play.paddleY = float(play.mouseY);
-        if (AnyArrowDown())
+        if (AnyArrowDown() || stick)
             play.keyboardSteering = 1;
         else
             keys = false;
@@ -79,6 +92,10 @@ void SteerPaddle() {
             if (!KeyDown(k.key)) continue;
             play.paddleX = float(double(play.paddleX) + k.dx * step);
             play.paddleY = float(double(play.paddleY) + k.dy * step);
+        }
+        if (stick) {
+            play.paddleX = float(double(play.paddleX) + StickShare(Input.stickX) * step);
+            play.paddleY = float(double(play.paddleY) + StickShare(Input.stickY) * step);
         }
     }
     if (play.paddleX < kPaddleMinX) play.paddleX = kPaddleMinX;
@@ -232,10 +249,29 @@ void EndTests() {
     if (play.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
 }
 
+// The pages name the keyboard's keys; while a pad is in use a strip under each page names the
+// pad's buttons for the same things.
+constexpr const char* kIntroPadHints[3] = {
+    "[スティック] [十字] 動かす   [LB] [RB] ゆっくり   [A] [B] 打ち出す",
+    "[X] ボム",
+    "[START] 一時停止   一時停止中に [BACK] でステージを出る",
+};
+
+void DrawIntroPadHints(int page) {
+    constexpr int kLeft = 152, kWidth = 720, kTop = 636, kHeight = 40, kMargin = 16, kSize = 18;
+    DrawPadHintPanel(kLeft, kTop, kWidth, kHeight, HintLook::Dark);
+    const char* next = "[A] 次へ";
+    const int nextW = PadHintLineWidth(next, kSize);
+    DrawPadHintLine(kLeft + kWidth - kMargin - nextW, kTop + 10, next, HintLook::Dark, kSize);
+    DrawPadHintLine(kLeft + kMargin, kTop + 10, kIntroPadHints[page], HintLook::Dark, kSize);
+}
+
 void IntroPages() {
     if (play.introPage > 2) return;
-    if (play.introPage >= 0)
+    if (play.introPage >= 0) {
         DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+        if (Input.padLastUsed) DrawIntroPadHints(play.introPage);
+    }
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
 }
 

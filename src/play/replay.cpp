@@ -24,7 +24,7 @@ namespace {
 // ---- limits: a damaged or hostile file never makes us allocate or loop without bound ----
 
 constexpr char kMagic[4] = {'M', 'T', 'V', 'R'};
-constexpr uint16_t kFormatVersion = 1;
+constexpr uint16_t kFormatVersion = 2;  // 2 added the pad's stick; 1 is still read
 constexpr size_t kVersionField = 16;
 constexpr size_t kHeaderSize = 160;                // up to the held keys
 constexpr int32_t kMaxFrames = 40 * 60 * 60 * 24;  // a day of play at 40 frames a second
@@ -36,13 +36,14 @@ constexpr int32_t kMaxHeldCount = 1 << 30;
 // ---- the input encoding (docs/replay-format.md) ----
 
 constexpr uint8_t kRepeatMax = 64;    // tags 0x00..0x3F: the previous snapshot 1..64 more times
-constexpr uint8_t kChangeTag = 0x40;  // tags 0x40..0x5F: one frame that differs, flags below
+constexpr uint8_t kChangeTag = 0x40;  // tags 0x40..0x7F: one frame that differs, flags below
 constexpr uint8_t kMouseXChanged = 0x01;
 constexpr uint8_t kMouseYChanged = 0x02;
 constexpr uint8_t kButtonsChanged = 0x04;
 constexpr uint8_t kSoundChanged = 0x08;
 constexpr uint8_t kKeysToggled = 0x10;
-constexpr uint8_t kChangeFlags = 0x1F;
+constexpr uint8_t kStickChanged = 0x20;  // format 2 on
+constexpr uint8_t kChangeFlags = 0x3F;
 
 // The snapshot every recording starts from: nothing held, the mouse at the origin.
 InputSnapshot StartSnapshot() {
@@ -57,6 +58,7 @@ InputSnapshot Stored(const InputSnapshot& in) {
     for (uint8_t& k : s.keys) k = k != 0 ? 1 : 0;
     s.mouseButtons &= kMouseLeft | kMouseRight | kMouseMiddle;
     s.soundPlaying = in.soundPlaying == 1 ? 1 : 0;
+    s.padLastUsed = 0;  // only picks the hints on screen
     s.fromReplay = true;
     return s;
 }
@@ -64,7 +66,7 @@ InputSnapshot Stored(const InputSnapshot& in) {
 bool SameInput(const InputSnapshot& a, const InputSnapshot& b) {
     return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 && a.mouseX == b.mouseX &&
            a.mouseY == b.mouseY && a.mouseButtons == b.mouseButtons &&
-           a.soundPlaying == b.soundPlaying;
+           a.soundPlaying == b.soundPlaying && a.stickX == b.stickX && a.stickY == b.stickY;
 }
 
 void PutVarint(std::vector<uint8_t>* out, uint64_t v) {
@@ -98,6 +100,7 @@ void PutChange(std::vector<uint8_t>* out, const InputSnapshot& was, const InputS
     int toggled = 0;
     for (int k = 0; k < 256; ++k) toggled += now.keys[k] != was.keys[k];
     if (toggled > 0) flags |= kKeysToggled;
+    if (now.stickX != was.stickX || now.stickY != was.stickY) flags |= kStickChanged;
     out->push_back(uint8_t(kChangeTag | flags));
     if (flags & kMouseXChanged) PutDelta(out, was.mouseX, now.mouseX);
     if (flags & kMouseYChanged) PutDelta(out, was.mouseY, now.mouseY);
@@ -107,6 +110,10 @@ void PutChange(std::vector<uint8_t>* out, const InputSnapshot& was, const InputS
         out->push_back(uint8_t(toggled - 1));  // 1..256 keys
         for (int k = 0; k < 256; ++k)
             if (now.keys[k] != was.keys[k]) out->push_back(uint8_t(k));
+    }
+    if (flags & kStickChanged) {
+        PutDelta(out, was.stickX, now.stickX);
+        PutDelta(out, was.stickY, now.stickY);
     }
 }
 
@@ -135,8 +142,10 @@ bool TakeDelta(const std::vector<uint8_t>& in, size_t* at, int32_t* value) {
     return false;
 }
 
-bool TakeChange(const std::vector<uint8_t>& in, size_t* at, uint8_t flags, InputSnapshot* s) {
+bool TakeChange(const std::vector<uint8_t>& in, size_t* at, uint8_t flags, uint16_t format,
+                InputSnapshot* s) {
     if (flags & ~kChangeFlags) return false;
+    if ((flags & kStickChanged) && format < 2) return false;
     if ((flags & kMouseXChanged) && !TakeDelta(in, at, &s->mouseX)) return false;
     if ((flags & kMouseYChanged) && !TakeDelta(in, at, &s->mouseY)) return false;
     uint8_t b = 0;
@@ -155,6 +164,14 @@ bool TakeChange(const std::vector<uint8_t>& in, size_t* at, uint8_t flags, Input
             if (!TakeByte(in, at, &key)) return false;
             s->keys[key] ^= 1;
         }
+    }
+    if (flags & kStickChanged) {
+        if (!TakeDelta(in, at, &s->stickX) || !TakeDelta(in, at, &s->stickY)) return false;
+        // Only what a pad can give, past its dead zone.
+        for (int32_t v : {s->stickX, s->stickY})
+            if (v < -kPadStickMax || v > kPadStickMax ||
+                (v != 0 && v > -kStickDeadZone && v < kStickDeadZone))
+                return false;
     }
     return true;
 }
@@ -509,12 +526,13 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
         return Fail(why, "not a replay file");
     Reader in{bytes.data() + 4};
     const uint16_t format = in.U16();
-    if (format != kFormatVersion)
+    if (format < 1 || format > kFormatVersion)
         return Fail(why, "replay format " + std::to_string(format) +
                              " is not known (this game reads " + std::to_string(kFormatVersion) +
                              ")");
     in.U16();
     Replay r;
+    r.format = format;
     r.gameVersion.clear();
     for (size_t k = 0; k < kVersionField; ++k) {
         const uint8_t c = in.U8();
@@ -666,8 +684,10 @@ bool NextFrame(const Replay& replay, ReplayCursor* c, InputSnapshot* out) {
         if (!TakeByte(replay.input, &c->at, &tag)) return false;
         if (tag < kRepeatMax) {
             c->repeatLeft = tag;  // this frame is the first of tag + 1
-        } else if ((tag & 0xE0) == kChangeTag) {
-            if (!TakeChange(replay.input, &c->at, uint8_t(tag & 0x1F), &c->current)) return false;
+        } else if ((tag & 0xC0) == kChangeTag) {
+            if (!TakeChange(replay.input, &c->at, uint8_t(tag & kChangeFlags), replay.format,
+                            &c->current))
+                return false;
         } else {
             return false;
         }

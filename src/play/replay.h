@@ -49,6 +49,8 @@ struct Replay {
     int32_t digestInterval = kDigestInterval;
     std::vector<uint64_t> digests;  // after frames interval, 2 x interval, ...
     std::vector<uint8_t> input;     // the snapshots, encoded (docs/replay-format.md)
+    // The file format the input is encoded in: 1 has no pad stick, 2 adds it. Written as 2.
+    uint16_t format = 2;
 };
 
 // ---- the file ----

@@ -386,3 +386,28 @@ int ShowErrorBox(const char* title, const char* text) {
     K().errorBoxes.push_back(std::string(title) + "\n" + text);
     return 0;
 }
+
+// ---- the game pad, as the test sets it (fake::PressPad, fake::TiltStick) ----
+
+int GetPadState(int* buttons, int* stickX, int* stickY) {
+    if (buttons) *buttons = K().padButtons;
+    if (stickX) *stickX = K().stickX;
+    if (stickY) *stickY = K().stickY;
+    return 0;
+}
+int PadLastUsed() { return K().padLastUsed; }
+
+// ---- text measure: half the font size for ASCII, the whole size for anything wider ----
+
+int TextWidth(const char* text) {
+    const int size = K().fontSize > 0 ? K().fontSize : 20;
+    int w = 0;
+    for (const char* c = text; c && *c; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        if (b < 0x80)
+            w += size / 2;
+        else if ((b & 0xC0) == 0xC0)
+            w += size;
+    }
+    return w;
+}

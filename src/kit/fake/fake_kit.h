@@ -53,6 +53,8 @@ struct State {
     int mouseX = 0, mouseY = 0, mouseButtons = 0;
     bool windowClosed = false;
     int pointerShown = 1;  // as the game last set it (ShowPointer)
+    // the game pad: KitPadButton bits, the left stick, whether it was the last device used
+    int padButtons = 0, stickX = 0, stickY = 0, padLastUsed = 0;
 
     // time
     int clockMs = 0;
@@ -102,6 +104,17 @@ inline void Release(int key) { K().keys[key & 255] = 0; }
 inline void ReleaseAll() { for (auto& k : K().keys) k = 0; }
 inline void MoveMouse(int x, int y) { K().mouseX = x; K().mouseY = y; }
 inline void SetButtons(int b) { K().mouseButtons = b; }
+// The pad: pressing or tilting makes it the last device used, as a real pad does.
+inline void PressPad(int buttons) {
+    K().padButtons |= buttons;
+    K().padLastUsed = 1;
+}
+inline void ReleasePad(int buttons) { K().padButtons &= ~buttons; }
+inline void TiltStick(int x, int y) {
+    K().stickX = x;
+    K().stickY = y;
+    K().padLastUsed = 1;
+}
 
 // Draw calls of a given image handle in the current frame.
 std::vector<DrawCall> DrawsOf(int handle);

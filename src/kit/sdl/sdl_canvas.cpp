@@ -337,19 +337,31 @@ bool CanvasFill(int x, int y, int w, int h, uint32_t colour) {
     return true;
 }
 
+// The canvas onto the window's renderer: as it is when the output is the frame's size, else
+// placed as PlaceFrame says (black bars, sharp whole multiples), SDL's logical size aside.
+static void CopyCanvasToWindow() {
+    SDL_Renderer* r = C().renderer;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    if (w == kScreenW && h == kScreenH) {
+        SDL_RenderCopy(r, canvas.texture, nullptr, nullptr);
+        return;
+    }
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
+    SDL_RenderSetLogicalSize(r, 0, 0);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    const FramePlacement place = PlaceFrame(w, h);
+    SDL_SetTextureScaleMode(canvas.texture, place.scaleMode);
+    SDL_RenderCopy(r, canvas.texture, nullptr, &place.dst);
+    if (logicalW > 0 && logicalH > 0) SDL_RenderSetLogicalSize(r, logicalW, logicalH);
+}
+
 void BeforePresent() {
     if (CanvasActive()) {
         Finish();
-        SDL_Renderer* r = C().renderer;
-        // The bars beside a letterboxed frame are the window's own; clear them only when there
-        // are any.
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(r, &w, &h);
-        if (w != kScreenW || h != kScreenH) {
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-        }
-        SDL_RenderCopy(r, canvas.texture, nullptr, nullptr);
+        CopyCanvasToWindow();
         counts.copied += (long long)kScreenW * kScreenH;
     }
     ExitAtFirstPictureIfAsked();
@@ -358,7 +370,7 @@ void BeforePresent() {
 DrawOnWindow::DrawOnWindow() : was_(canvas.onWindow) {
     if (!canvas.pixels || canvas.onWindow) return;
     Finish();
-    SDL_RenderCopy(C().renderer, canvas.texture, nullptr, nullptr);
+    CopyCanvasToWindow();
     canvas.onWindow = true;
 }
 

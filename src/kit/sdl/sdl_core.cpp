@@ -3,7 +3,9 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "kit/kit.h"
@@ -179,11 +181,106 @@ int MouseToLogical(int* x, int* y, Uint32* buttons) {
     int wx = 0, wy = 0;
     Uint32 b = SDL_GetMouseState(&wx, &wy);
     if (buttons) *buttons = b;
-    float lx = float(wx), ly = float(wy);
-    if (C().renderer) SDL_RenderWindowToLogical(C().renderer, wx, wy, &lx, &ly);
-    *x = int(SDL_floorf(lx));
-    *y = int(SDL_floorf(ly));
+    WindowToFrame(wx, wy, x, y);
     return 0;
+}
+
+// Mouse events carry frame pixels, as the kit's own mouse position does: the dialogs' event
+// loops hit-test their buttons with them. Runs as the event is queued. (Drawing straight into
+// the window, SDL's logical size does this itself.)
+int MouseEventsToFrame(void*, SDL_Event* e) {
+    if (!C().onCanvas) return 1;
+    switch (e->type) {
+        case SDL_MOUSEMOTION:
+            WindowToFrame(e->motion.x, e->motion.y, &e->motion.x, &e->motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            WindowToFrame(e->button.x, e->button.y, &e->button.x, &e->button.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            WindowToFrame(e->wheel.mouseX, e->wheel.mouseY, &e->wheel.mouseX, &e->wheel.mouseY);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+// The frame as drawn so far, scaled into the window's output with bars around it; the window
+// is the draw target afterwards.
+void PresentCanvas() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    SDL_SetRenderTarget(r, nullptr);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+        c.outputW = w;
+        c.outputH = h;
+    }
+    const FramePlacement place = PlaceFrame(c.outputW, c.outputH);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_SetTextureScaleMode(c.canvas, place.scaleMode);
+    SDL_RenderCopy(r, c.canvas, nullptr, &place.dst);
+    SDL_RenderPresent(r);
+}
+
+// Where the next frame is drawn, chosen by the window's output as it is now (the window is the
+// draw target on entry). An output larger than the frame (either way) gets the canvas: it is
+// drawn at the frame's size and scaled up once, sharply by whole multiples. A smaller or equal
+// one is drawn into straight, SDL's logical size scaling each drawing down: fewer pixels to
+// fill and no copy (a window of exactly the frame's size is drawn as it always was).
+void ChooseDrawTarget() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+        c.outputW = w;
+        c.outputH = h;
+    }
+    const bool canvas = c.canvas && (c.outputW > kScreenW || c.outputH > kScreenH);
+    if (canvas) {
+        if (!c.onCanvas) SDL_RenderSetLogicalSize(r, 0, 0);
+        c.onCanvas = SDL_SetRenderTarget(r, c.canvas) == 0;
+        if (c.onCanvas) return;
+    }
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
+    if (logicalW != kScreenW || logicalH != kScreenH)
+        SDL_RenderSetLogicalSize(r, kScreenW, kScreenH);
+    c.onCanvas = false;
+}
+
+// Makes the frame's target texture for windows larger than the frame; without one (a renderer
+// that cannot draw into a texture) SDL's logical size scales every drawing at every size. The
+// kit's software canvas is a frame of its own and needs none: it is placed when presented.
+void StartFrameTarget() {
+    auto& c = C();
+    SDL_Renderer* r = c.renderer;
+    if (CanvasExists()) {
+        ChooseDrawTarget();
+        return;
+    }
+    // The software renderer copies fastest between surfaces of one layout.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (c.softwareRenderer) {
+        const Uint32 windowFormat = SDL_GetWindowPixelFormat(c.window);
+        if (windowFormat != SDL_PIXELFORMAT_UNKNOWN && SDL_BITSPERPIXEL(windowFormat) == 32)
+            format = windowFormat;
+    }
+    c.canvas = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, kScreenW, kScreenH);
+    if (c.canvas && SDL_SetRenderTarget(r, c.canvas) != 0) {
+        SDL_DestroyTexture(c.canvas);
+        c.canvas = nullptr;
+    }
+    SDL_SetRenderTarget(r, nullptr);
+    if (c.canvas) {
+        SDL_SetTextureBlendMode(c.canvas, SDL_BLENDMODE_NONE);
+        SDL_AddEventWatch(MouseEventsToFrame, nullptr);
+    }
+    ChooseDrawTarget();
 }
 
 int KitButtons(Uint32 b) {
@@ -217,7 +314,90 @@ void FixX11Title(SDL_Window* window, const std::string& title) {
 #endif
 }
 
+// Full screen is a request to the window manager; on a bare X server (no manager) nobody acts
+// on it and the window keeps its old size while SDL draws for the whole screen, which crops the
+// picture. There the window is made to cover its screen directly.
+void CoverScreenWithoutWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                       SDL_WINDOW_FULLSCREEN_DESKTOP)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                           AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        if (got == Success && type != None && count > 0) return;  // a manager handles it
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, unsigned(bounds.w),
+                      unsigned(bounds.h));
+    XFlush(display);
+#else
+    (void)window;
+#endif
+}
+
 }  // namespace
+
+FramePlacement PlaceFrame(int outW, int outH) {
+    FramePlacement place{{0, 0, kScreenW, kScreenH}, SDL_ScaleModeNearest};
+    if (outW <= 0 || outH <= 0) return place;
+    const double fit = std::min(double(outW) / kScreenW, double(outH) / kScreenH);
+    const int whole = int(fit);
+    // A whole multiple that leaves at most a sixteenth of the fitted size unused stays sharp
+    // (a window a few pixels larger than twice the frame); below that, smooth scaling fills the
+    // window better than a small sharp picture in wide bars would.
+    if (whole >= 1 && whole * 16 >= fit * 15) {
+        place.dst.w = kScreenW * whole;
+        place.dst.h = kScreenH * whole;
+    } else if (outW * kScreenH <= outH * kScreenW) {
+        place.dst.w = outW;
+        place.dst.h = std::max(1, (outW * kScreenH + kScreenW / 2) / kScreenW);
+        place.scaleMode = SDL_ScaleModeLinear;
+    } else {
+        place.dst.h = outH;
+        place.dst.w = std::max(1, (outH * kScreenW + kScreenH / 2) / kScreenH);
+        place.scaleMode = SDL_ScaleModeLinear;
+    }
+    place.dst.x = (outW - place.dst.w) / 2;
+    place.dst.y = (outH - place.dst.h) / 2;
+    return place;
+}
+
+void WindowToFrame(int wx, int wy, int* fx, int* fy) {
+    const auto& c = C();
+    // The software canvas is placed by PlaceFrame even while SDL's logical size is set.
+    if (!c.onCanvas && !CanvasExists()) {
+        float lx = float(wx), ly = float(wy);
+        if (c.renderer) SDL_RenderWindowToLogical(c.renderer, wx, wy, &lx, &ly);
+        *fx = std::clamp(int(std::floor(lx)), 0, kScreenW - 1);
+        *fy = std::clamp(int(std::floor(ly)), 0, kScreenH - 1);
+        return;
+    }
+    int winW = 0, winH = 0;
+    if (c.window) SDL_GetWindowSize(c.window, &winW, &winH);
+    // Window points to output pixels: they differ on a high-DPI screen.
+    double px = wx, py = wy;
+    if (winW > 0 && winH > 0) {
+        px = (wx + 0.5) * c.outputW / winW;
+        py = (wy + 0.5) * c.outputH / winH;
+    }
+    const SDL_Rect d = PlaceFrame(c.outputW, c.outputH).dst;
+    const int x = int(std::floor((px - d.x) * kScreenW / d.w));
+    const int y = int(std::floor((py - d.y) * kScreenH / d.h));
+    *fx = std::clamp(x, 0, kScreenW - 1);
+    *fy = std::clamp(y, 0, kScreenH - 1);
+}
 
 int KitKeyOf(SDL_Scancode code) {
     for (const KeyPair& p : kKeyTable)
@@ -244,9 +424,11 @@ void LatchHeldInput() {
     Uint32 b = 0;
     MouseToLogical(&x, &y, &b);
     C().buttonsLatched = KitButtons(b);
+    LatchPads();
 }
 
 bool HandleCommonEvent(const SDL_Event& e) {
+    NotePadEvent(e);
     if (e.type == SDL_QUIT ||
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
         C().closed = true;
@@ -268,8 +450,10 @@ int SetScreenMode(int, int, int, int) {
 
 int ChangeWindowMode(int windowed) {
     C().config.windowed = windowed;
-    if (C().window)
+    if (C().window) {
         SDL_SetWindowFullscreen(C().window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdlkit::CoverScreenWithoutWindowManager(C().window);
+    }
     return 0;
 }
 
@@ -334,8 +518,12 @@ int KitInit() {
     SDL_RendererInfo info;
     c.softwareRenderer =
         SDL_GetRendererInfo(c.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    SDL_RenderSetLogicalSize(c.renderer, sdlkit::kScreenW, sdlkit::kScreenH);
-    sdlkit::StartCanvas();  // the software renderer's frames are blended by the kit
+    // The software renderer's frames are blended by the kit into its own canvas; other
+    // renderers get a target texture for windows larger than the frame.
+    sdlkit::StartCanvas();
+    sdlkit::StartFrameTarget();
+    // Below this the menus' text would be too small to read.
+    SDL_SetWindowMinimumSize(c.window, sdlkit::kScreenW / 4, sdlkit::kScreenH / 4);
     if (SDL_Surface* icon = sdlkit::MakeIcon()) {
         SDL_SetWindowIcon(c.window, icon);
         SDL_FreeSurface(icon);
@@ -343,15 +531,16 @@ int KitInit() {
     // After the renderer: making one may have made the X window anew.
     sdlkit::FixX11Title(c.window, c.config.title);
     SDL_ShowWindow(c.window);
+    sdlkit::CoverScreenWithoutWindowManager(c.window);
     SDL_ShowCursor(c.pointerShown ? SDL_ENABLE : SDL_DISABLE);
-    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(c.renderer);
-    SDL_RenderPresent(c.renderer);
+    ClearScreen();
+    PresentFrame();
     // Each run of the program plays differently; a run that must repeat seeds again.
     SeedRandom(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
     c.closed = false;
     c.started = true;
     sdlkit::StartSound();
+    sdlkit::StartPads();
     return 0;
 }
 
@@ -374,13 +563,20 @@ int SetFontSize(int size) {
 
 int KitEnd() {
     auto& c = C();
+    sdlkit::EndPads();
     sdlkit::EndSound();
     sdlkit::FreeTextCache();
     sdlkit::FreeAllImages();
     sdlkit::FreeAllModels();
     sdlkit::EndCanvas();
+    if (c.canvas) {
+        SDL_DelEventWatch(sdlkit::MouseEventsToFrame, nullptr);
+        SDL_DestroyTexture(c.canvas);
+    }
     if (c.renderer) SDL_DestroyRenderer(c.renderer);
     if (c.window) SDL_DestroyWindow(c.window);
+    c.canvas = nullptr;
+    c.onCanvas = false;
     c.renderer = nullptr;
     c.window = nullptr;
     c.started = false;
@@ -395,6 +591,7 @@ int ProcessMessages() {
     auto& c = C();
     for (bool& t : c.keyTapped) t = false;
     c.buttonsTapped = 0;
+    sdlkit::ForgetPadTaps();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (sdlkit::HandleCommonEvent(e)) continue;
@@ -421,8 +618,12 @@ int ClearScreen() {
 
 int PresentFrame() {
     if (!C().renderer) return -1;
-    sdlkit::BeforePresent();
-    SDL_RenderPresent(C().renderer);
+    sdlkit::BeforePresent();  // the software canvas goes onto the window, placed like the target
+    if (C().onCanvas)
+        sdlkit::PresentCanvas();
+    else
+        SDL_RenderPresent(C().renderer);
+    sdlkit::ChooseDrawTarget();
     return 0;
 }
 
@@ -470,6 +671,8 @@ int GetMouseButtons() {
     C().buttonsLatched &= kit;  // a released button is the game's again
     return kit & ~C().buttonsLatched;
 }
+
+int TextWidth(const char* text) { return text ? sdlkit::TextWidth(text, C().config.fontSize) : 0; }
 
 int ShowPointer(int shown) {
     const bool want = shown != 0;

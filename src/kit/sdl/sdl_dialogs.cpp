@@ -193,7 +193,7 @@ class Chooser {
             if (result < 0) {
                 back.Draw();
                 Draw();
-                SDL_RenderPresent(C().renderer);
+                PresentFrame();
             }
         }
         if (filterIndex) *filterIndex = filter_;
@@ -470,7 +470,7 @@ Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function
         Text(box.x + 24, box.y + 82, kDim, 13, "The file already exists. Replace it?");
         Button(yes, "はい", "Y", Inside(mx, my, yes));
         Button(no, "いいえ", "N", Inside(mx, my, no));
-        SDL_RenderPresent(C().renderer);
+        PresentFrame();
     }
 }
 
@@ -496,11 +496,27 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
                     if (*c >= '0' && *c <= '9' && typed.size() < 11) typed += *c;
                     if (*c == '-' && typed.empty()) typed += *c;
                 }
-            } else if (e.type == SDL_KEYDOWN) {
-                const SDL_Scancode k = e.key.keysym.scancode;
-                if (k == SDL_SCANCODE_BACKSPACE && !typed.empty()) typed.pop_back();
+            } else if (e.type == SDL_KEYDOWN || e.type == SDL_CONTROLLERBUTTONDOWN) {
+                const SDL_Scancode k =
+                    e.type == SDL_KEYDOWN ? e.key.keysym.scancode : SDL_SCANCODE_UNKNOWN;
+                const int pad = e.type == SDL_CONTROLLERBUTTONDOWN ? e.cbutton.button : -1;
+                if ((k == SDL_SCANCODE_BACKSPACE || pad == SDL_CONTROLLER_BUTTON_B) &&
+                    !typed.empty())
+                    typed.pop_back();
                 if (k == SDL_SCANCODE_ESCAPE && cancelFlag) return min - 1;
-                if (IsEnter(e)) {
+                // On a pad the d-pad counts: up and down by one, right and left by ten.
+                const int step = pad == SDL_CONTROLLER_BUTTON_DPAD_UP      ? 1
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_DOWN  ? -1
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 10
+                                 : pad == SDL_CONTROLLER_BUTTON_DPAD_LEFT  ? -10
+                                                                           : 0;
+                if (step != 0) {
+                    const long long now = typed.empty() || typed == "-"
+                                              ? (long long)min
+                                              : std::strtoll(typed.c_str(), nullptr, 10) + step;
+                    typed = std::to_string(std::clamp(now, (long long)min, (long long)max));
+                }
+                if (IsEnter(e) || pad == SDL_CONTROLLER_BUTTON_A) {
                     char* end = nullptr;
                     const long long v = typed.empty() || typed == "-"
                                             ? (long long)min - 1
@@ -526,7 +542,15 @@ int RunNumberEntry(int x, int y, int max, int min, int cancelFlag) {
             Fill(mx, by + boxH + 2, w, 22, Rgba{10, 14, 30, 235});
             Text(mx + 6, by + boxH + 4, kWarn, 16, bounds);
         }
-        SDL_RenderPresent(C().renderer);
+        if (PadLastUsed()) {
+            const char* hint = "十字 ±1 ±10   A 決定   B 消す";
+            const int w = TextWidth(hint, 14) + 12;
+            const int hx = std::clamp(bx, 0, kScreenW - w),
+                      hy = by - 24 >= 0 ? by - 24 : by + boxH + 26;
+            Fill(hx, hy, w, 20, Rgba{10, 14, 30, 235});
+            Text(hx + 6, hy + 2, kDim, 14, hint);
+        }
+        PresentFrame();
     }
 }
 
@@ -607,7 +631,7 @@ bool RunMessageBox(const char* title, const char* text) {
         for (size_t i = 0; i < lines.size(); ++i)
             Text(box.x + textX, box.y + 64 + int(i) * kLineH, kText, kTextSize, lines[i]);
         Button(ok, "OK", nullptr, Inside(mx, my, ok));
-        SDL_RenderPresent(C().renderer);
+        PresentFrame();
     }
 }
 

@@ -36,9 +36,27 @@ struct Core {
     bool keyTapped[256] = {};
     int buttonsTapped = 0;
     bool pointerShown = true;  // as the game last set it
+    // The game's 1024 x 768 frame for windows larger than it: drawings land here and
+    // PresentFrame scales it into the window. Null when the renderer cannot draw into a texture.
+    SDL_Texture* canvas = nullptr;
+    bool onCanvas = false;  // this frame is drawn into the canvas, not straight into the window
+    int outputW = kScreenW, outputH = kScreenH;  // the window's size in pixels at the last present
 };
 
 Core& C();
+
+// Where the 1024 x 768 frame goes in a renderer output of outW x outH pixels (the renderer's
+// output size, which on a high-DPI screen is larger than the window's size in points): as large
+// as fits, centred, with black bars on the other sides; a whole multiple of the frame is scaled
+// sharply (nearest), any other size smoothly (linear).
+struct FramePlacement {
+    SDL_Rect dst;
+    SDL_ScaleMode scaleMode;
+};
+FramePlacement PlaceFrame(int outW, int outH);
+// A point in window coordinates (SDL's mouse positions) as a frame pixel; a point over a bar or
+// outside the window clamps to the frame's nearest edge.
+void WindowToFrame(int wx, int wy, int* fx, int* fy);
 
 // Kit key code of an SDL scancode, 0 when the kit has none.
 int KitKeyOf(SDL_Scancode code);
@@ -48,6 +66,16 @@ void RawKeyStates(unsigned char* states256);
 void LatchHeldInput();
 // Handles an event every loop must see (window close); true when it was a close.
 bool HandleCommonEvent(const SDL_Event& e);
+
+// Game pads (sdl_pad.cpp): opened at start and as they are plugged in, closed at the end.
+void StartPads();
+void EndPads();
+// Follows pads coming and going, their presses, and which device the player used last.
+void NotePadEvent(const SDL_Event& e);
+// Forgets the pad presses counted since the last ProcessMessages.
+void ForgetPadTaps();
+// Hides every pad button that is down now from the game until it is released.
+void LatchPads();
 
 // Maps the blend state to an SDL blend mode and alpha modulation.
 SDL_BlendMode CurrentBlend(Uint8* alpha);
