@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     if (size >= 4) DecodeArchiveBlock(data, size, archive::Read32(data), &out);
 
-    static const std::string path = "/tmp/miltvan-archive-fuzz-" + std::to_string(getpid());
+    // The reader opens archives by path; a file in memory-backed /dev/shm keeps a million writes
+    // off the disk.
+    static const std::string path = [] {
+        const std::string p = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                              std::string("/miltvan-archive-fuzz-") + std::to_string(getpid());
+        std::atexit([] { std::remove(path.c_str()); });
+        return p;
+    }();
     std::vector<uint8_t> scrambled(data, data + size);
     archive::Scramble(archive::AlternativeKey(), 0, scrambled.data(), scrambled.size());
     std::FILE* f = std::fopen(path.c_str(), "wb");
