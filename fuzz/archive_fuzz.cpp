@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 4) DecodeArchiveBlock(data, size, archive::Read32(data), &out);
 
     // The reader opens archives by path; a file in memory-backed /dev/shm keeps a million writes
-    // off the disk.
-    static const std::string path = [] {
-        const std::string p = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                              std::string("/miltvan-archive-fuzz-") + std::to_string(getpid());
-        std::atexit([] { std::remove(path.c_str()); });
-        return p;
-    }();
+    // off the disk. It goes again after every input: libFuzzer ends without running atexit.
+    static const std::string path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    std::string("/miltvan-archive-fuzz-") +
+                                    std::to_string(getpid());
+    struct RemoveAtEnd {
+        ~RemoveAtEnd() { std::remove(path.c_str()); }
+    } removeAtEnd;
     std::vector<uint8_t> scrambled(data, data + size);
     archive::Scramble(archive::AlternativeKey(), 0, scrambled.data(), scrambled.size());
     std::FILE* f = std::fopen(path.c_str(), "wb");
