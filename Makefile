@@ -27,12 +27,14 @@ asan: deps
 	cmake --preset asan && cmake --build build-asan -j$(JOBS) && \
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
 
-# The fuzz targets with libFuzzer and the sanitizers, each run FUZZ_SECONDS from its corpus.
+# The fuzz targets with libFuzzer and the sanitizers, each run FUZZ_SECONDS from its corpus, one
+# after another (FUZZ_TARGETS names some of them; see fuzz/README.md).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 fuzz:
 	@scripts/install-deps fuzz
 	JOBS=$(JOBS) fuzz/build.sh build-fuzz
-	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The game from build/game/image.pack alone (the image folder moved aside while it runs).
 pack-play: build

@@ -14,7 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     if (size >= 4) DecodeArchiveBlock(data, size, archive::Read32(data), &out);
 
-    static const std::string path = "/tmp/miltvan-archive-fuzz-" + std::to_string(getpid());
+    // The reader opens archives by path; a file in memory-backed /dev/shm keeps a million writes
+    // off the disk. It goes again after every input: libFuzzer ends without running atexit.
+    static const std::string path = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    std::string("/miltvan-archive-fuzz-") +
+                                    std::to_string(getpid());
+    struct RemoveAtEnd {
+        ~RemoveAtEnd() { std::remove(path.c_str()); }
+    } removeAtEnd;
     std::vector<uint8_t> scrambled(data, data + size);
     archive::Scramble(archive::AlternativeKey(), 0, scrambled.data(), scrambled.size());
     std::FILE* f = std::fopen(path.c_str(), "wb");

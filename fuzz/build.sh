@@ -29,7 +29,17 @@ for src in "${SOURCES[@]}"; do
         [ -z "$(find "$SRC/src" "$SRC/tools/campaign" -name '*.h' -newer "$obj" -print -quit)" ]; then
         continue
     fi
-    clang++ "${FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj" &
+    # The fake kit stands in for the screen and the speakers: its table look-ups are no part of
+    # the game, and their coverage would only steer the fuzzer into them and slow every frame.
+    # Play and bullets walk all 4096 block slots several times a frame; tracing each of those
+    # comparisons cost three quarters of a played input, while the readers, where comparisons
+    # against magic values are what the fuzzer must get past, keep it.
+    COVERAGE=(-fsanitize=fuzzer-no-link)
+    case "$src" in
+        */src/kit/fake/*) COVERAGE=() ;;
+        */src/play/* | */src/bullets/*) COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
+    esac
+    clang++ "${FLAGS[@]}" "${COVERAGE[@]}" -c "$src" -o "$obj" &
     running=$((running + 1))
     if [ "$running" -ge "$JOBS" ]; then
         wait -n || exit 1
@@ -46,3 +56,7 @@ for target in archive_fuzz stage_text_fuzz stage_play_fuzz system_files_fuzz mod
         -o "$OUT/$target"
     echo "built $OUT/$target"
 done
+# The start of play only, for many more records a second than the full 600 frames allow.
+clang++ "${FLAGS[@]}" -fsanitize=fuzzer -DMILTVAN_FUZZ_FRAMES=120 "$SRC/fuzz/stage_play_fuzz.cpp" \
+    "${OBJECTS[@]}" -lmpg123 -o "$OUT/stage_start_fuzz"
+echo "built $OUT/stage_start_fuzz"

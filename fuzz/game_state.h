@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "app/shell.h"
 #include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "stage/stage_record.h"
 #include "tools/campaign/stage_bot.h"
 
@@ -22,6 +24,8 @@ inline void StartOnce() {
     fake::Reset();
     fake::K().pretendAssets = true;
     StartUp();
+    // Nothing here reads the draw list; building it was most of the fake kit's time.
+    fake::K().recordOutput = false;
 }
 
 // Every subsystem back to how the program starts, without loading anything again; what the
@@ -30,13 +34,23 @@ inline void FreshState() {
     auto& k = fake::K();
     k.draws.clear();
     k.sounds.clear();
+    k.sleeps.clear();
     k.errorBoxes.clear();
     k.chooserCalls.clear();
     k.numberCalls.clear();
     k.windowClosed = false;
+    // The clock and the counters start again, as the loop's timing state does: millions of runs
+    // would carry them past the largest int.
+    k.clockMs = 0;
+    k.presents = k.clears = 0;
+    // A freed picture is never handed out again, so forgetting it answers every call the same
+    // and keeps the table from growing with each stage entered.
+    for (auto it = k.images.begin(); it != k.images.end();)
+        it = it->second.freed ? k.images.erase(it) : std::next(it);
     fake::ReleaseAll();
     k.mouseX = k.mouseY = k.mouseButtons = 0;
     ResetRunState();
+    recorder = RecorderState();
     SeedRandom(fake::kStartSeed);
 }
 

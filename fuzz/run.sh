@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built by fuzz/build.sh for SECONDS each, starting from the corpus in
-# fuzz/corpus/NAME; new inputs go to FOLDER/corpus/NAME and crash reproducers to
+# Runs the fuzz targets built by fuzz/build.sh for SECONDS each, one after another, starting from
+# the corpus in fuzz/corpus/NAME; new inputs go to FOLDER/corpus/NAME and crash reproducers to
 # FOLDER/crashes/ (copy a fixed one into fuzz/corpus/NAME so the test run replays it).
-# Usage: fuzz/run.sh FOLDER SECONDS
+# Usage: fuzz/run.sh FOLDER SECONDS [NAME...]   (every target when no NAME is given)
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
-OUT=$(mkdir -p "${1:?usage: fuzz/run.sh FOLDER SECONDS}" && cd "$1" && pwd)
+OUT=$(mkdir -p "${1:?usage: fuzz/run.sh FOLDER SECONDS [NAME...]}" && cd "$1" && pwd)
 SECONDS_EACH=${2:-60}
+shift $(($# < 2 ? $# : 2))
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+    TARGETS=(archive_fuzz stage_text_fuzz stage_play_fuzz stage_start_fuzz system_files_fuzz
+             model_fuzz)
+fi
 mkdir -p "$OUT/crashes"
 status=0
-for target in archive_fuzz stage_text_fuzz stage_play_fuzz system_files_fuzz model_fuzz; do
-    mkdir -p "$OUT/corpus/$target" "$SRC/fuzz/corpus/$target"
+for target in "${TARGETS[@]}"; do
+    # The start-of-play target takes the same stage records as the full play target.
+    corpus=$target
+    [ "$target" = stage_start_fuzz ] && corpus=stage_play_fuzz
+    mkdir -p "$OUT/corpus/$corpus" "$SRC/fuzz/corpus/$corpus"
     # A stage record and its script, or the two System files, are longer than libFuzzer's guess.
+    # Niced: the machine is shared.
     echo "== $target for $SECONDS_EACH s"
-    if ! "$OUT/$target" -max_total_time="$SECONDS_EACH" -max_len=80000 -timeout=30 \
+    if ! nice -n 10 "$OUT/$target" -max_total_time="$SECONDS_EACH" -max_len=80000 -timeout=30 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$OUT/crashes/$target-" \
-        "$OUT/corpus/$target" "$SRC/fuzz/corpus/$target" 2>"$OUT/$target.log"; then
+        "$OUT/corpus/$corpus" "$SRC/fuzz/corpus/$corpus" 2>"$OUT/$target.log"; then
         echo "$target: found a crash, see $OUT/$target.log and $OUT/crashes/"
         status=1
     fi

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a stage record played for 600 frames with scripted input. The first
 // 77124 bytes are the record (a shorter input fills its start); any bytes after it replace the
-// script, one byte of keys a frame.
+// script, one byte of keys a frame. Built with MILTVAN_FUZZ_FRAMES=120 it plays only the start
+// (entry, the first launches and hits, triggers in the first view) five times as often.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include "front/front_state.h"
 #include "fuzz/game_state.h"
 #include "play/enter_play.h"
+
+#ifndef MILTVAN_FUZZ_FRAMES
+#define MILTVAN_FUZZ_FRAMES 600
+#endif
 
 namespace {
 
@@ -50,13 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     play.introPage = 10;     // as for any stage but the very first: no intro pages
     fake::K().mouseX = 400;  // the pointer rests on the bottom edge, where balls launch
     fake::K().mouseY = 767;
-    for (int frame = 0; frame < 600; ++frame) {
+    for (int frame = 0; frame < MILTVAN_FUZZ_FRAMES; ++frame) {
         ApplyKeys(scriptBytes ? script[size_t(frame) % scriptBytes] : ScriptedKeys(frame));
         // The mouse moves now and then: it steers the paddle too.
         if (frame % 150 == 149) fake::K().mouseX = (fake::K().mouseX + 233) % 800;
         if (!fuzzgame::Pass()) break;
-        fake::K().draws.clear();
-        fake::K().sounds.clear();
     }
     return 0;
 }

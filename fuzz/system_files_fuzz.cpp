@@ -1,25 +1,19 @@
-// Fuzz target: any bytes as the two System files, read at start as the game reads them and then
-// used by the stage select, a stage entered from it and the options. The first 3560 bytes are
-// "System\Systems.mtvn", the rest "System\SystemFile.mtvn" (shorter files fill the start).
+// Fuzz target: any bytes as the two System files, as the game holds them once it has read them at
+// start, used by the stage select, a stage entered from it and the options. The first 3560 bytes
+// are "System\Systems.mtvn", the rest "System\SystemFile.mtvn" (shorter files fill the start).
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "fuzz/game_state.h"
 
 namespace {
-
-void WriteFile(const char* path, const uint8_t* data, size_t size) {
-    if (std::FILE* f = std::fopen(path, "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
 
 // Moves in the stage select, one key every 15 frames so that each row is at rest again: along
 // the area row, down to the regular stages, right along them and back, Enter.
@@ -36,8 +30,6 @@ void RunFrames(int count, int (*keyOf)(int)) {
         const int key = keyOf ? keyOf(frame) : -1;
         if (key >= 0) fake::Press(key);
         if (!fuzzgame::Pass()) return;
-        fake::K().draws.clear();
-        fake::K().sounds.clear();
     }
 }
 
@@ -74,10 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzzgame::StartOnce();
     fuzzgame::FreshState();
+    // As ReadSystemFiles leaves the records (a short file fills the start of its zeroed record,
+    // a long one is read up to the record's size), without two files written and read for every
+    // input.
     const size_t saveBytes = size < sizeof(SaveRecord) ? size : sizeof(SaveRecord);
-    WriteFile("System/Systems.mtvn", data, saveBytes);
-    WriteFile("System/SystemFile.mtvn", data + saveBytes, size - saveBytes);
-    ReadSystemFiles();
+    const size_t rest = size - saveBytes;
+    std::memcpy(&save, data, saveBytes);
+    std::memcpy(&catalogue, data + saveBytes, rest < sizeof catalogue ? rest : sizeof catalogue);
     ApplyFirstRunDefaults();
 
     SceneId = kSceneStageSelect;

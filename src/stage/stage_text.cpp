@@ -38,12 +38,21 @@ constexpr TriggerKindName kTriggerKindNames[] = {
 
 const char* const kClassNames[] = {"bullet/breakable", "unbreakable", "special"};
 
+// Splits at the white space a stream's >> skips, without building a stream for every line: a
+// dump of a full stage is thousands of lines.
 std::vector<std::string> Tokens(const std::string& line) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string t;
-    while (in >> t) out.push_back(t);
-    return out;
+    out.reserve(8);  // enough for any line the format knows, in one allocation
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && space(line[i])) ++i;
+        if (i == line.size()) return out;
+        size_t end = i;
+        while (end < line.size() && !space(line[end])) ++end;
+        out.emplace_back(line, i, end - i);
+        i = end;
+    }
 }
 
 bool ParseInt(const std::string& text, long long lo, long long hi, long long* value) {

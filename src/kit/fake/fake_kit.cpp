@@ -17,9 +17,14 @@ int NewHandle() { return K().nextHandle++; }
 
 void Record(DrawCall call) {
     State& s = K();
+    if (!s.recordOutput) return;
     call.blendMode = s.blendMode;
     call.blendLevel = s.blendLevel;
     s.draws.push_back(std::move(call));
+}
+
+void RecordSound(SoundCall call) {
+    if (K().recordOutput) K().sounds.push_back(std::move(call));
 }
 
 bool ImageValid(int h) {
@@ -132,7 +137,7 @@ int PresentFrame() {
 }
 int NowMs() { return K().clockMs; }
 void SleepMs(int ms) {
-    K().sleeps.push_back(ms);
+    if (K().recordOutput) K().sleeps.push_back(ms);
     if (K().sleepAdvancesClock && ms > 0) K().clockMs += ms;
 }
 
@@ -295,12 +300,12 @@ int FreeSound(int sound) {
 }
 int PlaySound(int sound, int mode, int fromTop) {
     if (!fake::SoundValid(sound)) return -1;
-    K().sounds.push_back(fake::SoundCall{fake::SoundCall::Play, sound, mode, fromTop, {}});
+    fake::RecordSound(fake::SoundCall{fake::SoundCall::Play, sound, mode, fromTop, {}});
     return 0;
 }
 int StopSound(int sound) {
     if (!fake::SoundValid(sound)) return -1;
-    K().sounds.push_back(fake::SoundCall{fake::SoundCall::Stop, sound, 0, 0, {}});
+    fake::RecordSound(fake::SoundCall{fake::SoundCall::Stop, sound, 0, 0, {}});
     K().soundPlaying[sound] = false;
     return 0;
 }
@@ -312,11 +317,11 @@ int IsSoundPlaying(int sound) {
 int SetSoundVolume(int volume, int sound) {
     if (!fake::SoundValid(sound)) return -1;
     K().soundVolume[sound] = volume;
-    K().sounds.push_back(fake::SoundCall{fake::SoundCall::Volume, sound, volume, 0, {}});
+    fake::RecordSound(fake::SoundCall{fake::SoundCall::Volume, sound, volume, 0, {}});
     return 0;
 }
 int PlaySoundFile(const char* path, int mode) {
-    K().sounds.push_back(fake::SoundCall{fake::SoundCall::PlayFile, 0, mode, 1, path ? path : ""});
+    fake::RecordSound(fake::SoundCall{fake::SoundCall::PlayFile, 0, mode, 1, path ? path : ""});
     return 0;
 }
 

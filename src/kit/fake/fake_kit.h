@@ -63,6 +63,9 @@ struct State {
     bool sleepAdvancesClock = true;
 
     // output
+    // false: draw, sound and sleep calls answer as ever but leave no record, for long fuzz runs
+    // that never look at what was drawn
+    bool recordOutput = true;
     std::vector<DrawCall> draws;  // cleared by ClearScreen
     int blendMode = 0, blendLevel = 255;
     int presents = 0, clears = 0;
