@@ -17,8 +17,11 @@ bench: build
 deps:
 	@scripts/install-deps
 
+# WERROR=1 (CI sets it) turns warnings into errors; a player's newer compiler may warn where
+# ours does not, so a plain build never fails on a warning.
 configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake --preset dev >/dev/null
+	@[ -f $(BUILD)/CMakeCache.txt ] || \
+		cmake --preset dev $(if $(filter 1,$(WERROR)),-DMILTVAN_WERROR=ON) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
