@@ -198,8 +198,15 @@ key() {
         wait_frames "$INPUT_FRAMES" quiet || return 0  # a key may end the program
     done
 }
+# (xdotool's own --sync waits long when the pointer is already where it is sent.)
+pointer_at() { [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$1 y:$2" ]; }
 mouse_to() {  # mouse_to X Y
-    xdotool mousemove --sync "$1" "$2"
+    xdotool mousemove "$1" "$2"
+    local end=$((SECONDS + E2E_DEADLINE))
+    until pointer_at "$1" "$2"; do
+        [ $SECONDS -lt $end ] || fatal "the pointer did not move to $1 $2"
+        sleep 0.02
+    done
     wait_frames "$INPUT_FRAMES"
 }
 click() {  # click X Y in game pixels (the window is at the screen's top-left, 1:1)
