@@ -41,11 +41,9 @@ e2e_display() {  # e2e_display [WIDTHxHEIGHTxDEPTH]
     E2E_X_DIR=$(mktemp -d /tmp/miltvan-x-XXXXXX)
     e2e_traps
     # One cookie for whatever display number the server picks (family "wild", no number).
-    local cookie
-    cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
     {
         printf '\377\377\0\0\0\0\0\022MIT-MAGIC-COOKIE-1\0\020'
-        printf "$(sed 's/../\\x&/g' <<<"$cookie")"
+        head -c 16 /dev/urandom
     } >"$E2E_X_DIR/auth"
     Xvfb -displayfd 3 -auth "$E2E_X_DIR/auth" -nolisten tcp -screen 0 "${1:-1024x768x24}" \
         3>"$E2E_X_DIR/display" >"$E2E_X_DIR/xvfb.log" 2>&1 &
@@ -131,7 +129,7 @@ frame_counter_library() {
 }
 frames() {
     local n=0
-    read -r n <"$WORK/frames" 2>/dev/null || true
+    read -r n 2>/dev/null <"$WORK/frames" || true
     echo "${n:-0}"
 }
 
@@ -148,7 +146,7 @@ launch() {  # [LOG=FILE] launch PROGRAM ARGS...
     wait_for_window
 }
 launch_game() {
-    cd "$GAME"
+    cd "$GAME" || fatal "no folder $GAME"
     launch ./miltvan
 }
 
@@ -175,11 +173,11 @@ frames_since() {  # frames_since START COUNT
 # when the program ends first.
 wait_frames() {  # wait_frames COUNT [quiet]
     local n=0 target end=$((SECONDS + E2E_DEADLINE))
-    read -r n <"$WORK/frames" 2>/dev/null || true
+    read -r n 2>/dev/null <"$WORK/frames" || true
     target=$((${n:-0} + $1))
     while [ $SECONDS -lt $end ]; do
         n=0
-        read -r n <"$WORK/frames" 2>/dev/null || true
+        read -r n 2>/dev/null <"$WORK/frames" || true
         [ "${n:-0}" -ge "$target" ] && return 0
         if ! running; then
             [ "${2:-}" = quiet ] && return 1
