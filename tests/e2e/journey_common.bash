@@ -276,7 +276,8 @@ wait_until() {  # wait_until SECONDS WHAT CONDITION...: SECONDS is at least E2E_
     echo "window title: $(window_title)"
     fatal "timed out after $seconds s waiting for $what"
 }
-# Like check, but the condition may take until the deadline to come true.
+# Like check, but the condition may take until the deadline to come true. It is looked at
+# every E2E_POLL seconds (0.5 unless told; 0 for what shows only briefly).
 check_within() {  # check_within WHAT CONDITION...
     local what=$1
     shift
@@ -286,7 +287,7 @@ check_within() {  # check_within WHAT CONDITION...
             check "$what" false
             return 0
         fi
-        sleep 0.5
+        sleep "${E2E_POLL:-0.5}"
     done
     echo "ok: $what"
 }

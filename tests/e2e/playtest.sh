@@ -88,11 +88,12 @@ play_to_end() {  # play_to_end NAME STAGE_FILE KEYS_AFTER_BANNERS
         wait_frames 360
         key Return
     fi
-    # The result picture sits in the middle of the field: a bright, busy centre.
+    # The result picture sits in the middle of the field: a bright, busy centre. It shows for a
+    # second or two, so the screen is looked at without a pause.
     result_shown() {
         probe && above "$(spread_of 400x240+312+240)" 0.12 && cp "$WORK/probe.png" "$SHOTS/$name.png"
     }
-    check_within "$name: the result picture shows" result_shown
+    E2E_POLL=0 check_within "$name: the result picture shows" result_shown
     check "$name: the program ends by itself" wait_for_end
     wait "$PID" 2>/dev/null || true
     PID=""
