@@ -107,11 +107,15 @@ fatal() {
     [ -n "${WORK:-}" ] && [ -f "$WORK/program.log" ] && tail -5 "$WORK/program.log"
     exit 1
 }
-# The screen at a failure, kept beside the journey's screenshots.
+# The screen at a failure, and the last screen a check looked at (the program may be gone by
+# now), kept beside the journey's screenshots.
 failure_shot() {  # failure_shot NAME
-    [ -n "${SHOTS:-}" ] && [ -n "${DISPLAY:-}" ] || return 0
-    if import -window root "$SHOTS/$1.png" 2>/dev/null; then
+    [ -n "${SHOTS:-}" ] || return 0
+    if [ -n "${DISPLAY:-}" ] && import -window root "$SHOTS/$1.png" 2>/dev/null; then
         echo "screen at the failure: $SHOTS/$1.png"
+    fi
+    if [ -n "${WORK:-}" ] && [ -f "$WORK/probe.png" ] && cp "$WORK/probe.png" "$SHOTS/$1-last-look.png"; then
+        echo "last screen looked at: $SHOTS/$1-last-look.png"
     fi
     return 0
 }
