@@ -126,9 +126,9 @@ shot 04-bullets
 while ! frames_since "$start" 800; do
     running || fatal "the program ended during the bullet stage"
     xdotool mousemove 400 767 key z key x
-    wait_frames 40
+    wait_frames 8
     xdotool mousemove 200 500 key c
-    wait_frames 40
+    wait_frames 8
 done
 shot 05-bullets-later
 check "no sanitizer report in the bullet stage" no_reports
