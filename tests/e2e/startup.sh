@@ -19,8 +19,19 @@ SHOTS=${2:+$(cd "$2" && pwd)/e2e/startup}
 SHOTS=${SHOTS:-$work}
 mkdir -p "$SHOTS"
 fail() { echo "FAIL: $*"; failure_shot failure; exit 1; }
-# The screen is kept before the program is stopped.
-stop_and_fail() { failure_shot failure; kill "$pid" 2>/dev/null; echo "FAIL: $*"; exit 1; }
+# The screen is kept before the program is stopped, with the windows the program has.
+stop_and_fail() {
+    failure_shot failure
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program is running; its windows:"
+        for w in $(xdotool search --pid "$pid" 2>/dev/null); do
+            echo "  $w $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|geometry' | tr -s ' \n' ' ')"
+        done
+        kill "$pid" 2>/dev/null
+    fi
+    echo "FAIL: $*"
+    exit 1
+}
 
 # One run: copy the game (the build's System folder is never touched), start it from
 # $2 (a folder relative to the copy, or an absolute one), check, send Escape, check the file.
