@@ -7,8 +7,11 @@ BUILD := build
 play: build
 	./$(BUILD)/game/miltvan
 
+# The end-to-end journeys mostly wait for the screen, so the tests run more at once than there
+# are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(TEST_JOBS)
 
 bench: build
 	@if [ -x $(BUILD)/bench/miltvan_bench ]; then ./$(BUILD)/bench/miltvan_bench; \

@@ -14,11 +14,8 @@ if ! grep -qx 'MILTVAN_SANITIZE:BOOL=ON' "$BUILD_ARG/CMakeCache.txt" 2>/dev/null
     echo "skipped: $BUILD_ARG is not a sanitizer build (make asan runs this journey on build-asan/)"
     exit 77
 fi
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start asan_journey "$GAME_ARG" "$(cd "$BUILD_ARG" && pwd)"
 
 TOOL=$BUILD_DIR/bin/miltvan-tool
@@ -44,26 +41,16 @@ show_reports() {
 }
 fatal() {
     echo "FAIL: $*"
+    failure_shot failure
     show_reports
     [ -f "$WORK/program.log" ] && tail -20 "$WORK/program.log"
     exit 1
 }
 
-# The frames the program has presented, counted by the preloaded library.
-export MILTVAN_FRAME_COUNT=$WORK/frames
-frames() { cat "$MILTVAN_FRAME_COUNT" 2>/dev/null || echo 0; }
-frames_since() {  # frames_since START COUNT: true once COUNT frames have passed since START
-    [ "$(frames)" -ge $(($1 + $2)) ]
-}
 launch_sanitized_game() {
     # The sanitizer's runtime must come first among the preloaded libraries.
-    local runtime
-    runtime=$(ldd "$GAME/miltvan" | awk '/libasan/ { print $3 }')
-    cd "$GAME"
-    LD_PRELOAD="${runtime:+$runtime }$COUNTER" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-        ./miltvan >"$WORK/program.log" 2>&1 &
-    PID=$!
-    wait_for_window
+    E2E_PRELOAD=$(ldd "$GAME/miltvan" | awk '/libasan/ { print $3 }')
+    MILTVAN_FRAME_COUNTER=$COUNTER launch_game
 }
 
 # A stage of every bullet block (codes 20..79 and 90..139) in rows above the paddle, with lives
@@ -123,10 +110,11 @@ check "no sanitizer report behind the title menu" no_reports
 key Return
 wait_until 300 "the stage select" select_shown
 shot 03-stage-select
-xdotool mousemove --sync 400 767
+mouse_to 400 767
 key Return
 wait_until 300 "play of the bullet stage" title_has "エリア1 ステージ1"
 wait_until 300 "the play field and the panel" play_field_drawn
+wait_frames 40            # the stage fades in over 26 frames, and takes keys after
 key Return Return Return  # the intro pages of the first stage
 field_figure "$WORK/field-before.png"
 key z x
@@ -138,9 +126,9 @@ shot 04-bullets
 while ! frames_since "$start" 800; do
     running || fatal "the program ended during the bullet stage"
     xdotool mousemove 400 767 key z key x
-    sleep 1
+    wait_frames 8
     xdotool mousemove 200 500 key c
-    sleep 1
+    wait_frames 8
 done
 shot 05-bullets-later
 check "no sanitizer report in the bullet stage" no_reports
@@ -155,11 +143,9 @@ key Down Down Return
 wait_until 300 "the editor" editor_shown
 for at in "845 200" "100 300" "164 300" "228 300" "990 368" "815 650" "600 100" "910 368"; do
     read -r x y <<<"$at"
-    xdotool mousemove --sync "$x" "$y" click 1
-    sleep "$STEP"
+    click "$x" "$y"
 done
 key F1
-sleep "$STEP"
 shot 06-editor-settings
 key F1 x
 wait_until 300 "the title menu after the editor" title_shown

@@ -11,24 +11,14 @@ set -euo pipefail
 GAME_DIR=${1:?usage: editor_journey.sh GAME_FOLDER [BUILD_FOLDER]}
 BUILD_DIR=${2:-}
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start editor_journey "$GAME_DIR" "$BUILD_DIR"
 
-click() {  # click X Y in game pixels (the window is at the screen's top-left, 1:1)
-    xdotool mousemove --sync "$1" "$2"
-    sleep "$STEP"
-    xdotool click 1
-    sleep "$STEP"
-}
+# The number entry and the file chooser open in the frame that takes the click, and take each
+# key as it comes.
 type_number() {  # type_number DIGITS [SCREENSHOT]: the editor's number entry, then Enter
-    sleep 1
-    xdotool type --delay 150 "$1"
-    sleep "$STEP"
+    type_text "$1"
     if [ -n "${2:-}" ]; then shot "$2"; fi
     key Return
 }
@@ -60,14 +50,14 @@ title_is_play() {
 launch_game
 
 # The opening takes no input; then the white title menu fades in.
-wait_until 120 "the title menu after the opening" title_shown
-sleep 2
+wait_until 180 "the title menu after the opening" title_shown
+wait_frames 30  # the menu's veil lifts in 26 frames
 shot 01-title
 
 # Title menu item 2 is the stage editor.
 key Down Down Return
-wait_until 60 "the editor after the title menu" editor_shown
-sleep 2
+wait_until 180 "the editor after the title menu" editor_shown
+wait_frames 40
 shot 02-editor
 
 # The palette's last page shows every type the first four leave out, at half size.
@@ -78,14 +68,11 @@ for _ in 1 2 3 4; do click 864 16; done
 # Pick block 20 (a breakable block: row 4, column 0 of palette page 0) and paint a row of
 # blocks by dragging across the field, one block per grid cell.
 click 845 200
-xdotool mousemove --sync 100 300
+mouse_to 100 300
 xdotool mousedown 1
-for x in $(seq 100 16 420); do
-    xdotool mousemove --sync "$x" 300
-    sleep "$STEP"
-done
+for x in $(seq 100 16 420); do mouse_to "$x" 300; done
 xdotool mouseup 1
-sleep 0.25
+wait_frames "$INPUT_FRAMES"
 # A second, single block with a plain click.
 click 500 200
 
@@ -114,37 +101,36 @@ question_shown() {  # the question's dark box covers the middle of the field
     awk -v b="$b" 'BEGIN { exit !(b < 0.35) }'
 }
 key x
-wait_until 10 "the question after X with unsaved changes" question_shown
+wait_until 180 "the question after X with unsaved changes" question_shown
 shot 05-question
 key Escape
-sleep 1
-running || fatal "Escape on the question ended the program"
+# Forty frames, in which a program told to end would have ended.
+wait_frames 40 quiet || fatal "Escape on the question ended the program"
 editor_shown || fatal "the editor is gone after staying"
 key Escape
-wait_until 10 "the question after Escape with unsaved changes" question_shown
+wait_until 180 "the question after Escape with unsaved changes" question_shown
 click 550 410  # stay
-sleep 1
-running || fatal "the program ended although the maker chose to stay"
+wait_frames 40 quiet || fatal "the program ended although the maker chose to stay"
 echo "ok: X and Escape ask before unsaved changes are lost, and stay when told"
 
 # Test play with F5, and back with Escape: the editor comes back with the stage.
 key F5
-sleep 3
+test_play_shown() { ! editor_shown && play_field_drawn; }
+wait_until 180 "the test play" test_play_shown
+wait_frames 40  # the stage fades in over 26 frames
 shot 05-test-play
 key Escape
-wait_until 20 "the editor after a test play" editor_shown
+wait_until 180 "the editor after a test play" editor_shown
 running || fatal "the program ended when the test play ended"
 echo "ok: F5 plays the stage and Escape returns to the editor"
 shot 05-back-from-test-play
 
 # Save through the chooser, which starts in the game's folder.
 click 1008 300
-sleep 1.5
 shot 06-save-chooser
-xdotool type --delay 150 "journey"
+type_text "journey"
 key Return
-sleep 2
-running || fatal "the program ended while saving"
+wait_until 180 "the saved stage file" test -f "$GAME/journey.mtvn"
 
 summarise() {  # blocks, their types, live trigger kinds, rule, target, lives, bombs, balls
     python3 - "$1" <<'EOF'
@@ -162,12 +148,10 @@ EOF
 # The chooser proposes the last chosen name; erase it (exactly, since Backspace in an empty name
 # goes up a folder) and type another.
 rename_in_chooser() {  # rename_in_chooser OLD_NAME NEW_NAME
-    sleep 1.5
-    for _ in $(seq 1 ${#1}); do xdotool key BackSpace; sleep 0.05; done
-    xdotool type --delay 100 "$2"
-    sleep 0.3
+    for _ in $(seq 1 ${#1}); do xdotool key BackSpace; done
+    type_text "$2"
     key Return
-    sleep 1.5
+    wait_frames 10 quiet || fatal "the program ended after the chooser"
 }
 
 SAVED="$GAME/journey.mtvn"
@@ -187,11 +171,9 @@ check "lives are 7, bombs and balls keep their defaults" test "$lives $bombs $ba
 # save the stage under another name.
 click 600 500
 click 815 300
-sleep 1.5
 shot 06-load-chooser
 key Escape
-sleep 1
-running || fatal "the program ended after a cancelled load"
+wait_frames 40 quiet || fatal "the program ended after a cancelled load"
 echo "ok: a cancelled load leaves the program running"
 click 1008 300
 rename_in_chooser journey.mtvn kept
@@ -209,31 +191,28 @@ check "saving the loaded stage gives the same bytes" cmp -s "$SAVED" "$GAME/agai
 
 # Leave with X: the fade-out returns to the title menu with the cursor still on the editor.
 key x
-wait_until 60 "the title menu after leaving the editor" title_shown
-sleep 2
+wait_until 180 "the title menu after leaving the editor" title_shown
+wait_frames 30
 shot 07-title-again
 
 # Item 3 opens a stage file and plays it.
 key Down Return
-sleep 1.5
+wait_until 180 "the file chooser over the title menu" chooser_shown
 shot 08-open-chooser
 # The chooser proposes the file saved last, with the same stage.
 key Return
-wait_until 60 "play of the saved stage (window title names the edited stage)" title_is_play
-sleep 4
+wait_until 180 "play of the saved stage (window title names the edited stage)" title_is_play
+wait_until 180 "the play field and the panel" play_field_drawn
+wait_frames 40  # the stage fades in over 26 frames, and takes keys after
 shot 09-playing
 
 # Page through the how-to-play pages play may show first, then launch a ball and let the stage
 # run a little.
-key Return
-key Return
-key Return
-sleep 1
+key Return Return Return
 # The paddle follows the mouse, and launches only from the bottom edge.
-xdotool mousemove --sync 300 767
-sleep "$STEP"
+mouse_to 300 767
 key z
-sleep 4
+wait_frames 80
 shot 10-ball-launched
 check "the stage is still running after a launch" running
 

@@ -6,25 +6,22 @@
 # Usage: journey_chooser_cancel.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start journey_chooser_cancel \
     "${1:?usage: journey_chooser_cancel.sh GAME_FOLDER [BUILD_FOLDER]}" "${2:-}"
 
 launch_game
 wait_until 180 "the title menu after the opening" title_shown
-sleep 3
+wait_frames 30  # the menu's veil lifts in 26 frames
 shot 01-title
 
 key Down Down Down Return
-wait_until 30 "the file chooser over the title menu" chooser_shown
+wait_until 180 "the file chooser over the title menu" chooser_shown
 shot 02-chooser
 key Escape
-wait_until 30 "the title menu again after cancelling" title_shown
-sleep 4
+wait_until 180 "the title menu again after cancelling" title_shown
+wait_frames 30
 shot 03-title-after-cancel
 check "the program is still running" running
 check "the window title is the start-up title" test "$(window_title)" = "ミルトヴァン Ver1.0.1"
@@ -32,7 +29,7 @@ check "no load error was reported" bash -c "! grep -q '読み込みエラー' '$
 
 # The menu still answers: back up to item 0 and into the stage select.
 key Up Up Up Return
-wait_until 90 "the stage select from the same menu" select_shown
+wait_until 180 "the stage select from the same menu" select_shown
 shot 04-stage-select
 
 end_with_escape

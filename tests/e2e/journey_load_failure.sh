@@ -6,11 +6,8 @@
 # Usage: journey_load_failure.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start journey_load_failure \
     "${1:?usage: journey_load_failure.sh GAME_FOLDER [BUILD_FOLDER]}" "${2:-}"
 
@@ -35,17 +32,15 @@ message_shown() {
 
 launch_game
 wait_until 180 "the title menu after the opening" title_shown
-sleep 3
 
 key Down Down Down Return
-wait_until 30 "the file chooser over the title menu" chooser_shown
-xdotool type --delay 150 "broken.mtvn"
-sleep "$STEP"
-xdotool mousemove --sync 400 767
+wait_until 180 "the file chooser over the title menu" chooser_shown
+type_text "broken.mtvn"
+mouse_to 400 767
 key Return
-wait_until 60 "the load-error message in the game window" message_shown
+wait_until 180 "the load-error message in the game window" message_shown
 shot 01-load-error
-sleep 2
+wait_frames 80
 check "the message stays until it is answered" message_shown
 check "the program is still running" running
 

@@ -6,55 +6,48 @@
 # Usage: journey_play.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start journey_play "${1:?usage: journey_play.sh GAME_FOLDER [BUILD_FOLDER]}" "${2:-}"
 
 launch_game
 check "the window starts with the game's title" title_has "ミルトヴァン Ver1.0.1"
 
 # The opening: rings and the title card glowing blue on black, no input.
-wait_until 60 "the opening's rings and card" opening_shown
+wait_until 180 "the opening's rings and card" opening_shown
 shot 01-opening
 
 # The title menu fades in over the white 3D background.
 wait_until 180 "the title menu after the opening" title_shown
-sleep 3
+wait_frames 30  # the menu's veil lifts in 26 frames
 shot 02-title
 probe
 check "the title menu is not blank" above "$(spread_of 400x620+0+80)" 0.05
 
 # Item 0 leads to the stage select.
 key Return
-wait_until 90 "the stage select after the title menu" select_shown
-sleep 3
+wait_until 180 "the stage select after the title menu" select_shown
+wait_frames 30
 shot 03-stage-select
 probe
 check "the stage select shows its rows (not blank)" above "$(spread_of 1024x640+0+128)" 0.05
 
 # Enter on regular stage 1 of area 1; the paddle rests at the bottom edge under the mouse.
-xdotool mousemove --sync 400 767
-sleep "$STEP"
+mouse_to 400 767
 key Return
-wait_until 90 "play of area 1 stage 1 (window title)" title_has "エリア1 ステージ1"
-wait_until 60 "the play field and the panel" play_field_drawn
-sleep 3
+wait_until 180 "play of area 1 stage 1 (window title)" title_has "エリア1 ステージ1"
+wait_until 180 "the play field and the panel" play_field_drawn
+wait_frames 40  # the stage fades in over 26 frames, and takes keys after
 shot 04-intro-page
 
 # The three intro pages of the very first stage, then a ball.
 key Return Return Return
-sleep 2
+wait_frames 30
 shot 05-stage
 panel_figure 160 "$WORK/balls-before.png"
 key z
-sleep 2
-panel_figure 160 "$WORK/balls-after.png"
+check_within "launching a ball takes one from the stock shown in the panel" balls_taken
 shot 06-ball-launched
-check "launching a ball takes one from the stock shown in the panel" \
-    pictures_differ "$WORK/balls-before.png" "$WORK/balls-after.png"
 check "the stage is still running after the launch" running
 
 end_with_escape

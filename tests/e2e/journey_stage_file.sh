@@ -6,11 +6,8 @@
 # Usage: journey_stage_file.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 journey_start journey_stage_file "${1:?usage: journey_stage_file.sh GAME_FOLDER [BUILD_FOLDER]}" \
     "${2:-}"
 
@@ -19,36 +16,31 @@ cp "$GAME/System/0002.mtvn" "$GAME/mine.mtvn"
 
 launch_game
 wait_until 180 "the title menu after the opening" title_shown
-sleep 3
 
 # Item 3 (the fourth) opens the chooser.
 key Down Down Down Return
-wait_until 30 "the file chooser over the title menu" chooser_shown
+wait_until 180 "the file chooser over the title menu" chooser_shown
 shot 01-chooser
-xdotool type --delay 150 "mine.mtvn"
-sleep "$STEP"
+type_text "mine.mtvn"
 shot 02-chooser-name
-xdotool mousemove --sync 400 767
+mouse_to 400 767
 key Return
-wait_until 90 "play of the chosen file (window title names the edited stage)" \
+wait_until 180 "play of the chosen file (window title names the edited stage)" \
     title_has "ミルトヴァン Ver1.0.1 エディットステージ"
-wait_until 60 "the play field and the panel" play_field_drawn
-sleep 3
+wait_until 180 "the play field and the panel" play_field_drawn
+wait_frames 40  # the stage fades in over 26 frames, and takes keys after
 shot 03-intro-page
 
 # No stage was played before, so the intro pages come first.
 key Return Return Return
-sleep 2
+wait_frames 30
 shot 04-stage
 probe
 check "the stage's walls and blocks are drawn" above "$(spread_of 800x400+0+0)" 0.08
 panel_figure 160 "$WORK/balls-before.png"
 key x
-sleep 2
-panel_figure 160 "$WORK/balls-after.png"
+check_within "launching a ball takes one from the stock shown in the panel" balls_taken
 shot 05-ball-launched
-check "launching a ball takes one from the stock shown in the panel" \
-    pictures_differ "$WORK/balls-before.png" "$WORK/balls-after.png"
 
 end_with_escape
 journey_finish

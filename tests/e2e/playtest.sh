@@ -6,13 +6,9 @@
 # Usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
 GAME_DIR=$(cd "${1:?usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 e2e_workspace playtest "${2:-}"
 
 [ -x "$GAME_DIR/miltvan-playtest" ] || fatal "no program at $GAME_DIR/miltvan-playtest"
@@ -24,12 +20,12 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # Files that cannot be played get a message and no stage.
 code=0
-timeout 30 "$GAME/miltvan-playtest" "$WORK/none.mtvn" 2>"$WORK/err.txt" || code=$?
+timeout "$E2E_DEADLINE" "$GAME/miltvan-playtest" "$WORK/none.mtvn" 2>"$WORK/err.txt" || code=$?
 check "a missing file ends with status 1" test "$code" -eq 1
 check "a missing file is named as such" grep -q "cannot be opened" "$WORK/err.txt"
 head -c 1000 "$GAME/System/0001.mtvn" >"$WORK/short.mtvn"
 code=0
-timeout 30 "$GAME/miltvan-playtest" "$WORK/short.mtvn" 2>"$WORK/err.txt" || code=$?
+timeout "$E2E_DEADLINE" "$GAME/miltvan-playtest" "$WORK/short.mtvn" 2>"$WORK/err.txt" || code=$?
 check "a short file ends with status 1" test "$code" -eq 1
 check "a short file is not taken for a stage" grep -q "not a stage file" "$WORK/err.txt"
 cp "$GAME/System/0001.mtvn" "$WORK/changed.mtvn"
@@ -38,7 +34,7 @@ old=$(od -An -tu1 -j4136 -N1 "$WORK/changed.mtvn" | tr -d ' ')
 printf "\\x$(printf %02x $(((old + 1) % 256)))" |
     dd of="$WORK/changed.mtvn" bs=1 seek=4136 conv=notrunc 2>/dev/null
 code=0
-timeout 30 "$GAME/miltvan-playtest" "$WORK/changed.mtvn" 2>"$WORK/err.txt" || code=$?
+timeout "$E2E_DEADLINE" "$GAME/miltvan-playtest" "$WORK/changed.mtvn" 2>"$WORK/err.txt" || code=$?
 check "a changed file ends with status 1" test "$code" -eq 1
 check "a changed file fails its check" grep -q "fails its check" "$WORK/err.txt"
 
@@ -46,35 +42,25 @@ check "a changed file fails its check" grep -q "fails its check" "$WORK/err.txt"
 STAGE="$WORK/my stage; (try) \$HOME.mtvn"
 cp "$GAME/System/0001.mtvn" "$STAGE"
 cd "$WORK"
-"$GAME/miltvan-playtest" "$STAGE" >"$WORK/program.log" 2>&1 &
-PID=$!
-wait_for_window
+launch "$GAME/miltvan-playtest" "$STAGE"
 
-xdotool mousemove --sync 400 767
-sleep 4
+mouse_to 400 767
 title_names_stage_file() { [[ "$(xdotool getwindowname "$WID" 2>/dev/null)" == *エディットステージ* ]]; }
 check "the window title names a stage file" title_names_stage_file
-probe
+check_within "the play field and the panel are drawn" play_field_drawn
+wait_frames 40  # the stage fades in over 26 frames, and takes keys after
 shot 01-intro
-check "the play field and the panel are drawn" above "$(spread_of 800x768+0+0)" 0.03
-for _ in 1 2 3; do xdotool key Return; sleep 0.6; done
-convert "$WORK/probe.png" -crop 96x32+832+160 +repage "$WORK/balls-before.png"
-xdotool key z
-sleep 0.6
-xdotool key x
-sleep 2
-probe
+key Return Return Return
+panel_figure 160 "$WORK/balls-before.png"
+key z x
+check_within "launching changes the ball figure on the panel" balls_taken
 shot 02-balls
-convert "$WORK/probe.png" -crop 96x32+832+160 +repage "$WORK/balls-after.png"
-diff=$(compare -metric AE "$WORK/balls-before.png" "$WORK/balls-after.png" null: 2>&1 || true)
-check "launching changes the ball figure on the panel" above "${diff%% *}" 20
 
-xdotool key space
-sleep 1
+key space
+wait_frames 10
 shot 03-pause
-xdotool key Return
-for _ in $(seq 1 300); do running || break; sleep 0.1; done
-check "leaving the paused stage ends the program by itself" bash -c "! kill -0 $PID 2>/dev/null"
+key Return
+check "leaving the paused stage ends the program by itself" wait_for_end
 code=0
 wait "$PID" 2>/dev/null || code=$?
 PID=""
@@ -90,34 +76,25 @@ for t in "$GAME_DIR/../bin/miltvan-tool" "${BUILD_DIR:+$BUILD_DIR/bin/miltvan-to
 done
 play_to_end() {  # play_to_end NAME STAGE_FILE KEYS_AFTER_BANNERS
     local name=$1 file=$2 enter=$3
-    "$GAME/miltvan-playtest" "$file" >"$WORK/$name.log" 2>&1 &
-    PID=$!
-    sleep 4
-    for _ in 1 2 3; do xdotool key Return; sleep 0.6; done
-    xdotool mousemove --sync 400 767
-    sleep 0.6
-    xdotool key x
-    sleep 1
-    xdotool mousemove --sync 60 60
+    LOG=$WORK/$name.log launch "$GAME/miltvan-playtest" "$file"
+    wait_until 180 "$name: the play field and the panel" play_field_drawn
+    wait_frames 40  # the stage fades in over 26 frames, and takes keys after
+    key Return Return Return
+    mouse_to 400 767
+    key x
+    mouse_to 60 60
     if [ "$enter" = 1 ]; then
-        sleep 9  # the two banners take 239 frames
-        xdotool key Return
+        # The ball reaches the row that clears the stage, and the two banners take 239 frames.
+        wait_frames 360
+        key Return
     fi
-    local seen=0
-    for _ in $(seq 1 40); do
-        running || break
-        probe
-        # The result picture sits in the middle of the field: a bright, busy centre.
-        if above "$(spread_of 400x240+312+240)" 0.12; then
-            seen=1
-            cp "$WORK/probe.png" "$SHOTS/$name.png"
-            break
-        fi
-        sleep 0.5
-    done
-    check "$name: the result picture shows" test "$seen" -eq 1
-    for _ in $(seq 1 300); do running || break; sleep 0.1; done
-    check "$name: the program ends by itself" bash -c "! kill -0 $PID 2>/dev/null"
+    # The result picture sits in the middle of the field: a bright, busy centre. It shows for a
+    # second or two, so the screen is looked at without a pause.
+    result_shown() {
+        probe && above "$(spread_of 400x240+312+240)" 0.12 && cp "$WORK/probe.png" "$SHOTS/$name.png"
+    }
+    E2E_POLL=0 check_within "$name: the result picture shows" result_shown
+    check "$name: the program ends by itself" wait_for_end
     wait "$PID" 2>/dev/null || true
     PID=""
 }

@@ -7,13 +7,9 @@
 # Usage: playtest_replay.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
 GAME_DIR=$(cd "${1:?usage: playtest_replay.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)
 source "$(dirname "$0")/journey_common.bash"
+e2e_display
 e2e_workspace playtest_replay "${2:-}"
 
 [ -x "$GAME_DIR/miltvan-playtest" ] || fatal "no program at $GAME_DIR/miltvan-playtest"
@@ -53,24 +49,23 @@ cd "$WORK"
 
 # A folder that is not there is refused before anything is played.
 code=0
-timeout 30 "$GAME/miltvan-playtest" clear.mtvn --record "$WORK/none/run.mtvr" 2>err.txt || code=$?
+timeout "$E2E_DEADLINE" "$GAME/miltvan-playtest" clear.mtvn --record "$WORK/none/run.mtvr" 2>err.txt || code=$?
 check "--record into a missing folder ends with status 1" test "$code" -eq 1
 check "--record into a missing folder says so" grep -q "cannot be written" err.txt
 
 # The run: the intro pages, a ball launched to the right, the paddle away, the banners, Enter.
-"$GAME/miltvan-playtest" clear.mtvn --record run.mtvr >record.out 2>&1 &
-PID=$!
-wait_for_window
-sleep 3
-xdotool mousemove --sync 400 767
+LOG=record.out launch "$GAME/miltvan-playtest" clear.mtvn --record run.mtvr
+wait_until 180 "the play field and the panel" play_field_drawn
+wait_frames 40  # the stage fades in over 26 frames, and takes keys after
+mouse_to 400 767
 key Return Return Return
 key x
-xdotool mousemove --sync 60 60
-sleep 10  # the two banners take 239 frames
+mouse_to 60 60
+# The ball reaches the row that clears the stage, and the two banners take 239 frames.
+wait_frames 400
 shot 01-recording
 key Return
-for _ in $(seq 1 600); do running || break; sleep 0.1; done
-check "the recorded run ends by itself" bash -c "! kill -0 $PID 2>/dev/null"
+check "the recorded run ends by itself" wait_for_end
 code=0
 wait "$PID" 2>/dev/null || code=$?
 PID=""
@@ -89,14 +84,10 @@ check "the headless playback plays as recorded (status $code)" test "$code" -eq 
 check "the headless playback has the recorded outcome" test "$(head -1 headless.out)" = "$recorded"
 
 # Played back in the window: it runs by itself to the same end.
-"$GAME/miltvan-playtest" clear.mtvn --replay run.mtvr >window.out 2>&1 &
-PID=$!
-wait_for_window
-xdotool mousemove --sync 700 100  # the player's mouse does not steer a playback
-sleep 5
-shot 02-playback
-for _ in $(seq 1 900); do running || break; sleep 0.1; done
-check "the window playback ends by itself" bash -c "! kill -0 $PID 2>/dev/null"
+LOG=window.out launch "$GAME/miltvan-playtest" clear.mtvn --replay run.mtvr
+mouse_to 700 100  # the player's mouse does not steer a playback
+wait_frames 200 quiet && shot 02-playback
+check "the window playback ends by itself" wait_for_end
 code=0
 wait "$PID" 2>/dev/null || code=$?
 PID=""
@@ -107,7 +98,7 @@ check "the window playback has the recorded outcome" test "$(head -1 window.out)
 # Replays that do not fit are refused, with one line and status 1, before any play.
 refused() {  # refused WHAT STAGE REPLAY TEXT
     local code=0
-    env -u DISPLAY timeout 30 "$GAME/miltvan-playtest" "$2" --replay "$3" --headless \
+    env -u DISPLAY timeout "$E2E_DEADLINE" "$GAME/miltvan-playtest" "$2" --replay "$3" --headless \
         >/dev/null 2>err.txt || code=$?
     check "$1: status 1" test "$code" -eq 1
     check "$1: one line that says why" test "$(wc -l <err.txt)" -eq 1

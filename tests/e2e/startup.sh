@@ -7,17 +7,31 @@ set -euo pipefail
 game_dir=${1:?usage: startup.sh GAME_DIR [BUILD_DIR]}
 [ -x "$game_dir/miltvan" ] || { echo "FAIL: no program at $game_dir/miltvan"; exit 1; }
 
-# Re-run inside a private X server so scripts never share a display.
-if [ -z "${MILTVAN_E2E_IN_X:-}" ]; then
-    export MILTVAN_E2E_IN_X=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+# A private X server, larger than the window, so scripts never share a display.
+source "$(dirname "$0")/journey_common.bash"
+e2e_display 1280x1024x24
 
 work=$(mktemp -d /tmp/miltvan-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+WORK=$work  # removed on exit with the X server
 export SDL_AUDIODRIVER=dummy
 
-fail() { echo "FAIL: $*"; exit 1; }
+SHOTS=${2:+$(cd "$2" && pwd)/e2e/startup}
+SHOTS=${SHOTS:-$work}
+mkdir -p "$SHOTS"
+fail() { echo "FAIL: $*"; failure_shot failure; exit 1; }
+# The screen is kept before the program is stopped, with the windows the program has.
+stop_and_fail() {
+    failure_shot failure
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program is running; its windows:"
+        for w in $(xdotool search --pid "$pid" 2>/dev/null); do
+            echo "  $w $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|geometry' | tr -s ' \n' ' ')"
+        done
+        kill "$pid" 2>/dev/null
+    fi
+    echo "FAIL: $*"
+    exit 1
+}
 
 # One run: copy the game (the build's System folder is never touched), start it from
 # $2 (a folder relative to the copy, or an absolute one), check, send Escape, check the file.
@@ -35,50 +49,47 @@ run_once() {
 
     # Find the window by its class, then check that its title reads right through both the
     # new and the old X property, and that a search by the Japanese name finds it.
-    local win=""
-    for _ in $(seq 100); do
+    local win="" end=$((SECONDS + E2E_DEADLINE))
+    while [ $SECONDS -lt $end ]; do
         win=$(xdotool search --onlyvisible --class miltvan 2>/dev/null | head -1 || true)
         [ -n "$win" ] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
         sleep 0.1
     done
-    [ -n "$win" ] || { kill "$pid"; fail "no window within 10 seconds"; }
+    [ -n "$win" ] || { stop_and_fail "no window within $E2E_DEADLINE seconds"; }
     local title
     title=$(xdotool getwindowname "$win")
     echo "window title: $title"
-    [ "$title" = "ミルトヴァン Ver1.0.1" ] || { kill "$pid"; fail "title is '$title'"; }
+    [ "$title" = "ミルトヴァン Ver1.0.1" ] || { stop_and_fail "title is '$title'"; }
     echo "ok: window open with the title ミルトヴァン Ver1.0.1"
     local wm_name
     wm_name=$(LC_ALL=C.UTF-8 xprop -id "$win" WM_NAME)
     echo "$wm_name"
     [ "$wm_name" = 'WM_NAME(UTF8_STRING) = "ミルトヴァン Ver1.0.1"' ] ||
-        { kill "$pid"; fail "WM_NAME reads '$wm_name'"; }
+        { stop_and_fail "WM_NAME reads '$wm_name'"; }
     echo "ok: WM_NAME holds the title as UTF-8"
     xdotool search --name 'ミルトヴァン' 2>/dev/null | grep -qx "$win" ||
-        { kill "$pid"; fail "xdotool search --name 'ミルトヴァン' does not find the window"; }
+        { stop_and_fail "xdotool search --name 'ミルトヴァン' does not find the window"; }
     echo "ok: a search by the name ミルトヴァン finds the window"
 
     # The opening fades in after the assets load: wait for the window to show a picture.
     local shot="$work/$label.png" colours=0
-    for _ in $(seq 30); do
-        sleep 0.5
+    end=$((SECONDS + E2E_DEADLINE))
+    while [ $SECONDS -lt $end ]; do
         import -window root "$shot"
         colours=$(convert "$shot" -format "%k" info:)
         [ "$colours" -gt 1 ] && break
+        sleep 0.5
     done
     echo "screenshot colours: $colours"
-    [ "$colours" -gt 1 ] || { kill "$pid"; fail "the screen stayed one flat colour for 15 seconds"; }
+    [ "$colours" -gt 1 ] ||
+        { stop_and_fail "the screen stayed one flat colour for $E2E_DEADLINE seconds"; }
     echo "ok: the window shows a picture"
 
     xdotool key --window "$win" Escape
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        fail "still running 10 seconds after Escape"
-    fi
+    end=$((SECONDS + E2E_DEADLINE))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then stop_and_fail "still running $E2E_DEADLINE seconds after Escape"; fi
     local status=0
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"

@@ -31,23 +31,32 @@ class SdlModelTest : public ::testing::Test {
         setenv("MILTVAN_SOFTWARE_CANVAS", "0", 1);
         ChangeWindowMode(1);
         ASSERT_EQ(KitInit(), 0) << SDL_GetError();
-        // The kit draws on the 1024 x 768 logical screen whatever the window's size; a small
-        // window keeps SDL's own filling of pixels from taking most of a million frames.
-        SDL_SetWindowSize(sdlkit::C().window, 128, 96);
-        ProcessMessages();
     }
     static void TearDownTestSuite() { KitEnd(); }
+
+    // The kit draws on the 1024 x 768 logical screen whatever the window's size, and cuts faces
+    // before SDL scales them: a small window keeps SDL's own filling of pixels from taking most
+    // of a million frames.
+    static void UseWindow(int w, int h) {
+        SDL_SetWindowSize(sdlkit::C().window, w, h);
+        ProcessMessages();
+    }
 };
 
 // The title menu moves the three shared phases by 0.5, 0.45 and 0.42 degrees a frame, and each
 // starts again at 0 after a full turn: after 720, 800 and 858 frames. Its camera is back where it
 // started after their least common multiple.
 constexpr long kTitleCameraPath = 1029600;
+constexpr long kTurnA = 720, kTurnB = 800, kTurnC = 858;
 // The stage select moves phase A alone: one turn of it is the select's whole orbit.
-constexpr long kSelectCameraPath = 720;
+constexpr long kSelectCameraPath = kTurnA;
 // Where the menu places the model, and the kit's near plane.
 constexpr double kModelX = 512, kModelY = 0, kModelZ = 600;
 constexpr double kNearPlane = 10;
+// The title's path is walked in stretches, each a test of its own (and a ctest entry of its
+// own), so that the sweep spreads over every core. Each stretch holds well over a hundred turns
+// of every phase.
+constexpr int kStretches = 8;
 
 // How far the model's farthest corner lies from the point it is placed at.
 double ModelRadius(const char* path) {
@@ -63,41 +72,112 @@ double ModelRadius(const char* path) {
     return radius;
 }
 
-TEST_F(SdlModelTest, WholeMenuCameraPathDrawsTheGeneratedModel) {
-    const char* const path = MILTVAN_GAME_DIR "/image/3D/back01.mqo";
-    const int model = LoadModel(path);
-    ASSERT_GT(model, 0) << "the build generates image/3D/back01.mqo";
-    const double radius = ModelRadius(path);
-    ASSERT_GT(radius, 0);
-    // A corner lies at least (camera distance - radius) ahead of the camera, so the near plane
-    // can only cut a face while the camera is within radius + 10 of the model. Those frames, and
-    // a wide band around them, are drawn; on the others the same path is walked with nothing to
-    // draw, which keeps a million frames of the sanitizer build to about a minute.
-    const double reach = radius + kNearPlane + 150;
+// The phases after each of the first kTurnC frames of the title from a fresh start, as the
+// menu's own code moves them. A phase runs on its own and is back at exactly 0 after its turn,
+// so the phases of any frame of the path can be looked up here.
+struct PhaseTable {
+    std::vector<float> a, b, c;
+    void Set(long frame) const {
+        front.camPhaseA = a[size_t(frame % kTurnA)];
+        front.camPhaseB = b[size_t(frame % kTurnB)];
+        front.camPhaseC = c[size_t(frame % kTurnC)];
+    }
+};
+PhaseTable WalkPhases() {
+    PhaseTable t;
+    front = FrontState{};
+    BackgroundModel = 0;
+    for (long n = 0; n <= kTurnC; ++n) {
+        t.a.push_back(front.camPhaseA);
+        t.b.push_back(front.camPhaseB);
+        t.c.push_back(front.camPhaseC);
+        ClearScreen();
+        DrawMenuBackground(0);
+        PresentFrame();
+    }
+    return t;
+}
+bool ComesRoundAfter(const std::vector<float>& phase, long turn) {
+    for (long n = 1; n < turn; ++n)
+        if (phase[size_t(n)] == 0.0f) return false;
+    return phase[size_t(turn)] == 0.0f;
+}
+
+// Draws the menu's model frame after frame as the frame loop does, on the frames where the
+// camera comes within reach of it: SDL keeps what is drawn until the frame is presented, and the
+// camera the background set last frame is the one this frame draws from.
+struct CameraWalk {
+    int model;
+    double radius;
     long drawn = 0, cutting = 0;
-    // As the frame loop does: SDL keeps what is drawn until the frame is presented. The camera
-    // the background set last frame is the one this frame draws from.
-    auto frame = [&](int mode, bool always) {
+    void Frame(int mode, bool always) {
         const double distance =
             std::hypot(front.cameraX - kModelX, front.cameraY - kModelY, front.cameraZ - kModelZ);
-        const bool draw = always || distance < reach;
+        // A corner lies at least (camera distance - radius) ahead of the camera, which always
+        // looks at the model: the near plane can only cut a face while the camera is within
+        // radius + 10 of it. Those frames, and a wide band around them, are drawn; on the others
+        // the same path is walked with nothing to draw.
+        const bool draw = always || distance < radius + kNearPlane + 150;
         drawn += draw;
         cutting += distance < radius + kNearPlane;
         BackgroundModel = draw ? model : 0;
         ClearScreen();
         DrawMenuBackground(mode);
         PresentFrame();
-    };
-    front = FrontState{};
-    for (long n = 0; n < kTitleCameraPath; ++n) frame(0, false);
-    EXPECT_EQ(front.camPhaseA, 0.0f);
-    EXPECT_EQ(front.camPhaseB, 0.0f);
-    EXPECT_EQ(front.camPhaseC, 0.0f) << "the sweep has come round to the start";
-    EXPECT_GT(cutting, 0) << "the title's camera passes through the model";
-    for (long n = 0; n < kSelectCameraPath; ++n) frame(1, true);
-    EXPECT_EQ(front.camPhaseA, 0.0f);
-    RecordProperty("FramesDrawn", int(drawn));
-    RecordProperty("FramesWhereTheNearPlaneCanCut", int(cutting));
+    }
+    // The frame before `first`, walked with nothing drawn, leaves its camera set.
+    void SetCameraOfFrameBefore(int mode, const PhaseTable& phases, long first, long path) {
+        front = FrontState{};
+        phases.Set((first + path - 1) % path);
+        BackgroundModel = 0;
+        DrawMenuBackground(mode);
+    }
+};
+
+// The model and the phase table, on a window so small that SDL's filling costs next to nothing.
+class SdlModelWalk : public SdlModelTest {
+   protected:
+    void SetUp() override {
+        UseWindow(4, 3);
+        phases = WalkPhases();
+        ASSERT_TRUE(ComesRoundAfter(phases.a, kTurnA));
+        ASSERT_TRUE(ComesRoundAfter(phases.b, kTurnB));
+        ASSERT_TRUE(ComesRoundAfter(phases.c, kTurnC));
+        const char* const path = MILTVAN_GAME_DIR "/image/3D/back01.mqo";
+        walk.model = LoadModel(path);
+        ASSERT_GT(walk.model, 0) << "the build generates image/3D/back01.mqo";
+        walk.radius = ModelRadius(path);
+        ASSERT_GT(walk.radius, 0);
+    }
+    PhaseTable phases;
+    CameraWalk walk{};
+};
+class SdlModelSweep : public SdlModelWalk, public ::testing::WithParamInterface<int> {};
+
+// The whole path of the title's camera, a stretch per test, drawn where the near plane can cut
+// a face: under AddressSanitizer a cut that writes past its buffer stops the test.
+TEST_P(SdlModelSweep, TitleCameraPathDrawsTheGeneratedModel) {
+    const long first = kTitleCameraPath * GetParam() / kStretches;
+    const long end = kTitleCameraPath * (GetParam() + 1) / kStretches;
+    walk.SetCameraOfFrameBefore(0, phases, first, kTitleCameraPath);
+    for (long n = first; n < end; ++n) walk.Frame(0, false);
+    // The walk has moved the phases as the table says: the stretches join up into the path, and
+    // the last one comes round to the start.
+    EXPECT_EQ(front.camPhaseA, phases.a[size_t(end % kTurnA)]);
+    EXPECT_EQ(front.camPhaseB, phases.b[size_t(end % kTurnB)]);
+    EXPECT_EQ(front.camPhaseC, phases.c[size_t(end % kTurnC)]);
+    EXPECT_GT(walk.cutting, 0) << "the title's camera passes through the model";
+    RecordProperty("FramesDrawn", int(walk.drawn));
+    RecordProperty("FramesWhereTheNearPlaneCanCut", int(walk.cutting));
+}
+INSTANTIATE_TEST_SUITE_P(Stretch, SdlModelSweep, ::testing::Range(0, kStretches));
+
+// The stage select's whole orbit, every frame drawn.
+TEST_F(SdlModelWalk, SelectCameraPathDrawsTheGeneratedModel) {
+    walk.SetCameraOfFrameBefore(1, phases, 0, kSelectCameraPath);
+    for (long n = 0; n < kSelectCameraPath; ++n) walk.Frame(1, true);
+    EXPECT_EQ(front.camPhaseA, 0.0f) << "the orbit has come round to the start";
+    EXPECT_EQ(walk.drawn, kSelectCameraPath);
 }
 
 // One quad, bent so that its corners lie 5 and 20 units ahead of the camera by turns: every edge
@@ -120,6 +200,7 @@ const char kBentQuad[] =
     "Eof\n";
 
 TEST_F(SdlModelTest, FaceWhoseCornersAlternateAcrossTheNearPlaneIsCutAndDrawn) {
+    UseWindow(128, 96);
     char path[] = "/tmp/miltvan-bent-XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
