@@ -43,11 +43,17 @@ constexpr int kMaxTurnedSideAtLoad = 128;
 // beside start-up: the picture pages' long strip is seldom opened.
 constexpr long long kMaxBytesDecodedAhead = 8LL << 20;
 
+struct Turned;
+
 struct Image {
     int sheet = -1;  // -1: free slot
     SDL_Rect src{};
     std::vector<uint16_t> spans;  // of its rows, found when the canvas first blends it
     bool opaque = false;          // every pixel of it is (found with the spans)
+    // Its turned copies at its own size, by step and mirror, while `turnedAge` is the turned
+    // copies' age: a spinning bullet finds its copy without a search.
+    std::vector<const Turned*> turnedSteps;
+    long long turnedAge = -1;
 };
 
 std::vector<Sheet> sheets;
@@ -113,7 +119,10 @@ SDL_Texture* TextureFor(Sheet& sheet) {
 
 // Handles are never reused, so a freed handle stays dead for the rest of the run.
 int NewImage(int sheet, const SDL_Rect& src) {
-    images.push_back(Image{sheet, src, {}, false});
+    Image im;
+    im.sheet = sheet;
+    im.src = src;
+    images.push_back(std::move(im));
     return int(images.size());
 }
 
@@ -327,12 +336,14 @@ struct Turned {
     int w = 0, h = 0;
 };
 std::unordered_map<uint64_t, Turned> turned;
+long long turnedAge = 0;  // counts the times the turned copies were thrown away
 
 void ClearTurned() {
     FinishCanvas();
     for (auto& t : turned)
         if (t.second.texture) SDL_DestroyTexture(t.second.texture);
     turned.clear();
+    turnedAge += 1;
     turnedPixels.Clear();
     turnedSpans.Clear();
 }
@@ -474,7 +485,19 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
         if (turns < 0) turns += 1.0;
         const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
         const int scaleQ = int(std::lround(scale * 256));
-        if (const Turned* tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror)) {
+        const Turned* tc = nullptr;
+        if (scaleQ == 256) {
+            if (im->turnedAge != turnedAge) {
+                im->turnedSteps.assign(size_t(kTurnSteps) * 2, nullptr);
+                im->turnedAge = turnedAge;
+            }
+            const Turned*& slot = im->turnedSteps[size_t(step) * 2 + (mirror ? 1 : 0)];
+            if (!slot) slot = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
+            tc = slot;
+        } else {
+            tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
+        }
+        if (tc) {
             const float x = cx + tc->x, y = cy + tc->y;
             if (CanvasActive()) {
                 int mod = 255;
