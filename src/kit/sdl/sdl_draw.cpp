@@ -385,6 +385,8 @@ void PackTurned(Turned& t, const uint32_t* px, int pitch) {
 Uint32 Sample(const SDL_Surface* s, const SDL_Rect& r, double x, double y) {
     const double fx = x - 0.5, fy = y - 0.5;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    // Most of a turned box's corners lie wholly outside the picture: clear, with no sum to make.
+    if (x0 + 1 < 0 || y0 + 1 < 0 || x0 >= r.w || y0 >= r.h) return 0;
     const double ax = fx - x0, ay = fy - y0;
     double a = 0, rr = 0, g = 0, b = 0;
     for (int k = 0; k < 4; ++k) {
