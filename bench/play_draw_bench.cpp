@@ -363,6 +363,18 @@ int main() {
     if (MusicHandle <= 0) PlayMusic(4);
     BuildHeavyFrame();
     KeepHeavyFrame();
+    // The stage's first heavy frame, which turns every bullet picture it meets for the first
+    // time: the hitch a player may see when the bullets first fill the screen. The game's
+    // thread alone is timed, against the same frame again: pictures still decoding beside
+    // start-up must not count.
+    SetUpFrame(Variant::Normal);
+    double t0 = ThreadMs();
+    DrawFrame();
+    const double firstFrame = ThreadMs() - t0;
+    SetUpFrame(Variant::Normal);
+    t0 = ThreadMs();
+    DrawFrame();
+    const double againFrame = ThreadMs() - t0;
     DumpFrames();
     if (const char* size = std::getenv("MILTVAN_BENCH_WINDOW")) {  // e.g. 1920x1080
         int w = 0, h = 0;
@@ -372,6 +384,8 @@ int main() {
 
     const double play = TimeFrames(Variant::Normal);
     PrintFigure("play_draw", play);
+    std::printf("play_draw_first_frame thread_ms=%.3f again_thread_ms=%.3f\n", firstFrame,
+                againFrame);
     const double limit = TimePixelLimit(CountFrame(Variant::Normal));
     std::printf(
         "pixel_limit median_ms=%.3f budget_ratio=%.3f play_draw_ratio=%.2f goal_ratio=1.5\n", limit,

@@ -124,8 +124,11 @@ std::vector<uint32_t> DrawFrame(bool canvas) {
             if (i % 5 == 0) SetBlend(2, 255);  // glowing
             if (i % 5 == 1) SetBlend(1, 40 + i % 200);
             if (i % 5 == 2) SetBlend(2, 90);
+            // Now and then one without transparency: a turned copy put down with its corners.
+            const int transparent = i % 11 == 3 ? 0 : 1;
             DrawImageRotatedF(-8.0f + float(i * 53 % 1040), -8.0f + float(i * 29 % 790), 1.0,
-                              i % 5 == 0 ? 0.0 : turn, i % 2 ? bullet : small, 1, i % 7 == 0);
+                              i % 5 == 0 ? 0.0 : turn, i % 2 ? bullet : small, transparent,
+                              i % 7 == 0);
             SetBlend(0, 0);
         }
         DrawRect(-50, 700, 300, 900, GetColour(200, 30, 60), 1);   // opaque, off two edges

@@ -22,10 +22,16 @@ namespace {
 struct Spans {
     const uint16_t* rows;  // begin and end of row y at 2y and 2y + 1; null: whole rows
     int shift;             // where the block starts in the spans' coordinates
+    const uint32_t* at;    // where each packed row starts; null: rows a pitch apart
     void Cut(int y, int* begin, int* end) const {
         if (!rows) return;
         *begin = std::max(*begin, int(rows[2 * y]) - shift);
         *end = std::min(*end, int(rows[2 * y + 1]) - shift);
+    }
+    // The source pixel under the block's pixel x of row y (x within the row's cut).
+    const uint32_t* Source(const uint32_t* src, int srcPitch, int y, int x) const {
+        if (at) return src + (ptrdiff_t(at[y]) + x + shift - int(rows[2 * y]));
+        return src + ptrdiff_t(y) * srcPitch + x;
     }
 };
 
@@ -93,11 +99,15 @@ template <int kKind>
 void BlendRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h,
                int alphaMod, const Spans& spans) {
     const __m128i mod = _mm_set1_epi16(short(alphaMod));
-    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
+    for (int y = 0; y < h; ++y, dst += dstPitch) {
         int x = 0, end = w;
         spans.Cut(y, &x, &end);
-        for (; x + 4 <= end; x += 4) BlendGroup<kKind>(dst + x, src + x, mod);
-        if (x < end) BlendTail<kKind>(dst + x, src + x, end - x, alphaMod);
+        if (x >= end) continue;
+        const uint32_t* s = spans.Source(src, srcPitch, y, x);
+        uint32_t* d = dst + x;
+        int n = end - x;
+        for (; n >= 4; n -= 4, d += 4, s += 4) BlendGroup<kKind>(d, s, mod);
+        if (n > 0) BlendTail<kKind>(d, s, n, alphaMod);
     }
 }
 }  // namespace sse2
@@ -146,14 +156,18 @@ __attribute__((target("avx2"))) void BlendRows(uint32_t* dst, int dstPitch, cons
                                                int srcPitch, int w, int h, int alphaMod,
                                                const Spans& spans) {
     const __m256i mod = _mm256_set1_epi16(short(alphaMod));
-    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
+    for (int y = 0; y < h; ++y, dst += dstPitch) {
         int x = 0, end = w;
         spans.Cut(y, &x, &end);
-        for (; x + 8 <= end; x += 8) BlendGroup<kKind>(dst + x, src + x, mod);
         if (x >= end) continue;
-        const __m256i mask = TailMask(end - x);
-        auto* d = reinterpret_cast<int*>(dst + x);
-        const auto* sp = reinterpret_cast<const int*>(src + x);
+        const uint32_t* s = spans.Source(src, srcPitch, y, x);
+        uint32_t* dp = dst + x;
+        int n = end - x;
+        for (; n >= 8; n -= 8, dp += 8, s += 8) BlendGroup<kKind>(dp, s, mod);
+        if (n <= 0) continue;
+        const __m256i mask = TailMask(n);
+        auto* d = reinterpret_cast<int*>(dp);
+        const auto* sp = reinterpret_cast<const int*>(s);
         const __m256i sv = _mm256_maskload_epi32(sp, mask);
         const __m256i dv = _mm256_maskload_epi32(d, mask);
         const __m256i out = Pack(BlendLanes<kKind>(Low8(sv), Low8(dv), mod),
@@ -207,13 +221,20 @@ uint32_t BlendOnePixel(uint32_t dst, uint32_t src, BlendOp op, int alphaMod) {
 }
 
 void BlendPixels(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, int w, int h,
-                 BlendOp op, int alphaMod, const uint16_t* spans, int spanShift) {
+                 BlendOp op, int alphaMod, const uint16_t* spans, int spanShift,
+                 const uint32_t* rowAt) {
     if (w <= 0 || h <= 0) return;
-    const Spans cut{spans, spanShift};
+    if (!spans) rowAt = nullptr;
+    const Spans cut{spans, spanShift, rowAt};
     alphaMod = alphaMod < 0 ? 0 : alphaMod > 255 ? 255 : alphaMod;
     if (op == BlendOp::Copy) {
-        for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
-            std::memcpy(dst, src, size_t(w) * sizeof(uint32_t));
+        for (int y = 0; y < h; ++y, dst += dstPitch) {
+            int x = 0, end = w;
+            if (rowAt) cut.Cut(y, &x, &end);
+            if (x < end)
+                std::memcpy(dst + x, cut.Source(src, srcPitch, y, x),
+                            size_t(end - x) * sizeof(uint32_t));
+        }
         return;
     }
 #if defined(__SSE2__)
@@ -226,10 +247,11 @@ void BlendPixels(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch,
     else
         BlendRows<2>(dst, dstPitch, src, srcPitch, w, h, alphaMod, cut);
 #else
-    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
+    for (int y = 0; y < h; ++y, dst += dstPitch) {
         int x = 0, end = w;
         cut.Cut(y, &x, &end);
-        if (x < end) BlendRowScalar(dst + x, src + x, end - x, op, alphaMod);
+        if (x < end)
+            BlendRowScalar(dst + x, cut.Source(src, srcPitch, y, x), end - x, op, alphaMod);
     }
 #endif
 }

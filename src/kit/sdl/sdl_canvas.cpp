@@ -48,10 +48,12 @@ struct Blit {
     const uint16_t* spans;  // of the first row blitted, or null
     int spanShift;          // pixels cut off at the left
     uint32_t colour;        // of a fill
+    const uint32_t* rowAt;  // packed rows (see BlendPixels): of the first row blitted, or null
 };
 
-// True when the blit leaves nothing of what was under it: a copy or a fill.
-bool Covers(const Blit& k) { return k.op == BlendOp::Copy; }
+// True when the blit leaves nothing of what was under it: a copy or a fill (a picture of
+// packed rows puts down only their spans).
+bool Covers(const Blit& k) { return k.op == BlendOp::Copy && !k.rowAt; }
 std::vector<Blit> blits;
 std::vector<int> bandBlits[kBands];
 
@@ -87,7 +89,7 @@ void RunBand(int b) {
         uint32_t* dst = canvas.pixels + ptrdiff_t(y0) * canvas.pitch + k.x;
         BlendPixels(dst, canvas.pitch, k.pixels + ptrdiff_t(y0 - k.y) * k.pitch, k.pitch, k.w,
                     y1 - y0, k.op, k.alphaMod, k.spans ? k.spans + 2 * (y0 - k.y) : nullptr,
-                    k.spanShift);
+                    k.spanShift, k.rowAt ? k.rowAt + (y0 - k.y) : nullptr);
     }
 }
 
@@ -267,15 +269,17 @@ void EndCanvas() {
 }
 
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod, const uint16_t* spans, int shownW) {
+                int alphaMod, const uint16_t* spans, int shownW, const uint32_t* rowAt) {
     if (!CanvasActive()) return;
     // What the game drew is counted, not the padding: the figures compare the two.
     int shown = shownW >= 0 ? std::min(shownW, w) : w;
-    if (op == BlendOp::Copy) spans = nullptr;  // a copy writes clear pixels too
+    if (!spans) rowAt = nullptr;
+    if (rowAt) pitch = 0;  // packed rows are found through rowAt alone
+    if (op == BlendOp::Copy && !rowAt) spans = nullptr;  // a copy writes clear pixels too
     // Clip at the canvas's edges.
     int spanShift = 0;
     if (x < 0) {
-        pixels -= x;
+        if (!rowAt) pixels -= x;
         spanShift = -x;
         w += x;
         shown += x;
@@ -284,6 +288,7 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
     if (y < 0) {
         pixels -= ptrdiff_t(y) * pitch;
         if (spans) spans -= 2 * ptrdiff_t(y);
+        if (rowAt) rowAt -= y;
         h += y;
         y = 0;
     }
@@ -293,7 +298,7 @@ void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, B
     if (w <= 0 || h <= 0) return;
     const long long n = (long long)std::max(shown, 0) * h;
     Settle();
-    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift, 0});
+    AddBlit(Blit{pixels, pitch, w, h, x, y, op, alphaMod, spans, spanShift, 0, rowAt});
     counts.blits += 1;
     if (op == BlendOp::Copy)
         counts.copied += n;
@@ -312,7 +317,7 @@ bool ClearCanvas() {
     SDL_RenderFlush(canvas.renderer);
     for (std::vector<int>& band : bandBlits) band.clear();
     blits.clear();
-    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255, nullptr, 0, 0});
+    AddBlit(Blit{nullptr, 0, kScreenW, kScreenH, 0, 0, BlendOp::Copy, 255, nullptr, 0, 0, nullptr});
     counts.copied += (long long)kScreenW * kScreenH;
     return true;
 }
@@ -331,7 +336,7 @@ bool CanvasFill(int x, int y, int w, int h, uint32_t colour) {
     h = std::min(h, kScreenH - y);
     if (w <= 0 || h <= 0) return true;
     Settle();
-    AddBlit(Blit{nullptr, 0, w, h, x, y, BlendOp::Copy, 255, nullptr, 0, colour});
+    AddBlit(Blit{nullptr, 0, w, h, x, y, BlendOp::Copy, 255, nullptr, 0, colour, nullptr});
     counts.blits += 1;
     counts.copied += (long long)w * h;
     return true;

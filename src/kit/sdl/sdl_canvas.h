@@ -30,9 +30,12 @@ void NoteRendererDrawing();
 // The blit is carried out later in the frame: the pixels must stay as they are until
 // FinishCanvas, which whoever frees or changes pictures calls first.
 // `spans` (see BlendPixels) may name the part of each row that is not clear; `shownW`, when
-// given, is the width the picture has for the game (w may include clear padding).
+// given, is the width the picture has for the game (w may include clear padding). `rowAt`,
+// given with spans, says the picture's rows are packed (see BlendPixels); a copy of packed rows
+// puts down only their spans.
 void CanvasBlit(const uint32_t* pixels, int pitch, int w, int h, int x, int y, BlendOp op,
-                int alphaMod, const uint16_t* spans = nullptr, int shownW = -1);
+                int alphaMod, const uint16_t* spans = nullptr, int shownW = -1,
+                const uint32_t* rowAt = nullptr);
 
 // Fills a rectangle with an opaque colour (0xRRGGBB), clipped; false when there is no canvas
 // to fill.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -42,11 +43,17 @@ constexpr int kMaxTurnedSideAtLoad = 128;
 // beside start-up: the picture pages' long strip is seldom opened.
 constexpr long long kMaxBytesDecodedAhead = 8LL << 20;
 
+struct Turned;
+
 struct Image {
     int sheet = -1;  // -1: free slot
     SDL_Rect src{};
     std::vector<uint16_t> spans;  // of its rows, found when the canvas first blends it
     bool opaque = false;          // every pixel of it is (found with the spans)
+    // Its turned copies at its own size, by step and mirror, while `turnedAge` is the turned
+    // copies' age: a spinning bullet finds its copy without a search.
+    std::vector<const Turned*> turnedSteps;
+    long long turnedAge = -1;
 };
 
 std::vector<Sheet> sheets;
@@ -112,7 +119,10 @@ SDL_Texture* TextureFor(Sheet& sheet) {
 
 // Handles are never reused, so a freed handle stays dead for the rest of the run.
 int NewImage(int sheet, const SDL_Rect& src) {
-    images.push_back(Image{sheet, src, {}, false});
+    Image im;
+    im.sheet = sheet;
+    im.src = src;
+    images.push_back(std::move(im));
     return int(images.size());
 }
 
@@ -281,20 +291,93 @@ constexpr int kTurnSteps = 256;
 constexpr int kMaxTurnedSide = 128;  // pictures up to this size (after scaling) are cached
 constexpr size_t kMaxTurned = 8192;  // cached copies; the cache starts over beyond this
 
+// The canvas blends turned copies from an atlas: each row holds only its visible part, and the
+// copies lie one after another in the order they were made, so the bullets of a frame come
+// from a few dense stretches of memory instead of thousands of scattered, mostly clear boxes.
+template <class T>
+class Arena {
+   public:
+    T* Take(size_t n) {
+        if (n > kChunk) {  // larger than a chunk: a chunk of its own
+            chunks_.emplace_back(new T[n]);
+            return chunks_.back().get();
+        }
+        if (!current_ || used_ + n > kChunk) {
+            chunks_.emplace_back(new T[kChunk]);
+            current_ = chunks_.back().get();
+            used_ = 0;
+        }
+        T* out = current_ + used_;
+        used_ += n;
+        return out;
+    }
+    void Clear() {
+        chunks_.clear();
+        current_ = nullptr;
+        used_ = 0;
+    }
+
+   private:
+    static constexpr size_t kChunk = 64 * 1024;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    T* current_ = nullptr;
+    size_t used_ = 0;
+};
+Arena<uint32_t> turnedPixels;  // packed rows, and where each row starts
+Arena<uint16_t> turnedSpans;   // begin and end of each row
+
 struct Turned {
-    std::vector<uint32_t> pixels;    // for the canvas
-    int pitch = 0;                   // of the pixels, a multiple of eight
-    SDL_Texture* texture = nullptr;  // for the software renderer without one
-    float x = 0, y = 0;              // top-left corner relative to the centre
+    const uint32_t* pixels = nullptr;  // for the canvas: the packed rows
+    const uint32_t* rowAt = nullptr;   // where each row starts in them
+    const uint16_t* spans = nullptr;   // the part of each row held (see BlendPixels)
+    int extent = 0;                    // the end of the widest row
+    SDL_Texture* texture = nullptr;    // for the software renderer without a canvas
+    float x = 0, y = 0;                // top-left corner relative to the centre
     int w = 0, h = 0;
 };
 std::unordered_map<uint64_t, Turned> turned;
+long long turnedAge = 0;  // counts the times the turned copies were thrown away
 
 void ClearTurned() {
     FinishCanvas();
     for (auto& t : turned)
         if (t.second.texture) SDL_DestroyTexture(t.second.texture);
     turned.clear();
+    turnedAge += 1;
+    turnedPixels.Clear();
+    turnedSpans.Clear();
+}
+
+// Puts a turned picture (w x h, rows `pitch` apart) into the atlas. Each row keeps its visible
+// part widened to whole groups of eight from a group of four, so the blender takes every row
+// in whole registers; the pixels added are clear and blending them changes nothing.
+void PackTurned(Turned& t, const uint32_t* px, int pitch) {
+    uint16_t* spans = turnedSpans.Take(size_t(t.h) * 2);
+    size_t total = 0;
+    for (int y = 0; y < t.h; ++y) {
+        const uint32_t* row = px + ptrdiff_t(y) * pitch;
+        int begin = 0, end = t.w;
+        while (begin < end && !(row[begin] >> 24)) ++begin;
+        while (end > begin && !(row[end - 1] >> 24)) --end;
+        if (begin == end) begin = end = 0;
+        begin &= ~3;
+        if (end > begin) end = begin + ((end - begin + 7) & ~7);
+        spans[2 * y] = uint16_t(begin);
+        spans[2 * y + 1] = uint16_t(end);
+        total += size_t(end - begin);
+        t.extent = std::max(t.extent, end);
+    }
+    uint32_t* rowAt = turnedPixels.Take(size_t(t.h) + total);
+    uint32_t* out = rowAt + t.h;
+    uint32_t at = 0;
+    for (int y = 0; y < t.h; ++y) {
+        const uint32_t* row = px + ptrdiff_t(y) * pitch;
+        rowAt[y] = at;
+        for (int x = spans[2 * y]; x < spans[2 * y + 1]; ++x) out[at++] = x < t.w ? row[x] : 0;
+    }
+    t.pixels = out;
+    t.rowAt = rowAt;
+    t.spans = spans;
 }
 
 // Bilinear sample of a straight-alpha ARGB picture, weighted by alpha so that clear pixels
@@ -302,6 +385,8 @@ void ClearTurned() {
 Uint32 Sample(const SDL_Surface* s, const SDL_Rect& r, double x, double y) {
     const double fx = x - 0.5, fy = y - 0.5;
     const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    // Most of a turned box's corners lie wholly outside the picture: clear, with no sum to make.
+    if (x0 + 1 < 0 || y0 + 1 < 0 || x0 >= r.w || y0 >= r.h) return 0;
     const double ax = fx - x0, ay = fy - y0;
     double a = 0, rr = 0, g = 0, b = 0;
     for (int k = 0; k < 4; ++k) {
@@ -363,21 +448,16 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     t.y = minY - h / 2.0f;
     t.w = maxX - minX + 1;
     t.h = maxY - minY + 1;
-    // Rows are padded with clear pixels to whole groups of eight, which the blender takes
-    // eight at a time with no odd pixels at the end (blending a clear pixel changes nothing).
-    t.pitch = (t.w + 7) & ~7;
-    t.pixels.assign(size_t(t.pitch) * size_t(t.h), 0);
-    for (int y = 0; y < t.h; ++y)
-        std::memcpy(&t.pixels[size_t(y) * size_t(t.pitch)],
-                    &px[size_t(minY + y) * size_t(w) + minX], size_t(t.w) * sizeof(uint32_t));
-    if (!CanvasExists()) {
+    const uint32_t* visible = &px[size_t(minY) * size_t(w) + size_t(minX)];
+    if (CanvasExists()) {
+        PackTurned(t, visible, w);
+    } else {
         SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
-            t.pixels.data(), t.w, t.h, 32, t.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+            const_cast<uint32_t*>(visible), t.w, t.h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (part) {
             t.texture = TextureOf(part);
             SDL_FreeSurface(part);
         }
-        std::vector<uint32_t>().swap(t.pixels);
         if (!t.texture) return nullptr;
     }
     return &turned.emplace(key, std::move(t)).first->second;
@@ -407,16 +487,32 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
         if (turns < 0) turns += 1.0;
         const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
         const int scaleQ = int(std::lround(scale * 256));
-        if (const Turned* tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror)) {
+        const Turned* tc = nullptr;
+        if (scaleQ == 256) {
+            if (im->turnedAge != turnedAge) {
+                im->turnedSteps.assign(size_t(kTurnSteps) * 2, nullptr);
+                im->turnedAge = turnedAge;
+            }
+            const Turned*& slot = im->turnedSteps[size_t(step) * 2 + (mirror ? 1 : 0)];
+            if (!slot) slot = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
+            tc = slot;
+        } else {
+            tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
+        }
+        if (tc) {
             const float x = cx + tc->x, y = cy + tc->y;
             if (CanvasActive()) {
                 int mod = 255;
                 const BlendOp op = OpFor(!transparent, &mod);
-                // The padding is blended too when the picture is drawn transparent; a
-                // plain copy must not put it down.
-                const int w = op == BlendOp::Copy ? tc->w : tc->pitch;
-                CanvasBlit(tc->pixels.data(), tc->pitch, w, tc->h, int(x), int(y), op, mod, nullptr,
-                           tc->w);
+                // A plain copy puts down the clear pixels around the visible ones as well (and
+                // nothing past the picture's width); a blend skips them.
+                int w = tc->extent;
+                if (op == BlendOp::Copy) {
+                    CanvasFill(int(x), int(y), tc->w, tc->h, 0);
+                    w = tc->w;
+                }
+                CanvasBlit(tc->pixels, 0, w, tc->h, int(x), int(y), op, mod, tc->spans, tc->w,
+                           tc->rowAt);
                 return 0;
             }
             if (CanvasExists()) return -1;
