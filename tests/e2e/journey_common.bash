@@ -8,8 +8,9 @@
 # Every script that needs a screen calls `e2e_display` once, first thing after sourcing this
 # file: it starts a private Xvfb that picks a free display number itself (-displayfd), so any
 # number of scripts run side by side (ctest runs them in parallel), and ends it on exit. Give it
-# WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24. Run under a display of your own by
-# setting MILTVAN_E2E_DISPLAY=1 (and DISPLAY).
+# WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24; called again, it swaps the server for
+# one with another screen. Run under a display of your own by setting MILTVAN_E2E_DISPLAY=1 (and
+# DISPLAY); then every call keeps that display.
 #
 # Nothing here waits for a fixed time. Programs started with `launch` count the frames they
 # present (the preloaded frame_counter.cpp); `key` and `click` wait for the frames that take the
