@@ -8,16 +8,13 @@
 # Usage: install.sh GAME_FOLDER BUILD_FOLDER
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
 GAME_DIR=$(cd "${1:?usage: install.sh GAME_FOLDER BUILD_FOLDER}" && pwd)
 BUILD=$(cd "${2:?usage: install.sh GAME_FOLDER BUILD_FOLDER}" && pwd)
+e2e_display
 e2e_workspace install "$BUILD"
 # The data folder is made read-only below; give the clean-up its write bits back first.
-trap 'chmod -R u+w "$WORK" 2>/dev/null || true; journey_cleanup' EXIT
+trap 'chmod -R u+w "$WORK" 2>/dev/null || true; e2e_cleanup' EXIT
 chmod 755 "$WORK"
 
 ID=io.github.miltvan.Miltvan
@@ -130,9 +127,12 @@ check "the desktop entry starts miltvan" test "$exec_line" = miltvan
 RUN_AS=()
 if [ "$(id -u)" -eq 0 ]; then
     RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    # The X server's cookie, where nobody may read it (the server's own folder is root's alone).
     cp "${XAUTHORITY:?}" "$WORK/xauthority"
     chmod 644 "$WORK/xauthority"
     export XAUTHORITY=$WORK/xauthority
+    reaches_x() { "${RUN_AS[@]}" xdpyinfo >/dev/null 2>&1; }
+    check "nobody can reach the X server" reaches_x
 fi
 chmod -R a-w "$DATA"
 DATA_BEFORE=$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)
@@ -140,10 +140,7 @@ DATA_BEFORE=$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)
 # end_with_escape WHAT: Escape to the program started as PID, which must end with status 0.
 end_with_escape() {
     xdotool key --window "$WID" Escape
-    for _ in $(seq 1 100); do running || break; sleep 0.1; done
-    if running; then
-        fatal "$1 still runs 10 seconds after Escape"
-    fi
+    wait_for_end || fatal "$1 still runs $E2E_DEADLINE seconds after Escape"
     local code=0
     wait "$PID" 2>/dev/null || code=$?
     PID=""

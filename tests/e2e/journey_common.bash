@@ -8,8 +8,9 @@
 # Every script that needs a screen calls `e2e_display` once, first thing after sourcing this
 # file: it starts a private Xvfb that picks a free display number itself (-displayfd), so any
 # number of scripts run side by side (ctest runs them in parallel), and ends it on exit. Give it
-# WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24. Run under a display of your own by
-# setting MILTVAN_E2E_DISPLAY=1 (and DISPLAY).
+# WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24; called again, it swaps the server for
+# one with another screen. Run under a display of your own by setting MILTVAN_E2E_DISPLAY=1 (and
+# DISPLAY); then every call keeps that display.
 #
 # Nothing here waits for a fixed time. Programs started with `launch` count the frames they
 # present (the preloaded frame_counter.cpp); `key` and `click` wait for the frames that take the
@@ -21,11 +22,7 @@ E2E_DEADLINE=${MILTVAN_E2E_DEADLINE:-180}
 # Everything a script started goes when it ends: the program, the X server, the work folder.
 e2e_cleanup() {
     if [ -n "${PID:-}" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
-    if [ -n "${E2E_XVFB_PID:-}" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
-        wait "$E2E_XVFB_PID" 2>/dev/null || true
-    fi
-    [ -n "${E2E_X_DIR:-}" ] && rm -rf "$E2E_X_DIR"
+    e2e_display_end
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
     return 0
 }
@@ -35,8 +32,14 @@ e2e_traps() {
 }
 
 # A private X server for this script; see the top of this file.
+# Called again, it ends the script's own server and starts another, for a script that needs a
+# second screen size (nothing may still run on the first).
 e2e_display() {  # e2e_display [WIDTHxHEIGHTxDEPTH]
-    [ -n "${MILTVAN_E2E_DISPLAY:-}" ] && return 0
+    if [ -n "${E2E_XVFB_PID:-}" ]; then
+        e2e_display_end
+    elif [ -n "${MILTVAN_E2E_DISPLAY:-}" ]; then
+        return 0
+    fi
     command -v Xvfb >/dev/null || { echo "FAIL: no Xvfb"; exit 1; }
     E2E_X_DIR=$(mktemp -d /tmp/miltvan-x-XXXXXX)
     e2e_traps
@@ -62,6 +65,17 @@ e2e_display() {  # e2e_display [WIDTHxHEIGHTxDEPTH]
     [[ "$number" =~ ^[0-9]+$ ]] || { echo "FAIL: the X server did not start in ${E2E_DEADLINE} s"; exit 1; }
     export DISPLAY=":$number" XAUTHORITY="$E2E_X_DIR/auth" MILTVAN_E2E_DISPLAY=1
     echo "X server: display $DISPLAY (${1:-1024x768x24})"
+}
+
+# Ends the script's own X server (e2e_display) and forgets it.
+e2e_display_end() {
+    [ -n "${E2E_XVFB_PID:-}" ] || return 0
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    wait "$E2E_XVFB_PID" 2>/dev/null || true
+    rm -rf "$E2E_X_DIR"
+    E2E_XVFB_PID=""
+    E2E_X_DIR=""
+    unset DISPLAY XAUTHORITY MILTVAN_E2E_DISPLAY
 }
 
 # A temporary workspace for one script: WORK, SHOTS and the clean-up on exit.
@@ -154,12 +168,14 @@ launch_game() {
     launch ./miltvan
 }
 
-# Waits for the window of the program started as PID and sets WID.
+# Waits for the window of the program started as PID and sets WID. Only a shown window will
+# do: the program opens its window hidden, and SDL may destroy that one and make it anew while
+# it sets up drawing, so the first window of the program may be gone a moment later.
 wait_for_window() {
     WID=""
     local end=$((SECONDS + E2E_DEADLINE))
     while [ $SECONDS -lt $end ]; do
-        WID=$(xdotool search --pid "$PID" 2>/dev/null | head -1 || true)
+        WID=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tail -1 || true)
         [ -n "$WID" ] && break
         running || fatal "the program ended before its window appeared"
         sleep 0.1

@@ -18,16 +18,35 @@ export SDL_AUDIODRIVER=dummy
 SHOTS=${2:+$(cd "$2" && pwd)/e2e/startup}
 SHOTS=${SHOTS:-$work}
 mkdir -p "$SHOTS"
-fail() { echo "FAIL: $*"; failure_shot failure; exit 1; }
-# The screen is kept before the program is stopped, with the windows the program has.
+log=""  # the output of the program that runs
+fail() {
+    echo "FAIL: $*"
+    failure_shot failure
+    if [ -s "$log" ]; then tail -5 "$log"; fi
+    exit 1
+}
+# The screen is kept before the program is stopped, with what tells where it was: every
+# window on the screen, the program's own output and, while it runs, where each of its threads
+# stands.
 stop_and_fail() {
     failure_shot failure
+    echo "the windows on the screen:"
+    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | sed 's/^ */  /' | head -20
     if kill -0 "$pid" 2>/dev/null; then
         echo "the program is running; its windows:"
         for w in $(xdotool search --pid "$pid" 2>/dev/null); do
             echo "  $w $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|geometry' | tr -s ' \n' ' ')"
         done
+        if command -v gdb >/dev/null; then
+            echo "its threads:"
+            timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+                grep -E '^(Thread|#)' | head -80
+        fi
         kill "$pid" 2>/dev/null
+    fi
+    if [ -s "$log" ]; then
+        echo "the program's output:"
+        tail -20 "$log"
     fi
     echo "FAIL: $*"
     exit 1
@@ -44,7 +63,8 @@ run_once() {
     [ "${cwd:0:1}" = / ] || cwd="$copy/$cwd"
     echo "== $label: started from $cwd"
 
-    (cd "$cwd" && exec "$copy/miltvan") &
+    log="$work/$label.log"
+    (cd "$cwd" && exec "$copy/miltvan") >"$log" 2>&1 &
     local pid=$!
 
     # Find the window by its class, then check that its title reads right through both the
@@ -76,9 +96,11 @@ run_once() {
     local shot="$work/$label.png" colours=0
     end=$((SECONDS + E2E_DEADLINE))
     while [ $SECONDS -lt $end ]; do
-        import -window root "$shot"
-        colours=$(convert "$shot" -format "%k" info:)
-        [ "$colours" -gt 1 ] && break
+        # (A screenshot that fails under load is taken again, not the end of the script.)
+        if import -window root "$shot" 2>/dev/null; then
+            colours=$(convert "$shot" -format "%k" info: 2>/dev/null || echo 0)
+            [ "$colours" -gt 1 ] && break
+        fi
         sleep 0.5
     done
     echo "screenshot colours: $colours"

@@ -7,15 +7,12 @@
 # Usage: user_folder.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-if [ -z "${MILTVAN_E2E_DISPLAY:-}" ]; then
-    export MILTVAN_E2E_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
 source "$(dirname "$0")/journey_common.bash"
 GAME_DIR=$(cd "${1:?usage: user_folder.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)
+e2e_display 1280x1024x24
 e2e_workspace user_folder "${2:-}"
 # The read-only data below must not keep the workspace from going.
-trap 'chmod -R u+w "$WORK" 2>/dev/null; journey_cleanup' EXIT
+trap 'chmod -R u+w "$WORK" 2>/dev/null; e2e_cleanup' EXIT
 [ -x "$GAME_DIR/miltvan" ] || fatal "no program at $GAME_DIR/miltvan"
 export SDL_AUDIODRIVER=dummy
 
@@ -52,23 +49,24 @@ check "it says where it looked" grep -q "share/miltvan.*--data DIR" "$WORK/err"
 save_field() { od -An -td4 -j"$2" -N4 "$1" | tr -d ' '; }
 # run_game NAME PROGRAM ARGS...: starts from $WORK, waits for a picture, ends with Escape and
 # checks the status.
+picture_shown() { probe && [ "$(convert "$WORK/probe.png" -format %k info:)" -gt 1 ]; }
 run_game() {
-    local name=$1 program=$2
-    shift 2
-    (cd "$WORK" && exec "$program" "$@") >"$WORK/program.log" 2>&1 &
-    PID=$!
-    wait_for_window
-    wait_until 60 "$name: the window shows a picture" \
-        bash -c "import -window root '$WORK/probe.png' 2>/dev/null &&
-                 [ \$(convert '$WORK/probe.png' -format %k info:) -gt 1 ]"
+    local name=$1
+    shift
+    cd "$WORK"
+    launch "$@"
+    cd - >/dev/null
+    wait_until 60 "$name: the window shows a picture" picture_shown
     shot "$name"
     end_quietly
 }
 end_quietly() {
     xdotool key --window "$WID" Escape
-    for _ in $(seq 1 100); do running || break; sleep 0.1; done
     local code=0
-    if running; then kill "$PID"; fi
+    if ! wait_for_end; then
+        echo "FAIL: still running $E2E_DEADLINE s after Escape"
+        kill "$PID"
+    fi
     wait "$PID" 2>/dev/null || code=$?
     PID=""
     check "Escape ended the program with status 0" test "$code" -eq 0

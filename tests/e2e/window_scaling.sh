@@ -7,20 +7,10 @@
 # Usage: window_scaling.sh GAME_FOLDER [BUILD_FOLDER]
 set -euo pipefail
 
-GAME_DIR=${1:?usage: window_scaling.sh GAME_FOLDER [BUILD_FOLDER]}
-BUILD_DIR=${2:-}
-
-# Two X servers in turn: a large screen for the window sizes, a 1920 x 1080 one for full screen.
-if [ -z "${MILTVAN_E2E_SCALING_PHASE:-}" ]; then
-    MILTVAN_E2E_SCALING_PHASE=windows xvfb-run -a -s "-screen 0 2048x1536x24" \
-        bash "$0" "$@" || exit $?
-    MILTVAN_E2E_SCALING_PHASE=fullscreen xvfb-run -a -s "-screen 0 1920x1080x24" \
-        bash "$0" "$@" || exit $?
-    exit 0
-fi
-
 source "$(dirname "$0")/journey_common.bash"
-journey_start "window_scaling_$MILTVAN_E2E_SCALING_PHASE" "$GAME_DIR" "$BUILD_DIR"
+# Two X servers in turn: a large screen for the window sizes, a 1920 x 1080 one for full screen.
+e2e_display 2048x1536x24
+journey_start window_scaling "${1:?usage: window_scaling.sh GAME_FOLDER [BUILD_FOLDER]}" "${2:-}"
 
 # Where the frame goes in a W x H window, as "w h x y" (the kit's rule: a whole multiple of
 # the frame when it nearly fills the window, else the largest size that fits).
@@ -39,16 +29,20 @@ to_screen() {  # to_screen FX FY -> "X Y"
     awk -v fx="$1" -v fy="$2" -v w="$FW" -v h="$FH" -v x="$FX" -v y="$FY" \
         'BEGIN { printf "%d %d\n", x + (fx + 0.5) * w / 1024, y + (fy + 0.5) * h / 768 }'
 }
-set_window() {  # set_window W H: resizes the game's window and notes where the frame goes
+# set_window W H: resizes the game's window, waits for the game to draw in the new size and
+# notes where the frame goes.
+set_window() {
     WW=$1
     WH=$2
     xdotool windowsize "$WID" "$WW" "$WH"
     xdotool windowmove "$WID" 0 0
     read -r FW FH FX FY < <(placement "$WW" "$WH")
+    wait_until 10 "a ${WW}x${WH} window" window_is "$WW" "$WH" 0 0
+    wait_frames "$INPUT_FRAMES"
 }
 window_is() {  # window_is W H X Y
     local geometry
-    geometry=$(xwininfo -id "$WID")
+    geometry=$(xwininfo -id "$WID" 2>/dev/null) || return 1
     [[ "$geometry" == *"Absolute upper-left X:  $3"* && "$geometry" == *"Absolute upper-left Y:  $4"* &&
         "$geometry" == *"Width: $1"* && "$geometry" == *"Height: $2"* ]]
 }
@@ -82,26 +76,19 @@ cell_picture() {  # cell_picture FX FY FILE: a 12 x 12 frame-pixel square about 
     probe && convert "$WORK/probe.png" -crop "${side}x${side}+$x+$y" +repage "$3"
 }
 pictures_same() { ! pictures_differ "$1" "$2"; }
-click_screen() {  # click_screen X Y
-    xdotool mousemove --sync "$1" "$2"
-    sleep "$STEP"
-    xdotool click 1
-    sleep "$STEP"
-}
 click_frame() {  # click_frame FX FY
-    click_screen $(to_screen "$1" "$2")
+    click $(to_screen "$1" "$2")
 }
 # Paints one block by a click at screen position (SX, SY) and checks that it appears at the
 # frame pixel (FX0, FY0), and that a distant cell of the field stays as it was.
 paint_lands() {  # paint_lands WHAT SX SY FX0 FY0
     local what=$1 sx=$2 sy=$3 fx=$4 fy=$5
-    xdotool mousemove --sync 10 10
-    sleep "$STEP"
+    mouse_to 10 10
     cell_picture "$fx" "$fy" "$WORK/before.png"
     cell_picture 700 700 "$WORK/far-before.png"
-    click_screen "$sx" "$sy"
-    xdotool mousemove --sync 10 10
-    sleep 1
+    click "$sx" "$sy"
+    # The pointer out of the way, and the frames that took the click drawn.
+    mouse_to 10 10
     cell_picture "$fx" "$fy" "$WORK/after.png"
     cell_picture 700 700 "$WORK/far-after.png"
     shot "click-${WW}x${WH}"
@@ -119,61 +106,55 @@ editor_shown() {  # the counts line's corner in pure blue, as the editor shows i
         +repage -fx "b>0.7 && r<0.3 && g<0.3" -format "%[fx:mean]" info:)" 0.005
 }
 
-# SDL may make the window anew while it sets up drawing: use the one that is shown.
-launch_shown_game() {
-    launch_game
-    local shown=""
-    for _ in $(seq 1 100); do
-        shown=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tail -1 || true)
-        [ -n "$shown" ] && break
-        sleep 0.1
-    done
-    [ -n "$shown" ] || fatal "no shown window"
-    WID=$shown
-}
+# ---- Windows of many sizes on the large screen ----
+launch_game
+set_window 1024 768
+wait_until 120 "the title menu after the opening" letterboxed_title
+for size in 800x600 1024x768 1280x720 1920x1080 2048x1536; do
+    set_window "${size%x*}" "${size#*x}"
+    wait_until 20 "the whole title letterboxed in a ${size} window ($FW x $FH at $FX,$FY)" \
+        letterboxed_title
+    shot "title-$size"
+done
 
-if [ "$MILTVAN_E2E_SCALING_PHASE" = windows ]; then
-    launch_shown_game
-    set_window 1024 768
-    wait_until 120 "the title menu after the opening" letterboxed_title
-    for size in 800x600 1024x768 1280x720 1920x1080 2048x1536; do
-        set_window "${size%x*}" "${size#*x}"
-        wait_until 10 "a ${size} window" window_is "$WW" "$WH" 0 0
-        wait_until 20 "the whole title letterboxed in a ${size} window ($FW x $FH at $FX,$FY)" \
-            letterboxed_title
-        shot "title-$size"
-    done
+# Title menu item 2 is the stage editor; pick block 20 from the palette.
+key Down Down Return
+wait_until 60 "the editor" editor_shown
+click_frame 845 200
+set_window 1280 720
+wait_until 20 "the editor in a 1280x720 window" editor_shown
+paint_lands "smooth 1280x720" $(to_screen 400 200) 400 200
+set_window 2048 1536
+wait_until 20 "the editor in a 2048x1536 window" editor_shown
+paint_lands "sharp 2048x1536" $(to_screen 200 400) 200 400
+set_window 1920 1080
+wait_until 20 "the editor in a 1920x1080 window" editor_shown
+# Over the left bar, the pointer stands on the frame's left edge.
+read -r _ bar_y < <(to_screen 0 520)
+paint_lands "a click on the left bar" $((FX / 2)) "$bar_y" 4 520
 
-    # Title menu item 2 is the stage editor; pick block 20 from the palette.
-    key Down Down Return
-    wait_until 60 "the editor" editor_shown
-    click_frame 845 200
-    set_window 1280 720
-    wait_until 20 "the editor in a 1280x720 window" editor_shown
-    paint_lands "smooth 1280x720" $(to_screen 400 200) 400 200
-    set_window 2048 1536
-    wait_until 20 "the editor in a 2048x1536 window" editor_shown
-    paint_lands "sharp 2048x1536" $(to_screen 200 400) 200 400
-    set_window 1920 1080
-    wait_until 20 "the editor in a 1920x1080 window" editor_shown
-    # Over the left bar, the pointer stands on the frame's left edge.
-    read -r _ bar_y < <(to_screen 0 520)
-    paint_lands "a click on the left bar" $((FX / 2)) "$bar_y" 4 520
-else
-    # Full screen is the saved choice: a first run writes the save record, then it is set.
-    launch_shown_game
-    key Escape
-    for _ in $(seq 1 100); do running || break; sleep 0.1; done
-    running && fatal "Escape did not end the first run"
-    PID=""
-    printf '\001' | dd of="$GAME/System/Systems.mtvn" bs=1 seek=3520 conv=notrunc 2>/dev/null
-    launch_shown_game
-    WW=1920
-    WH=1080
-    read -r FW FH FX FY < <(placement "$WW" "$WH")
-    wait_until 10 "the full-screen window covering the 1920x1080 screen" window_is 1920 1080 0 0
-    wait_until 120 "the whole title letterboxed on the full screen" letterboxed_title
-    shot "title-fullscreen"
-fi
+# SIGTERM reaches the game as a request to close, which the editor does not act on at once:
+# the program is stopped outright.
+kill -KILL "$PID"
+wait "$PID" 2>/dev/null || true
+PID=""
 
-e2e_summary
+# ---- Full screen on a 1920 x 1080 screen ----
+e2e_display 1920x1080x24
+# Full screen is the saved choice: a first run writes the save record, then it is set.
+rm -f "$GAME/System/Systems.mtvn"
+launch_game
+key Escape
+wait_for_end || fatal "Escape did not end the first run in $E2E_DEADLINE s"
+PID=""
+check "the first run wrote the save record" test -f "$GAME/System/Systems.mtvn"
+printf '\001' | dd of="$GAME/System/Systems.mtvn" bs=1 seek=3520 conv=notrunc 2>/dev/null
+launch_game
+WW=1920
+WH=1080
+read -r FW FH FX FY < <(placement "$WW" "$WH")
+wait_until 10 "the full-screen window covering the 1920x1080 screen" window_is 1920 1080 0 0
+wait_until 120 "the whole title letterboxed on the full screen" letterboxed_title
+shot "title-fullscreen"
+
+journey_finish
