@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/assets.h"
@@ -229,6 +231,256 @@ TEST_F(SdlModelTest, FaceWhoseCornersAlternateAcrossTheNearPlaneIsCutAndDrawn) {
     EXPECT_GT(quarters[1][1], 0) << "down and right";
     // The middle of the screen looks at the part of the face behind the near plane.
     EXPECT_EQ(pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)] & 0xFFFFFF, 0u);
+}
+
+// The drawing as it was first written, kept as the reference that any faster DrawModel must
+// match pixel for pixel: every face transforms its own corners, is culled, shaded, cut at the
+// near plane and triangulated, and the faces are painted far to near.
+namespace reference {
+
+struct Vec {
+    double x, y, z;
+};
+Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Unit(Vec a) {
+    double l = std::sqrt(Dot(a, a));
+    return l > 1e-12 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0, 0, 0};
+}
+
+constexpr double kNear = 10.0, kFar = 20000.0, kAmbient = 0.35, kDiffuse = 0.65;
+constexpr double kScreenW = 1024, kScreenH = 768;
+
+int CutAtNearPlane(const Vec (&triangle)[3], Vec (&out)[6]) {
+    int n = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Vec a = triangle[k], b = triangle[(k + 1) % 3];
+        if (a.z >= kNear) out[n++] = a;
+        if ((a.z >= kNear) != (b.z >= kNear)) {
+            const double t = (kNear - a.z) / (b.z - a.z);
+            out[n++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, kNear};
+        }
+    }
+    return n;
+}
+
+struct Painted {
+    double depth;
+    int first, count;
+};
+
+// Draws `model` placed at (mx, my, mz) from the camera at `eye` looking at `target` (both as
+// SetCamera stores them); counts the triangles the near plane cut into `cuts`.
+bool Draw(const Model& model, float mx, float my, float mz, const float (&eyeF)[3],
+          const float (&targetF)[3], long* cuts) {
+    const Vec eye{eyeF[0], eyeF[1], eyeF[2]};
+    const Vec forward = Unit(Sub({targetF[0], targetF[1], targetF[2]}, eye));
+    Vec right = Unit(Cross(forward, {0, 1, 0}));
+    if (Dot(right, right) == 0) right = {1, 0, 0};
+    const Vec up = Cross(right, forward);
+    const Vec light = Unit({0.35, 0.85, 0.40});
+    const double focal = (kScreenH / 2.0) / std::tan(60.0 * M_PI / 180.0 / 2.0);
+    const double x = mx, y = my, z = mz;
+
+    std::vector<SDL_Vertex> faceVertices;
+    std::vector<Painted> painted;
+    for (const ModelObject& obj : model.objects) {
+        if (!obj.visible) continue;
+        const float* v = obj.vertices.data();
+        for (const ModelFace& f : obj.faces) {
+            if (f.count < 3 || f.count > 4) continue;
+            Vec cam[4];
+            Vec world[4];
+            for (int k = 0; k < f.count; ++k) {
+                const float* p = v + size_t(f.v[k]) * 3;
+                world[k] = {p[0] + x, p[1] + y, p[2] + z};
+                Vec d = Sub(world[k], eye);
+                cam[k] = {Dot(d, right), Dot(d, up), Dot(d, forward)};
+            }
+            Vec normal = Unit(Cross(Sub(world[2], world[0]), Sub(world[1], world[0])));
+            if (Dot(normal, Sub(eye, world[0])) <= 0) continue;
+            double farthest = 0, nearest = kFar, depthSum = 0;
+            for (int k = 0; k < f.count; ++k) {
+                farthest = std::max(farthest, cam[k].z);
+                nearest = std::min(nearest, cam[k].z);
+                depthSum += cam[k].z;
+            }
+            if (farthest < kNear || nearest > kFar) continue;
+
+            ModelMaterial mat;
+            mat.r = mat.g = mat.b = 0.8f;
+            if (f.material >= 0 && size_t(f.material) < model.materials.size())
+                mat = model.materials[size_t(f.material)];
+            const double shade = kAmbient + kDiffuse * std::max(0.0, Dot(normal, light));
+            auto channel = [shade](float c) {
+                double v = c * shade * 255.0 + 0.5;
+                return Uint8(v > 255 ? 255 : v);
+            };
+            const SDL_Color colour{channel(mat.r), channel(mat.g), channel(mat.b),
+                                   Uint8(mat.a * 255.0f + 0.5f)};
+            Painted p{depthSum / f.count, int(faceVertices.size()), 0};
+            for (int t = 0; t + 2 < f.count; ++t) {
+                const Vec triangle[3] = {cam[0], cam[t + 1], cam[t + 2]};
+                Vec poly[6];
+                const int n = CutAtNearPlane(triangle, poly);
+                *cuts += n != 3;
+                SDL_Vertex screen[6];
+                for (int k = 0; k < n; ++k) {
+                    double sx = kScreenW / 2.0 + poly[k].x / poly[k].z * focal;
+                    double sy = kScreenH / 2.0 - poly[k].y / poly[k].z * focal;
+                    sx = std::max(-1e5, std::min(1e5, sx));
+                    sy = std::max(-1e5, std::min(1e5, sy));
+                    screen[k] = SDL_Vertex{{float(sx), float(sy)}, colour, {0, 0}};
+                }
+                for (int k = 1; k + 1 < n; ++k) {
+                    faceVertices.push_back(screen[0]);
+                    faceVertices.push_back(screen[k]);
+                    faceVertices.push_back(screen[k + 1]);
+                    p.count += 3;
+                }
+            }
+            if (p.count > 0) painted.push_back(p);
+        }
+    }
+    std::sort(painted.begin(), painted.end(),
+              [](const Painted& a, const Painted& b) { return a.depth > b.depth; });
+    std::vector<SDL_Vertex> sorted;
+    for (const Painted& p : painted)
+        sorted.insert(sorted.end(), faceVertices.begin() + p.first,
+                      faceVertices.begin() + p.first + p.count);
+    if (sorted.empty()) return true;
+    bool seeThrough = false;
+    for (const SDL_Vertex& v : sorted) seeThrough = seeThrough || v.color.a != 255;
+    SDL_Renderer* r = sdlkit::C().renderer;
+    SDL_SetRenderDrawBlendMode(r, seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0;
+}
+
+}  // namespace reference
+
+// A cube with a see-through side and a side with no material, and a loose triangle beside it:
+// every colour path and the blended drawing.
+const char kMixedModel[] =
+    "Metasequoia Document\n"
+    "Format Text Ver 1.0\n"
+    "Material 2 {\n"
+    "\t\"red\" col(1.000 0.200 0.100 1.000)\n"
+    "\t\"glass\" col(0.200 0.400 1.000 0.500)\n"
+    "}\n"
+    "Object \"cube\" {\n"
+    "\tvisible 15\n"
+    "\tvertex 8 {\n"
+    "\t\t-100 100 100\n\t\t100 100 100\n\t\t-100 -100 100\n\t\t100 -100 100\n"
+    "\t\t-100 100 -100\n\t\t100 100 -100\n\t\t-100 -100 -100\n\t\t100 -100 -100\n"
+    "\t}\n"
+    "\tface 6 {\n"
+    "\t\t4 V(0 2 3 1) M(0)\n\t\t4 V(1 3 7 5) M(1)\n\t\t4 V(5 7 6 4)\n"
+    "\t\t4 V(4 6 2 0) M(0)\n\t\t4 V(4 0 1 5) M(-1)\n\t\t4 V(2 6 7 3) M(0)\n"
+    "\t}\n"
+    "}\n"
+    "Object \"fin\" {\n"
+    "\tvisible 15\n"
+    "\tvertex 3 {\n\t\t150 0 0\n\t\t300 50 40\n\t\t260 -80 -30\n\t}\n"
+    "\tface 1 {\n\t\t3 V(0 1 2) M(0)\n\t}\n"
+    "}\n"
+    "Eof\n";
+
+std::vector<Uint32> ReadScreen() {
+    SDL_Renderer* r = sdlkit::C().renderer;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) return {};
+    std::vector<Uint32> pixels(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0)
+        return {};
+    return pixels;
+}
+
+// Cameras all round each model, far off, grazing it and inside it (where the near plane cuts
+// faces), looking at it, past it and straight down on it: the kit's drawing and the reference
+// give the same pixels on the full-size screen.
+TEST_F(SdlModelTest, DrawsTheSamePixelsAsTheReferenceFromEveryCamera) {
+    UseWindow(1024, 768);
+    struct Case {
+        const char* name;
+        std::string path;
+        float x, y, z;
+    };
+    char bentPath[] = "/tmp/miltvan-bent-XXXXXX", mixedPath[] = "/tmp/miltvan-mixed-XXXXXX";
+    for (auto [path, text, size] : {std::tuple{bentPath, kBentQuad, sizeof kBentQuad - 1},
+                                    std::tuple{mixedPath, kMixedModel, sizeof kMixedModel - 1}}) {
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text, size), ssize_t(size));
+        close(fd);
+    }
+    const Case cases[] = {
+        {"menu model", MILTVAN_GAME_DIR "/image/3D/back01.mqo", float(kModelX), float(kModelY),
+         float(kModelZ)},
+        {"mixed model", mixedPath, -40, 25, 300},
+        {"bent quad", bentPath, 0, 0, 0},
+    };
+    long cuts = 0, cameras = 0, painted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes;
+        Model parsed;
+        ASSERT_TRUE(ReadAssetFile(c.path.c_str(), &bytes) && ParseModel(bytes, &parsed));
+        const int model = LoadModel(c.path.c_str());
+        ASSERT_GT(model, 0);
+        ASSERT_EQ(SetModelVector(model, c.x, c.y, c.z), 0);
+        const double radius = ModelRadius(c.path.c_str());
+        ASSERT_GT(radius, 0);
+        const float centre[3] = {c.x, c.y, c.z};
+        std::vector<std::pair<std::array<float, 3>, std::array<float, 3>>> views;
+        for (double reach : {0.0, 0.4, 0.9, 1.05, 3.0})
+            for (int turn = 0; turn < 6; ++turn)
+                for (double rise : {-0.6, 0.45}) {
+                    const double a = turn * M_PI / 3 + 0.3, d = reach * radius + 12;
+                    const std::array<float, 3> eye{float(c.x + d * std::cos(a)),
+                                                   float(c.y + d * rise),
+                                                   float(c.z + d * std::sin(a))};
+                    std::array<float, 3> target{centre[0], centre[1], centre[2]};
+                    // Now and then past the model, so that its faces run off the screen.
+                    if (turn % 3 == 1) target[0] += float(radius * 0.7);
+                    views.push_back({eye, target});
+                }
+        // Straight down and straight up, where the camera's right comes from no cross product.
+        views.push_back(
+            {{centre[0], float(c.y + radius * 3), centre[2]}, {centre[0], c.y, centre[2]}});
+        views.push_back({{centre[0], float(c.y - radius * 0.5), centre[2]},
+                         {centre[0], float(c.y + radius), centre[2]}});
+        for (const auto& [eye, target] : views) {
+            SCOPED_TRACE(testing::Message()
+                         << "camera at " << eye[0] << ", " << eye[1] << ", " << eye[2]
+                         << " looking at " << target[0] << ", " << target[1] << ", " << target[2]);
+            ASSERT_EQ(SetCamera(eye[0], eye[1], eye[2], target[0], target[1], target[2]), 0);
+            ASSERT_EQ(ClearScreen(), 0);
+            ASSERT_EQ(DrawModel(model), 0);
+            const std::vector<Uint32> kit = ReadScreen();
+            ASSERT_EQ(ClearScreen(), 0);
+            const float eyeF[3] = {eye[0], eye[1], eye[2]};
+            const float targetF[3] = {target[0], target[1], target[2]};
+            ASSERT_TRUE(reference::Draw(parsed, c.x, c.y, c.z, eyeF, targetF, &cuts));
+            const std::vector<Uint32> expected = ReadScreen();
+            ASSERT_FALSE(expected.empty());
+            long differ = 0;
+            for (size_t i = 0; i < kit.size() && i < expected.size(); ++i)
+                differ += kit[i] != expected[i];
+            EXPECT_EQ(kit.size(), expected.size());
+            EXPECT_EQ(differ, 0) << "pixels that differ";
+            painted += std::count_if(expected.begin(), expected.end(),
+                                     [](Uint32 p) { return (p & 0xFFFFFF) != 0; }) > 0;
+            ++cameras;
+        }
+    }
+    std::remove(bentPath);
+    std::remove(mixedPath);
+    // The table is no proof unless the model is seen and cut by the near plane.
+    EXPECT_GT(cuts, 100) << "triangles cut at the near plane";
+    EXPECT_GT(painted, cameras / 2) << "cameras that see the model";
 }
 
 }  // namespace

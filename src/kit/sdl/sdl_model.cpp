@@ -30,10 +30,28 @@ constexpr double kFar = 20000.0;
 constexpr double kAmbient = 0.35;
 constexpr double kDiffuse = 0.65;
 
+struct Vec {
+    double x, y, z;
+};
+
+// A face as the camera does not change it: its corners among the model's placed vertices, its
+// normal and its lit colour.
+struct PlacedFace {
+    int count;
+    int v[4];
+    Vec normal;
+    SDL_Color colour;
+};
+
 struct LoadedModel {
     bool live = false;
     Model model;
     double x = 0, y = 0, z = 0;
+    // The visible objects' vertices and faces where the model was last drawn; made again only
+    // when it has been moved since.
+    bool placed = false;
+    std::vector<Vec> world;
+    std::vector<PlacedFace> faces;
 };
 
 std::vector<LoadedModel> models;  // handle h lives at models[h - 1]; never reused
@@ -43,9 +61,6 @@ struct Camera {
     double target[3] = {0, 0, 0};
 } camera;
 
-struct Vec {
-    double x, y, z;
-};
 Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec Cross(Vec a, Vec b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -80,9 +95,58 @@ struct Painted {
 };
 
 // Scratch buffers reused every frame, so drawing allocates nothing once they have grown.
+std::vector<Vec> camVertices;            // the placed vertices in camera space
+std::vector<SDL_FPoint> screenVertices;  // and on screen, where they lie beyond the near plane
 std::vector<SDL_Vertex> faceVertices;
 std::vector<Painted> painted;
 std::vector<SDL_Vertex> sorted;
+
+const Vec kTowardsLight = Unit({0.35, 0.85, 0.40});
+
+// World positions, normals and colours at the model's place: the same arithmetic, in the same
+// order, as if every face worked them out afresh each frame.
+void Place(LoadedModel& m) {
+    m.world.clear();
+    m.faces.clear();
+    for (const ModelObject& obj : m.model.objects) {
+        if (!obj.visible) continue;
+        const int base = int(m.world.size());
+        for (size_t i = 0; i + 2 < obj.vertices.size(); i += 3) {
+            const float* p = obj.vertices.data() + i;
+            m.world.push_back({p[0] + m.x, p[1] + m.y, p[2] + m.z});
+        }
+        for (const ModelFace& f : obj.faces) {
+            if (f.count < 3 || f.count > 4) continue;  // the reader makes nothing else
+            PlacedFace g{};
+            g.count = f.count;
+            for (int k = 0; k < f.count; ++k) g.v[k] = base + f.v[k];
+            const Vec* w = m.world.data();
+            // Front faces run clockwise as seen by the viewer; their normal points at the eye.
+            g.normal = Unit(Cross(Sub(w[g.v[2]], w[g.v[0]]), Sub(w[g.v[1]], w[g.v[0]])));
+            ModelMaterial mat;
+            mat.r = mat.g = mat.b = 0.8f;
+            if (f.material >= 0 && size_t(f.material) < m.model.materials.size())
+                mat = m.model.materials[size_t(f.material)];
+            const double shade = kAmbient + kDiffuse * std::max(0.0, Dot(g.normal, kTowardsLight));
+            auto channel = [shade](float c) {
+                double v = c * shade * 255.0 + 0.5;
+                return Uint8(v > 255 ? 255 : v);
+            };
+            g.colour = SDL_Color{channel(mat.r), channel(mat.g), channel(mat.b),
+                                 Uint8(mat.a * 255.0f + 0.5f)};
+            m.faces.push_back(g);
+        }
+    }
+    m.placed = true;
+}
+
+SDL_FPoint Project(const Vec& c, double focal) {
+    double sx = kScreenW / 2.0 + c.x / c.z * focal;
+    double sy = kScreenH / 2.0 - c.y / c.z * focal;
+    sx = std::max(-1e5, std::min(1e5, sx));
+    sy = std::max(-1e5, std::min(1e5, sy));
+    return {float(sx), float(sy)};
+}
 
 LoadedModel* ModelOf(int handle) {
     if (handle <= 0 || size_t(handle) > models.size()) return nullptr;
@@ -94,6 +158,8 @@ LoadedModel* ModelOf(int handle) {
 
 void FreeAllModels() {
     models.clear();
+    camVertices.clear();
+    screenVertices.clear();
     faceVertices.clear();
     painted.clear();
     sorted.clear();
@@ -116,6 +182,7 @@ int LoadModel(const char* path) {
 int SetModelVector(int model, float x, float y, float z) {
     sdlkit::LoadedModel* m = sdlkit::ModelOf(model);
     if (!m) return -1;
+    if (m->x != double(x) || m->y != double(y) || m->z != double(z)) m->placed = false;
     m->x = x;
     m->y = y;
     m->z = z;
@@ -138,62 +205,56 @@ int DrawModel(int model) {
     Vec right = Unit(Cross(forward, {0, 1, 0}));
     if (Dot(right, right) == 0) right = {1, 0, 0};  // looking straight up or down
     const Vec up = Cross(right, forward);
-    const Vec light = Unit({0.35, 0.85, 0.40});
     const double focal = (kScreenH / 2.0) / std::tan(kFovY / 2.0);
+    if (!m->placed) Place(*m);
+
+    // Every vertex into camera space (x right, y up, z along the view) once, however many faces
+    // share it.
+    const size_t vertexCount = m->world.size();
+    camVertices.resize(vertexCount);
+    screenVertices.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const Vec d = Sub(m->world[i], eye);
+        const Vec c{Dot(d, right), Dot(d, up), Dot(d, forward)};
+        camVertices[i] = c;
+        if (c.z >= kNear) screenVertices[i] = Project(c, focal);
+    }
 
     faceVertices.clear();
     painted.clear();
-    for (const ModelObject& obj : m->model.objects) {
-        if (!obj.visible) continue;
-        const float* v = obj.vertices.data();
-        for (const ModelFace& f : obj.faces) {
-            if (f.count < 3 || f.count > 4) continue;  // the reader makes nothing else
-            // Corners in camera space (x right, y up, z along the view).
-            Vec cam[4];
-            Vec world[4];
-            for (int k = 0; k < f.count; ++k) {
-                const float* p = v + size_t(f.v[k]) * 3;
-                world[k] = {p[0] + m->x, p[1] + m->y, p[2] + m->z};
-                Vec d = Sub(world[k], eye);
-                cam[k] = {Dot(d, right), Dot(d, up), Dot(d, forward)};
-            }
-            // Front faces run clockwise as seen by the viewer; their normal points at the eye.
-            Vec normal = Unit(Cross(Sub(world[2], world[0]), Sub(world[1], world[0])));
-            if (Dot(normal, Sub(eye, world[0])) <= 0) continue;
-            double farthest = 0, nearest = kFar, depthSum = 0;
-            for (int k = 0; k < f.count; ++k) {
-                farthest = std::max(farthest, cam[k].z);
-                nearest = std::min(nearest, cam[k].z);
-                depthSum += cam[k].z;
-            }
-            if (farthest < kNear || nearest > kFar) continue;
+    bool seeThrough = false;
+    for (const PlacedFace& f : m->faces) {
+        if (Dot(f.normal, Sub(eye, m->world[size_t(f.v[0])])) <= 0) continue;
+        Vec cam[4];
+        double farthest = 0, nearest = kFar, depthSum = 0;
+        bool whole = true;  // no corner behind the near plane
+        for (int k = 0; k < f.count; ++k) {
+            cam[k] = camVertices[size_t(f.v[k])];
+            farthest = std::max(farthest, cam[k].z);
+            nearest = std::min(nearest, cam[k].z);
+            depthSum += cam[k].z;
+            whole = whole && cam[k].z >= kNear;
+        }
+        if (farthest < kNear || nearest > kFar) continue;
 
-            ModelMaterial mat;
-            mat.r = mat.g = mat.b = 0.8f;
-            if (f.material >= 0 && size_t(f.material) < m->model.materials.size())
-                mat = m->model.materials[size_t(f.material)];
-            const double shade = kAmbient + kDiffuse * std::max(0.0, Dot(normal, light));
-            auto channel = [shade](float c) {
-                double v = c * shade * 255.0 + 0.5;
-                return Uint8(v > 255 ? 255 : v);
-            };
-            const SDL_Color colour{channel(mat.r), channel(mat.g), channel(mat.b),
-                                   Uint8(mat.a * 255.0f + 0.5f)};
+        Painted p{depthSum / f.count, int(faceVertices.size()), 0};
+        if (whole) {
+            // Nothing to cut: the triangles' corners are the vertices as projected above.
+            for (int t = 0; t + 2 < f.count; ++t)
+                for (int k : {0, t + 1, t + 2})
+                    faceVertices.push_back(
+                        SDL_Vertex{screenVertices[size_t(f.v[k])], f.colour, {0, 0}});
+            p.count = 3 * (f.count - 2);
+        } else {
             // A quad need not be flat, so its corners may lie in front of and behind the near
             // plane by turns: it is cut as two triangles, each of which stays convex when cut.
-            Painted p{depthSum / f.count, int(faceVertices.size()), 0};
             for (int t = 0; t + 2 < f.count; ++t) {
                 const Vec triangle[3] = {cam[0], cam[t + 1], cam[t + 2]};
                 Vec poly[kMaxCutCorners];
                 const int n = CutAtNearPlane(triangle, poly);
                 SDL_Vertex screen[kMaxCutCorners];
-                for (int k = 0; k < n; ++k) {
-                    double sx = kScreenW / 2.0 + poly[k].x / poly[k].z * focal;
-                    double sy = kScreenH / 2.0 - poly[k].y / poly[k].z * focal;
-                    sx = std::max(-1e5, std::min(1e5, sx));
-                    sy = std::max(-1e5, std::min(1e5, sy));
-                    screen[k] = SDL_Vertex{{float(sx), float(sy)}, colour, {0, 0}};
-                }
+                for (int k = 0; k < n; ++k)
+                    screen[k] = SDL_Vertex{Project(poly[k], focal), f.colour, {0, 0}};
                 for (int k = 1; k + 1 < n; ++k) {
                     faceVertices.push_back(screen[0]);
                     faceVertices.push_back(screen[k]);
@@ -201,7 +262,10 @@ int DrawModel(int model) {
                     p.count += 3;
                 }
             }
-            if (p.count > 0) painted.push_back(p);
+        }
+        if (p.count > 0) {
+            painted.push_back(p);
+            seeThrough = seeThrough || f.colour.a != 255;
         }
     }
     std::sort(painted.begin(), painted.end(),
@@ -212,8 +276,6 @@ int DrawModel(int model) {
                       faceVertices.begin() + p.first + p.count);
     if (sorted.empty()) return 0;
     // Solid models are filled straight into the frame; only see-through materials blend.
-    bool seeThrough = false;
-    for (const SDL_Vertex& v : sorted) seeThrough = seeThrough || v.color.a != 255;
     SDL_SetRenderDrawBlendMode(r, seeThrough ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     NoteRendererDrawing();
     return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0 ? 0
