@@ -255,6 +255,9 @@ spread_of() {
     convert "$WORK/probe.png" ${1:+-crop "$1" +repage} -colorspace Gray \
         -format "%[fx:standard_deviation]" info:
 }
+red_share_of() {  # the share of clearly red pixels (red over green by 0.15) in a region
+    convert "$WORK/probe.png" ${1:+-crop "$1" +repage} -fx '(r-g>0.15)?1:0' -format "%[fx:mean]" info:
+}
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 

@@ -90,8 +90,12 @@ play_to_end() {  # play_to_end NAME STAGE_FILE KEYS_AFTER_BANNERS
     fi
     # The result picture sits in the middle of the field: a bright, busy centre. It shows for a
     # second or two, so the screen is looked at without a pause.
+    # On a loaded machine the look may land while the picture fades; the game-over picture's red
+    # ring still fills a good share of the centre then, where the field alone has almost none.
     result_shown() {
-        probe && above "$(spread_of 400x240+312+240)" 0.12 && cp "$WORK/probe.png" "$SHOTS/$name.png"
+        probe || return 1
+        { above "$(spread_of 400x240+312+240)" 0.12 || above "$(red_share_of 400x240+312+240)" 0.08; } &&
+            cp "$WORK/probe.png" "$SHOTS/$name.png"
     }
     E2E_POLL=0 check_within "$name: the result picture shows" result_shown
     check "$name: the program ends by itself" wait_for_end
