@@ -161,6 +161,19 @@ launch() {  # [LOG=FILE] launch PROGRAM ARGS...
     LD_PRELOAD="${E2E_PRELOAD:+$E2E_PRELOAD }$counter" MILTVAN_FRAME_COUNT="$WORK/frames" \
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"${LOG:-$WORK/program.log}" 2>&1 &
     PID=$!
+    wait_for_window may_fail && return 0
+    # Seen twice in many parallel runs on a loaded machine: the program runs on but no window of
+    # it is shown. Until its cause is known, say so loudly, keep what tells why, start it again.
+    echo "WARN: no window of the program after ${E2E_DEADLINE} s; its threads and the screen's windows:"
+    timeout 60 gdb -p "$PID" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(Thread|#)' | head -80 || true
+    xwininfo -root -tree 2>/dev/null | head -30 || true
+    kill -9 "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+    echo "WARN: starting the program once more"
+    rm -f "$WORK/frames"
+    LD_PRELOAD="${E2E_PRELOAD:+$E2E_PRELOAD }$counter" MILTVAN_FRAME_COUNT="$WORK/frames" \
+        SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"${LOG:-$WORK/program.log}" 2>&1 &
+    PID=$!
     wait_for_window
 }
 launch_game() {
@@ -171,7 +184,7 @@ launch_game() {
 # Waits for the window of the program started as PID and sets WID. Only a shown window will
 # do: the program opens its window hidden, and SDL may destroy that one and make it anew while
 # it sets up drawing, so the first window of the program may be gone a moment later.
-wait_for_window() {
+wait_for_window() {  # wait_for_window [may_fail]: with may_fail, returns 1 at the deadline
     WID=""
     local end=$((SECONDS + E2E_DEADLINE))
     while [ $SECONDS -lt $end ]; do
@@ -180,7 +193,10 @@ wait_for_window() {
         running || fatal "the program ended before its window appeared"
         sleep 0.1
     done
-    [ -n "$WID" ] || fatal "the window did not appear in ${E2E_DEADLINE} s"
+    if [ -z "$WID" ]; then
+        [ "${1:-}" = may_fail ] && return 1
+        fatal "the window did not appear in ${E2E_DEADLINE} s"
+    fi
     echo "ok: the window appeared"
     xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
