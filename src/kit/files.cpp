@@ -51,11 +51,6 @@ std::string ProgramFolder() {
     return dir;
 }
 
-bool ChangeToProgramFolder() {
-    const std::string dir = ProgramFolder();
-    return !dir.empty() && chdir(dir.c_str()) == 0;
-}
-
 std::string CurrentDirectory() {
     char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return ".";

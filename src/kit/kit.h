@@ -221,8 +221,6 @@ std::string HostPath(const char* gamePath);
 // Reads a whole asset through the archive look-up, falling back to the plain file.
 // Returns false when neither serves it.
 bool ReadAssetFile(const char* gamePath, std::vector<unsigned char>* bytes);
-// Makes the folder that holds the running program the current directory.
-bool ChangeToProgramFolder();
 // The current directory as an absolute host path.
 std::string CurrentDirectory();
 // Makes the folder (one level) unless it is there already; false when it cannot.
