@@ -389,6 +389,50 @@ TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
     EXPECT_GT(strikes, 1000) << "most probes should strike something";
 }
 
+TEST_F(PlayTest, TheIndexOfTriggersInViewFindsTheSameTriggersAsTheSlotWalk) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-60, 860);
+    int held = 0, several = 0;
+    for (int round = 0; round < 6; ++round) {
+        stage = StageRecord{};
+        for (int j = 0; j < kTriggerSlots; ++j) {
+            stage.triggerKind[j] = int(rng() % 7) - 2;  // spent, none, view, and the ball kinds
+            // Some on the cell grid, some anywhere, some piled on one spot.
+            if (rng() % 3 == 0) {
+                stage.triggerX[j] = 32.0f * int(rng() % 27) - 16;
+                stage.triggerY[j] = 32.0f * int(rng() % 26) - 16;
+            } else if (rng() % 2) {
+                stage.triggerX[j] = pos(rng);
+                stage.triggerY[j] = pos(rng);
+            } else {
+                stage.triggerX[j] = 300.5f;
+                stage.triggerY[j] = 200.25f;
+            }
+        }
+        play.viewX = float(int(rng() % 64)) - 32.5f;
+        play.viewY = float(int(rng() % 64)) - 32.25f;
+        BeginBallPass();
+        for (int k = 0; k < 2000; ++k) {
+            const double x = k % 4 ? pos(rng) : 300.5 + play.viewX + pos(rng) / 20;
+            const double y = k % 4 ? pos(rng) : 200.25 + play.viewY + pos(rng) / 20;
+            int walk[kTriggerSlots], index[kTriggerSlots];
+            const int nWalk = TriggerCandidates(x, y, false, walk);
+            const int nIndex = TriggerCandidates(x, y, true, index);
+            ASSERT_EQ(std::vector<int>(walk, walk + nWalk), std::vector<int>(index, index + nIndex))
+                << "at " << x << ", " << y;
+            held += nWalk > 0;
+            several += nWalk > 1;
+        }
+        const double nan = std::nan("");
+        int out[kTriggerSlots];
+        EXPECT_EQ(TriggerCandidates(nan, 100, true, out), 0);
+        EXPECT_EQ(TriggerCandidates(1e30, -1e30, true, out), 0);
+        EndBallPass();
+    }
+    EXPECT_GT(held, 1000) << "many probes should be in some trigger's zone";
+    EXPECT_GT(several, 300) << "and many in several at once";
+}
+
 // ---- walls and the open bottom ----
 
 TEST_F(PlayTest, WallsTurnOnlyBallsMovingIntoThemButAlwaysAskForTheSound) {

@@ -2,6 +2,7 @@
 // block types and the reflection table, the three walls and the open bottom.
 #include "play/ball.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -79,6 +80,9 @@ struct BallPassIndex {
     float cellX[kBlockSlots] = {}, cellY[kBlockSlots] = {};
     int triggerCount = 0;
     int16_t triggerSlot[kTriggerSlots] = {};
+    // The same cells for the triggers in view: positions k in triggerSlot, ascending per cell.
+    int triggerCellStart[kGridCols * kGridRows + 1] = {};
+    int16_t triggerCellK[kTriggerSlots] = {};
     int cellOf[kBlockSlots] = {};  // scratch while building
 };
 BallPassIndex ballPass;
@@ -298,23 +302,20 @@ bool TouchTrigger(int j) {
     }
 }
 
-bool TestTrigger(int j, double x, double y) {
+// In view, of a kind a ball sets off, and holding the ball in one of its four zones.
+bool InTriggerZone(int j, double x, double y) {
     float wx = stage.triggerX[j] + play.viewX;
     float wy = stage.triggerY[j] + play.viewY;
     if (!(-16 < wx && wx < 800 && -16 < wy && wy < 784)) return false;
-    if (stage.triggerKind[j] <= 1 || !InAnyZone(x, y, wx, wy)) return false;
-    return TouchTrigger(j);
+    return stage.triggerKind[j] > 1 && InAnyZone(x, y, wx, wy);
 }
 
 void Triggers(int slot) {
-    double x = play.ballX[slot], y = play.ballY[slot];
-    if (IndexUsable()) {
-        for (int k = 0; k < ballPass.triggerCount; ++k)
-            if (TestTrigger(ballPass.triggerSlot[k], x, y)) return;
-        return;
-    }
-    for (int j = 0; j < kTriggerSlots; ++j)
-        if (TestTrigger(j, x, y)) return;
+    int found[kTriggerSlots];
+    const int n = TriggerCandidates(play.ballX[slot], play.ballY[slot], IndexUsable(), found);
+    // A trigger that says no changes nothing, so the first that says yes is the one.
+    for (int i = 0; i < n; ++i)
+        if (TouchTrigger(found[i])) return;
 }
 
 void Blocks(int slot) {
@@ -396,10 +397,50 @@ void BeginBallPass() {
         if (-16 < wx && wx < 800 && -16 < wy && wy < 784)
             ix.triggerSlot[ix.triggerCount++] = int16_t(j);
     }
+    int triggerCell[kTriggerSlots];
+    for (int& s : ix.triggerCellStart) s = 0;
+    for (int k = 0; k < ix.triggerCount; ++k) {
+        const int j = ix.triggerSlot[k];
+        // The sum in float, as the zone test makes it.
+        const float wx = stage.triggerX[j] + play.viewX, wy = stage.triggerY[j] + play.viewY;
+        triggerCell[k] = CellRow(wy) * kGridCols + CellCol(wx);
+        ix.triggerCellStart[triggerCell[k] + 1] += 1;
+    }
+    for (int cell = 0; cell < kCells; ++cell)
+        ix.triggerCellStart[cell + 1] += ix.triggerCellStart[cell];
+    for (int cell = 0; cell < kCells; ++cell) fill[cell] = ix.triggerCellStart[cell];
+    for (int k = 0; k < ix.triggerCount; ++k) ix.triggerCellK[fill[triggerCell[k]]++] = int16_t(k);
     ix.ready = true;
 }
 
 void EndBallPass() { ballPass.ready = false; }
+
+int TriggerCandidates(double x, double y, bool useIndex, int* out) {
+    int n = 0;
+    if (!(useIndex && IndexUsable())) {
+        for (int j = 0; j < kTriggerSlots; ++j)
+            if (InTriggerZone(j, x, y)) out[n++] = j;
+        return n;
+    }
+    // Only a trigger whose centre is within 25 pixels on both axes can hold the ball, so only
+    // the cells around it are looked at, and what they hold is put back in slot order.
+    if (!(std::isfinite(x) && std::isfinite(y))) return 0;  // such a ball is in no zone
+    const BallPassIndex& ix = ballPass;
+    int near[kTriggerSlots];
+    int count = 0;
+    const int c0 = CellCol(x - 25), c1 = CellCol(x + 25);
+    const int r0 = CellRow(y - 25), r1 = CellRow(y + 25);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const int cell = r * kGridCols + c;
+            for (int i = ix.triggerCellStart[cell]; i < ix.triggerCellStart[cell + 1]; ++i)
+                near[count++] = ix.triggerSlot[ix.triggerCellK[i]];
+        }
+    std::sort(near, near + count);
+    for (int i = 0; i < count; ++i)
+        if (InTriggerZone(near[i], x, y)) out[n++] = near[i];
+    return n;
+}
 
 int FindStrike(double x, double y, int* zone, bool useIndex) {
     int z = -1;

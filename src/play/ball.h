@@ -25,3 +25,7 @@ void EndBallPass();
 // The strike a ball at (x, y) would make now: the block slot (or -1) and its zone (0 left,
 // 1 right, 2 top, 3 bottom). Exposed so that tests can hold the index against the plain walk.
 int FindStrike(double x, double y, int* zone, bool useIndex);
+
+// The triggers a ball at (x, y) holds now, in slot order (at most kTriggerSlots written to out):
+// in view, of a kind a ball sets off, the ball in one of their zones. Exposed like FindStrike.
+int TriggerCandidates(double x, double y, bool useIndex, int* out);
