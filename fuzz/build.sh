@@ -16,7 +16,8 @@ FLAGS=(-std=c++17 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=unde
 
 # The game, the fake kit and the fresh-state reset the tests share, instrumented for the fuzzer
 # but without its main.
-mapfile -t SOURCES < <(ls "$SRC"/src/kit/*.cpp "$SRC"/src/kit/fake/*.cpp "$SRC"/src/stage/*.cpp \
+mapfile -t SOURCES < <(ls "$SRC"/src/kit/*.cpp "$SRC"/src/kit/fake/*.cpp "$SRC"/src/base/*.cpp \
+    "$SRC"/src/stage/*.cpp \
     "$SRC"/src/play/*.cpp "$SRC"/src/bullets/*.cpp "$SRC"/src/front/*.cpp \
     "$SRC"/src/editor/*.cpp "$SRC"/src/app/*.cpp "$SRC"/tools/campaign/stage_bot.cpp |
     grep -v '/app/main\.cpp$')
@@ -31,13 +32,15 @@ for src in "${SOURCES[@]}"; do
     fi
     # The fake kit stands in for the screen and the speakers: its table look-ups are no part of
     # the game, and their coverage would only steer the fuzzer into them and slow every frame.
-    # Play and bullets walk all 4096 block slots several times a frame; tracing each of those
-    # comparisons cost three quarters of a played input, while the readers, where comparisons
-    # against magic values are what the fuzzer must get past, keep it.
+    # Play, bullets and the record's neighbour flags and check sum walk all 4096 block slots;
+    # tracing each of those comparisons cost three quarters of a played input and a third of a
+    # read stage text, while the readers, where comparisons against magic values are what the
+    # fuzzer must get past, keep it.
     COVERAGE=(-fsanitize=fuzzer-no-link)
     case "$src" in
         */src/kit/fake/*) COVERAGE=() ;;
-        */src/play/* | */src/bullets/*) COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
+        */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp)
+            COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
     clang++ "${FLAGS[@]}" "${COVERAGE[@]}" -c "$src" -o "$obj" &
     running=$((running + 1))
@@ -51,7 +54,8 @@ while [ "$running" -gt 0 ]; do
     running=$((running - 1))
 done
 
-for target in archive_fuzz stage_text_fuzz stage_play_fuzz system_files_fuzz model_fuzz; do
+for target in archive_fuzz stage_text_fuzz stage_dump_fuzz stage_play_fuzz system_files_fuzz \
+    model_fuzz; do
     clang++ "${FLAGS[@]}" -fsanitize=fuzzer "$SRC/fuzz/$target.cpp" "${OBJECTS[@]}" -lmpg123 \
         -o "$OUT/$target"
     echo "built $OUT/$target"
