@@ -361,14 +361,18 @@ int main() {
     // A stage of the campaign's first place: its backdrop, its field and its full-length track.
     EnterStageImageSet(0, 0, 0);
     if (MusicHandle <= 0) PlayMusic(4);
+    // What entering play readies behind the veil: every turn of the bullet pictures.
+    double t0 = ThreadMs();
+    PrepareBulletPictures();
+    const double prepare = ThreadMs() - t0;
     BuildHeavyFrame();
     KeepHeavyFrame();
-    // The stage's first heavy frame, which turns every bullet picture it meets for the first
-    // time: the hitch a player may see when the bullets first fill the screen. The game's
-    // thread alone is timed, against the same frame again: pictures still decoding beside
-    // start-up must not count.
+    // The stage's first heavy frame, which makes whatever else it meets for the first time:
+    // the hitch a player may see when the bullets first fill the screen. The game's thread
+    // alone is timed, against the same frame again: pictures still decoding beside start-up
+    // must not count.
     SetUpFrame(Variant::Normal);
-    double t0 = ThreadMs();
+    t0 = ThreadMs();
     DrawFrame();
     const double firstFrame = ThreadMs() - t0;
     SetUpFrame(Variant::Normal);
@@ -384,8 +388,8 @@ int main() {
 
     const double play = TimeFrames(Variant::Normal);
     PrintFigure("play_draw", play);
-    std::printf("play_draw_first_frame thread_ms=%.3f again_thread_ms=%.3f\n", firstFrame,
-                againFrame);
+    std::printf("play_draw_first_frame thread_ms=%.3f again_thread_ms=%.3f entry_ms=%.3f\n",
+                firstFrame, againFrame, prepare);
     const double limit = TimePixelLimit(CountFrame(Variant::Normal));
     std::printf(
         "pixel_limit median_ms=%.3f budget_ratio=%.3f play_draw_ratio=%.2f goal_ratio=1.5\n", limit,

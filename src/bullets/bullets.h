@@ -48,6 +48,9 @@ int BulletHitsPaddle(float x, float y, float r1, float r2, float paddleX, float 
 void CullBullet(Bullet& bullet, float marginX, float marginY);
 // Frees every slot; the ring position stays where it is.
 void ClearBullets();
+// Readies every turn a spinning bullet can show, so that the first frame full of bullets is no
+// slower than the next (the software renderer turns pictures ahead of drawing them).
+void PrepareBulletPictures();
 // Called by the ball on every block strike with the block's type code and on-screen centre,
 // and the paddle centre (aimX, aimY) that aimed patterns take their aim from; codes that carry
 // no pattern do nothing.

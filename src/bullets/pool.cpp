@@ -236,6 +236,14 @@ void Draw(const Bullet& b, const KindInfo& k) {
 
 }  // namespace
 
+void PrepareBulletPictures() {
+    // A spinning bullet turns by 33 degrees a frame from 0, so it only ever shows 120 turns.
+    constexpr int kTurns = 120;
+    double angles[kTurns];
+    for (int k = 0; k < kTurns; ++k) angles[k] = float(kSpinStep * k) * kPiD / 180.0;
+    for (int n = 1; n <= kLastBulletImage; ++n) PrepareTurns(BulletImage[n], angles, kTurns);
+}
+
 bool UpdateBullets(const BulletField& field) {
     bool struck = false;
     for (int slot = 0; slot < kBulletSlots; ++slot) {

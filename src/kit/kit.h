@@ -126,6 +126,10 @@ int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int 
                      int mirror = 0);
 int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image,
                       int transparent, int mirror = 0);
+// Makes ready, ahead of drawing, what drawing the picture at full size at each of the angles
+// (radians, as DrawImageRotated takes them) needs, so that the first frame that shows those
+// turns does not pay for them. Only the software renderer keeps such copies.
+void PrepareTurns(int image, const double* angles, int count);
 // Corners (x1, y1) inclusive to (x2, y2) exclusive; filled or a one-pixel outline.
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled);
 // printf-style text in the default font, top-left at (x, y).

@@ -2,6 +2,7 @@
 #include "play/enter_play.h"
 
 #include "base/scene.h"
+#include "bullets/bullets.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"
@@ -20,6 +21,8 @@ void EnterPlay(const PlaySource& source) {
     play.viewY = 0;
     play.stageReady = 0;
     if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
+    // Behind the full veil, where a longer frame shows nothing.
+    PrepareBulletPictures();
     // Each run has a seed of its own, kept with its recording, so that it can be replayed.
     const uint32_t seed = RandomBits();
     SeedRandom(seed);

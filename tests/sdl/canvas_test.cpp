@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "kit/sdl/sdl_blend.h"
+#include "kit/sdl/sdl_canvas.h"
 #include "kit/sdl/sdl_kit.h"
 
 namespace {
@@ -118,7 +119,7 @@ std::vector<uint32_t> DrawFrame(bool canvas) {
         for (int i = 0; i < 300; ++i)  // blocks, some off the edges, at fractional places
             DrawImageRotatedF(-20.5f + 37.3f * (i % 30), -10.25f + 41.1f * (i / 30), 1.0, 0.0,
                               blocks[(i * 7) % 200], 1);
-        DrawImageRotatedF(300, 300, 0.7, 0.0, blocks[5], 1);  // scaled: through SDL
+        DrawImageRotatedF(300, 300, 0.7, 0.0, blocks[5], 1);  // scaled: a turned copy too
         for (int i = 0; i < 400; ++i) {
             const double turn = (i % 120) * 33 * 3.1415927 / 180.0;
             if (i % 5 == 0) SetBlend(2, 255);  // glowing
@@ -171,6 +172,40 @@ TEST(SdlCanvas, FrameDrawnIntoTheCanvasMatchesSdlsRendererPixelForPixel) {
     int lit = 0;
     for (uint32_t p : mine) lit += (p & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 500000);
+}
+
+// Entering play readies every turn a spinning bullet shows; the frames that follow then make no
+// turned copy of their own, and look as they would have.
+TEST(SdlCanvas, PreparedTurnsAreTheOnesDrawingUses) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("MILTVAN_SOFTWARE_CANVAS", "1", 1);
+    ChangeWindowMode(1);
+    ASSERT_EQ(KitInit(), 0) << SDL_GetError();
+    const int bullet =
+        LoadImage(MILTVAN_GAME_DIR "/image/MainGame/Danmaku/Danmaku011.png");
+    ASSERT_GT(bullet, 0);
+    // As a bullet works out its angle: a float spin of 33 degrees a frame.
+    constexpr float kPiF = 3.1415927f;
+    double angles[120];
+    for (int k = 0; k < 120; ++k) angles[k] = float(33.0 * k) * double(kPiF) / 180.0;
+    PrepareTurns(bullet, angles, 120);
+    EXPECT_GE(sdlkit::Counts().turnedMade, 100) << "nearly every turn is a copy of its own";
+    sdlkit::Counts() = sdlkit::CanvasCounts();
+    for (int frame = 0; frame < 300; ++frame) {  // spins past the first lap, as bullets do
+        ClearScreen();
+        float spin = 0;
+        for (int i = 0; i < frame; ++i) spin = float(spin + 33.0);
+        DrawImageRotatedF(100.5f, 200.25f, 1.0, spin * double(kPiF) / 180.0, bullet, 1);
+        PresentFrame();
+    }
+    EXPECT_EQ(sdlkit::Counts().turnedMade, 0);
+    // A picture that was never prepared still gets its copies on first use.
+    const int other = LoadImage(MILTVAN_GAME_DIR "/image/MainGame/Danmaku/Danmaku003.png");
+    DrawImageRotatedF(100, 100, 1.0, 0.5, other, 1);
+    EXPECT_EQ(sdlkit::Counts().turnedMade, 1);
+    KitEnd();
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ int DrawImageF(float x, float y, int image, int transparent) {
     fake::Record(c);
     return 0;
 }
+void PrepareTurns(int, const double*, int) {}
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
                      int mirror) {
     if (!fake::ImageValid(image)) return -1;

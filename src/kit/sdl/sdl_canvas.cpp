@@ -98,7 +98,7 @@ void RunBand(int b) {
 // claimed one at a time, so a helper that is slow to wake only takes fewer of them.
 struct Helper {
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake, done;
     std::thread thread;
     long long generation = 0;
     bool stopping = false;
@@ -108,8 +108,22 @@ struct Helper {
     void TakeBands() {
         for (int b; (b = nextBand.fetch_add(1)) < kBands;) {
             RunBand(b);
-            bandsDone.fetch_add(1);
+            if (bandsDone.fetch_add(1) + 1 == kBands) {
+                std::lock_guard<std::mutex> guard(lock);
+                done.notify_all();
+            }
         }
+    }
+    // The game's thread, out of bands, waits for the one the helper is still blending. It sleeps
+    // rather than spins: on a busy machine the helper may be waiting for a processor, and a
+    // spinning game would burn the time the helper needs.
+    void WaitForBands() {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (bandsDone.load() >= kBands) return;
+            std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> guard(lock);
+        done.wait(guard, [&] { return bandsDone.load() >= kBands; });
     }
     void Work() {
         long long seen = 0;
@@ -154,7 +168,7 @@ void RunBlits() {
         }
         helper.wake.notify_one();
         helper.TakeBands();
-        while (helper.bandsDone.load() < kBands) std::this_thread::yield();
+        helper.WaitForBands();
     } else {
         for (int b = 0; b < kBands; ++b) RunBand(b);
     }

@@ -72,6 +72,7 @@ struct CanvasCounts {
     long long additive = 0;     // additive, any level
     long long blits = 0;
     long long rendererDraws = 0;  // drawings left to SDL's renderer
+    long long turnedMade = 0;     // turned copies of small pictures made
     double blitMs = 0;            // processor time of this thread carrying out blits
 };
 CanvasCounts& Counts();

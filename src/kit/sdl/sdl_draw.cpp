@@ -413,6 +413,7 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     auto it = turned.find(key);
     if (it != turned.end()) return &it->second;
     if (turned.size() >= kMaxTurned) ClearTurned();
+    Counts().turnedMade += 1;
     const double angle = step * (2 * M_PI / kTurnSteps), scale = scaleQ / 256.0;
     const double c = std::cos(angle), s = std::sin(angle);
     const double sw = src.w * scale, sh = src.h * scale;
@@ -463,6 +464,23 @@ const Turned* TurnedCopy(int image, const Sheet& sheet, const SDL_Rect& src, int
     return &turned.emplace(key, std::move(t)).first->second;
 }
 
+// The turned copy of a small picture at this scale and angle, made on first use.
+const Turned* TurnedFor(int image, Image* im, const Sheet& sheet, double scale, double angle,
+                       int mirror) {
+    double turns = std::fmod(angle / (2 * M_PI), 1.0);
+    if (turns < 0) turns += 1.0;
+    const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
+    const int scaleQ = int(std::lround(scale * 256));
+    if (scaleQ != 256) return TurnedCopy(image, sheet, im->src, step, scaleQ, mirror);
+    if (im->turnedAge != turnedAge) {
+        im->turnedSteps.assign(size_t(kTurnSteps) * 2, nullptr);
+        im->turnedAge = turnedAge;
+    }
+    const Turned*& slot = im->turnedSteps[size_t(step) * 2 + (mirror ? 1 : 0)];
+    if (!slot) slot = TurnedCopy(image, sheet, im->src, step, scaleQ, mirror);
+    return slot;
+}
+
 int DrawRotated(float cx, float cy, double scale, double angle, int image, int transparent,
                 int mirror) {
     Image* im = ImageOf(image);
@@ -472,33 +490,21 @@ int DrawRotated(float cx, float cy, double scale, double angle, int image, int t
     if (!sheet) return -1;
     const bool plain = !transparent || sheet->opaque;
     const double hw = im->src.w * scale / 2, hh = im->src.h * scale / 2;
-    if (angle == 0.0 && !mirror && (scale == 1.0 || C().softwareRenderer)) {
-        const SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
-        if (scale == 1.0) return CopyAt(*im, *sheet, dst.x, dst.y, plain);
-        return CopyThroughRenderer(*sheet, im->src, dst, plain);
-    }
     // Only pictures the software renderer always turned itself (small cells) are turned here:
     // larger ones keep the look SDL's triangles give them.
     const bool smallCells =
         sheet->cellW <= kMaxTurnedSideAtLoad && sheet->cellH <= kMaxTurnedSideAtLoad;
-    if (sheet->pixels && smallCells && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide &&
-        scale > 0) {
-        double turns = std::fmod(angle / (2 * M_PI), 1.0);
-        if (turns < 0) turns += 1.0;
-        const int step = int(std::lround(turns * kTurnSteps)) % kTurnSteps;
-        const int scaleQ = int(std::lround(scale * 256));
-        const Turned* tc = nullptr;
-        if (scaleQ == 256) {
-            if (im->turnedAge != turnedAge) {
-                im->turnedSteps.assign(size_t(kTurnSteps) * 2, nullptr);
-                im->turnedAge = turnedAge;
-            }
-            const Turned*& slot = im->turnedSteps[size_t(step) * 2 + (mirror ? 1 : 0)];
-            if (!slot) slot = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
-            tc = slot;
-        } else {
-            tc = TurnedCopy(image, *sheet, im->src, step, scaleQ, mirror);
-        }
+    const bool turnHere =
+        sheet->pixels && smallCells && hw * 2 <= kMaxTurnedSide && hh * 2 <= kMaxTurnedSide;
+    // A small picture scaled but not turned (the shards of a broken block) is a turned copy too:
+    // through SDL it would cost a renderer call and a break in the canvas's batch each.
+    if (angle == 0.0 && !mirror && (scale == 1.0 || (C().softwareRenderer && !turnHere))) {
+        const SDL_FRect dst{float(cx - hw), float(cy - hh), float(hw * 2), float(hh * 2)};
+        if (scale == 1.0) return CopyAt(*im, *sheet, dst.x, dst.y, plain);
+        return CopyThroughRenderer(*sheet, im->src, dst, plain);
+    }
+    if (turnHere && scale > 0) {
+        const Turned* tc = TurnedFor(image, im, *sheet, scale, angle, mirror);
         if (tc) {
             const float x = cx + tc->x, y = cy + tc->y;
             if (CanvasActive()) {
@@ -768,9 +774,20 @@ int DrawImageF(float x, float y, int image, int transparent) {
     sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (sdlkit::Invisible()) return 0;
-    sdlkit::Sheet* sheet = sdlkit::ReadySheet(im);
+    auto* sheet = sdlkit::ReadySheet(im);
     if (!sheet) return -1;
     return sdlkit::CopyAt(*im, *sheet, x, y, !transparent || sheet->opaque);
+}
+
+void PrepareTurns(int image, const double* angles, int count) {
+    auto* im = sdlkit::ImageOf(image);
+    if (!im || !C().renderer || !C().softwareRenderer) return;
+    auto* sheet = sdlkit::ReadySheet(im);
+    if (!sheet || !sheet->pixels || sheet->cellW > sdlkit::kMaxTurnedSideAtLoad ||
+        sheet->cellH > sdlkit::kMaxTurnedSideAtLoad || im->src.w > sdlkit::kMaxTurnedSide ||
+        im->src.h > sdlkit::kMaxTurnedSide)
+        return;
+    for (int k = 0; k < count; ++k) sdlkit::TurnedFor(image, im, *sheet, 1.0, angles[k], 0);
 }
 
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
