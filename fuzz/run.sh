@@ -25,6 +25,12 @@ for target in "${TARGETS[@]}"; do
     # Niced: the machine is shared.
     echo "== $target for ${FUZZ_RUNS:-$SECONDS_EACH s} ${FUZZ_RUNS:+inputs}"
     limits=(-max_total_time="$SECONDS_EACH")
+    # The game keeps its state in globals and loads a stage's pictures on entry, so nearly every
+    # played input allocates more than it frees, and libFuzzer would search the heap for leaks
+    # after each (a third of the time). The soak test in make asan checks the game for leaks.
+    case "$target" in
+        stage_play_fuzz | stage_start_fuzz | system_files_fuzz) limits+=(-detect_leaks=0) ;;
+    esac
     [ -n "${FUZZ_RUNS:-}" ] && limits+=(-runs="$FUZZ_RUNS")
     if ! nice -n "${FUZZ_NICE:-10}" "$OUT/$target" "${limits[@]}" -max_len=80000 -timeout=30 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$OUT/crashes/$target-" \

@@ -83,7 +83,8 @@ struct BallPassIndex {
     // The same cells for the triggers in view: positions k in triggerSlot, ascending per cell.
     int triggerCellStart[kGridCols * kGridRows + 1] = {};
     int16_t triggerCellK[kTriggerSlots] = {};
-    int cellOf[kBlockSlots] = {};  // scratch while building
+    int16_t viewSlot[kBlockSlots] = {};  // scratch while building: used slots in view
+    int cellOf[kBlockSlots] = {};        // and their cells
 };
 BallPassIndex ballPass;
 
@@ -369,22 +370,24 @@ void BeginBallPass() {
     ix.viewY = play.viewY;
     constexpr int kCells = kGridCols * kGridRows;
     for (int& s : ix.cellStart) s = 0;
+    // The slots in view, in slot order, with their cells; the second walk covers only those.
+    int inView = 0;
     for (int c = 0; c < kBlockSlots; ++c) {
-        ix.cellOf[c] = -1;
         if (stage.blockUsed[c] != 1) continue;
         float sx = stage.blockX[c] + play.viewX;
         float sy = stage.blockY[c] + play.viewY;
         if (!BlockInView(sx, sy)) continue;
         int cell = CellRow(sy) * kGridCols + CellCol(sx);
-        ix.cellOf[c] = cell;
+        ix.viewSlot[inView] = int16_t(c);
+        ix.cellOf[inView++] = cell;
         ix.cellStart[cell + 1] += 1;
     }
     for (int cell = 0; cell < kCells; ++cell) ix.cellStart[cell + 1] += ix.cellStart[cell];
     int fill[kCells];
     for (int cell = 0; cell < kCells; ++cell) fill[cell] = ix.cellStart[cell];
-    for (int c = 0; c < kBlockSlots; ++c) {
-        int cell = ix.cellOf[c];
-        if (cell < 0) continue;
+    for (int v = 0; v < inView; ++v) {
+        const int c = ix.viewSlot[v];
+        const int cell = ix.cellOf[v];
         int k = fill[cell]++;
         ix.cellSlot[k] = int16_t(c);
         ix.cellX[k] = stage.blockX[c] + play.viewX;

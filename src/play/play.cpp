@@ -121,11 +121,14 @@ int BlockPass() {
     int drawnClass0 = 0;
     const double px = play.paddleX, py = play.paddleY;
     for (int i = 0; i < kBlockSlots; ++i) {
+        // Most slots of most stages are empty: those are passed over on the first look.
+        const int32_t used = stage.blockUsed[i];
+        if (used != 1 && !(used == 0 && play.blockAnim[i] > 0)) continue;
         const float sx = stage.blockX[i] + play.viewX;
         const float sy = stage.blockY[i] + play.viewY;
         const int32_t type = stage.blockType[i];
         float& anim = play.blockAnim[i];
-        if (stage.blockUsed[i] == 1) {
+        if (used == 1) {
             if (BlockRow(type).hurts && play.damageState == kDamageIdle && play.stageReady == 1 &&
                 double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
                 py < double(sy) + 16)
@@ -140,7 +143,7 @@ int BlockPass() {
                 if (anim > 0) anim = float(anim - 0.02 > 0 ? anim - 0.02 : 0);
                 if (cls == 0) drawnClass0 += 1;
             }
-        } else if (stage.blockUsed[i] == 0 && anim > 0) {
+        } else {  // destroyed and still shrinking
             float& spin = play.blockSpin[i];
             DrawImageRotatedF(sx, sy, anim, Radians(spin), BlockPicture(type), 1);
             anim = float(anim - 0.05);

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ struct State {
 
     // assets
     bool pretendAssets = false;  // loads succeed without files (handles still distinct)
-    std::map<int, ImageInfo> images;
+    std::unordered_map<int, ImageInfo> images;  // looked up on every draw
     std::map<int, std::string> soundsLoaded;
     std::map<int, std::string> models;
     std::map<int, bool> freedSounds;
