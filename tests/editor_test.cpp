@@ -1308,8 +1308,8 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             EXPECT_TRUE(KeepRunningAfterClose()) << c.what;
             EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << c.what;
         }
-        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << play.playPhase << " intro "
-                                         << play.introPage << " ready " << play.stageReady;
+        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << stageRun.playPhase << " intro "
+                                         << play.introPage << " ready " << stageRun.stageReady;
         Pass();
         EXPECT_FALSE(EditorTestPlaying()) << c.what;
         EXPECT_EQ(std::memcmp(&edited, &stage, sizeof stage), 0) << c.what;
@@ -1321,6 +1321,41 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             EXPECT_EQ(EditorUndoSteps(), steps - 1) << c.what;
         }
     }
+}
+
+// Escape ends a test play at once, wherever it stands: balls in flight, paused, blocks still
+// shrinking. The next test play starts from none of it.
+TEST_F(EditorHistoryTest, ATestPlayLeftWithEscapeLeavesNothingToTheNext) {
+    Pass();
+    Click(100, 100);
+    stage.clearRule = 3;  // never cleared: play runs until it is left
+    stage.ballStock = 5;
+    Tap(kKeyF5);
+    ASSERT_EQ(SceneId, kScenePlay);
+    fake::MoveMouse(400, 767);
+    Passes(30);
+    ASSERT_EQ(stageRun.stageReady, 1);
+    Tap(kKeyZ);
+    Tap(kKeyX);
+    Passes(5);
+    ASSERT_EQ(stageRun.ballsInPlay, 2);
+    Tap(kKeySpace);
+    ASSERT_EQ(stageRun.paused, 1);
+    Tap(kKeyEscape);
+    ASSERT_EQ(SceneId, kSceneEditor);
+    Pass();
+
+    Tap(kKeyF5);
+    ASSERT_EQ(SceneId, kScenePlay);
+    for (int f = 0; f < 30; ++f) {
+        EXPECT_EQ(std::count(std::begin(stageRun.ballActive), std::end(stageRun.ballActive), 1), 0)
+            << "frame " << f << " ready " << stageRun.stageReady;
+        EXPECT_EQ(stageRun.paused, 0) << "frame " << f;
+        Pass();
+    }
+    EXPECT_EQ(stageRun.stageReady, 1);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
+    EXPECT_EQ(stage.ballStock, 5) << "the stage as the editor handed it over";
 }
 
 // ---- the short-stop warning ----

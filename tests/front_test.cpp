@@ -349,7 +349,7 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     EnterMenu();
     MoveCursorTo(3);
     fake::K().chooserAnswers.push_back(dir.path() + "/good.mtvn");
-    play.viewX = 64;
+    stageRun.viewX = 64;
     Tap(kKeyEnter);
     ASSERT_EQ(front.titleStep, 13);
     EXPECT_EQ(PlayingStageFile, 1);
@@ -357,7 +357,7 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     EXPECT_EQ(PassesUntilSceneLeaves(), 25);
     EXPECT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エディットステージ");
-    EXPECT_EQ(play.viewX, 0);
+    EXPECT_EQ(stageRun.viewX, 0);
     EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM09.mp3");
     ASSERT_GT(StageBackdrop, 0);
     EXPECT_NE(fake::K().images[StageBackdrop].path.find("Back00.png"), std::string::npos);
@@ -446,7 +446,7 @@ TEST_F(SelectTest, RowChangesOnlyWhileTheRowIsAtRest) {
     fake::Press(kKeyRight);
     Pass();
     fake::Release(kKeyRight);
-    EXPECT_EQ(rowSelection[1], 1);
+    EXPECT_EQ(front.rowSelection[1], 1);
     EXPECT_EQ(front.rowScroll[1], -50);
     Tap(kKeyUp);
     EXPECT_EQ(front.selectRow, 1);
@@ -490,11 +490,11 @@ TEST_F(SelectTest, HoldingRightStopsAtTheLastUnlockedStageWithACard) {
         Browse();
         HoldFor(kKeyRight, 200);
         SettleRow();
-        EXPECT_EQ(rowSelection[1], c.expect);
+        EXPECT_EQ(front.rowSelection[1], c.expect);
         EXPECT_EQ(front.rowScroll[1], -350 * c.expect);
         HoldFor(kKeyLeft, 200);
         SettleRow();
-        EXPECT_EQ(rowSelection[1], 0);
+        EXPECT_EQ(front.rowSelection[1], 0);
         EXPECT_EQ(front.rowScroll[1], 0);
     }
 }
@@ -504,16 +504,16 @@ TEST_F(SelectTest, AnotherAreaPutsBothStageRowsBackOnStageZero) {
     Browse();
     HoldFor(kKeyRight, 30);
     SettleRow();
-    ASSERT_EQ(rowSelection[1], 3);
+    ASSERT_EQ(front.rowSelection[1], 3);
     Tap(kKeyUp);
     ASSERT_EQ(front.selectRow, 0);
     fake::Press(kKeyRight);
     Pass();
     fake::Release(kKeyRight);
     EXPECT_EQ(ShownArea(), 1);
-    EXPECT_EQ(rowSelection[1], 0);
+    EXPECT_EQ(front.rowSelection[1], 0);
     EXPECT_EQ(front.rowScroll[1], 0);
-    EXPECT_EQ(rowSelection[2], 0);
+    EXPECT_EQ(front.rowSelection[2], 0);
     SettleRow();
     // Area 1 has nothing open: both stage rows show the locked card.
     const auto locked = fake::DrawsOf(EffectImage[16]);
@@ -674,7 +674,7 @@ TEST_F(SelectTest, TwoNoticesShowInTurnAndKeysWaitForTheLast) {
     fake::ReleaseAll();
     EXPECT_EQ(front.noticeStep, 0);
     EXPECT_EQ(front.selectRow, 1);
-    EXPECT_EQ(rowSelection[1], 0);
+    EXPECT_EQ(front.rowSelection[1], 0);
     EXPECT_EQ(front.selectStep, 1);
     EXPECT_EQ(Plays(11), 2);
     // Each banner: one silent frame, 21 dropping, 70 resting, 21 rising.
@@ -715,7 +715,7 @@ TEST_F(SelectTest, BuiltinStagePathsNameKindAreaAndStage) {
 }
 
 TEST_F(SelectTest, LoadBuiltinStageReadsTheShownAreasFileAndKeepsTheRecordWhenMissing) {
-    rowSelection[0] = 12;
+    front.rowSelection[0] = 12;
     StageRecord file{};
     file.blockType[5] = 77;
     file.lives = 3;
@@ -730,7 +730,7 @@ TEST_F(SelectTest, LoadBuiltinStageReadsTheShownAreasFileAndKeepsTheRecordWhenMi
     stage.lives = 8;
     LoadBuiltinStage(0, 3);  // no such file
     EXPECT_EQ(stage.lives, 8);
-    rowSelection[0] = 150;  // no address: nothing is read
+    front.rowSelection[0] = 150;  // no address: nothing is read
     LoadBuiltinStage(2, 3);
     EXPECT_EQ(stage.lives, 8);
 }
@@ -781,7 +781,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         HoldFor(kKeyRight, 13 * c.stageNo);
         SettleRow();
         play.introPage = 5;
-        play.viewY = 32;
+        stageRun.viewY = 32;
         Tap(kKeyEnter);
         ASSERT_EQ(front.selectStep, 4);
         const int presents = fake::K().presents;
@@ -790,7 +790,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         EXPECT_EQ(SceneId, kScenePlay);
         EXPECT_EQ(fake::K().windowTitle, c.title);
         EXPECT_EQ(play.introPage, c.introPage);
-        EXPECT_EQ(play.viewY, 0);
+        EXPECT_EQ(stageRun.viewY, 0);
         EXPECT_EQ(stage.lives, 40 + c.stageNo);
         EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM07.mp3");
         EXPECT_EQ(front.selectStep, 0);
@@ -799,7 +799,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         TransitionAlpha = 260;
         Browse();
         EXPECT_EQ(front.selectRow, c.row);
-        EXPECT_EQ(rowSelection[c.row], c.stageNo);
+        EXPECT_EQ(front.rowSelection[c.row], c.stageNo);
         EXPECT_EQ(ShownArea(), c.area);
     }
 }
@@ -1156,8 +1156,8 @@ class ShippedStageTest : public FrontTest {
             auto opens = [&](int bulletBlocksLeft) {
                 save = SaveRecord{};
                 for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != target;
-                play.classLeft[0] = bulletBlocksLeft;
-                play.damageCount = 1;
+                stageRun.classLeft[0] = bulletBlocksLeft;
+                stageRun.damageCount = 1;
                 RecordClear(area, s);
                 return save.unlocked[target] == 1;
             };
@@ -1229,7 +1229,7 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     Passes(13);
     fake::ReleaseAll();
     Passes(5);
-    ASSERT_EQ(rowSelection[1], 1);
+    ASSERT_EQ(front.rowSelection[1], 1);
     fake::Press(kKeyEnter);
     Pass();
     fake::ReleaseAll();
@@ -1264,12 +1264,12 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     }
     EXPECT_EQ(kinds, (std::vector<int>{0, 2}));
     EXPECT_EQ(front.selectRow, 1);
-    EXPECT_EQ(rowSelection[1], 1);
+    EXPECT_EQ(front.rowSelection[1], 1);
     fake::Press(kKeyRight);
     Passes(13);
     fake::ReleaseAll();
     Passes(5);
-    EXPECT_EQ(rowSelection[1], 2);
+    EXPECT_EQ(front.rowSelection[1], 2);
     Tap(kKeyDown);
     Tap(kKeyEnter);
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);

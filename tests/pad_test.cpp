@@ -195,19 +195,19 @@ TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {
     fake::PressPad(kPadA | kPadB);
     story->Frames(1);
     fake::ReleasePad(~0);
-    ASSERT_EQ(play.ballsInPlay, 2);
-    EXPECT_FLOAT_EQ(play.ballAngle[0], 220) << "A launches to the left";
-    EXPECT_FLOAT_EQ(play.ballAngle[1], 320) << "B to the right";
+    ASSERT_EQ(stageRun.ballsInPlay, 2);
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220) << "A launches to the left";
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[1], 320) << "B to the right";
     const int bombs = stage.bombs;
     TapPad(kPadX);
     EXPECT_EQ(stage.bombs, bombs - 1);
     TapPad(kPadStart);
-    EXPECT_EQ(play.paused, 1);
+    EXPECT_EQ(stageRun.paused, 1);
     TapPad(kPadStart);
-    EXPECT_EQ(play.paused, 0);
+    EXPECT_EQ(stageRun.paused, 0);
     TapPad(kPadStart);
     TapPad(kPadBack);
-    EXPECT_EQ(play.playPhase, 101) << "Back leaves a paused stage";
+    EXPECT_EQ(stageRun.playPhase, 101) << "Back leaves a paused stage";
 }
 
 }  // namespace

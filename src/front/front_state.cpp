@@ -5,7 +5,6 @@
 #include "front/scenes.h"
 #include "kit/kit.h"
 
-int rowSelection[3] = {};
 FrontState front;
 
 int CurrentSelectRow() { return front.selectRow; }
