@@ -25,7 +25,7 @@ class Damage : public ::testing::Test {
     void SetUp() override {
         ResetGame();
         fake::K().pretendAssets = true;
-        for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+        for (int k = 1; k < kEffectSlots; ++k) EffectImage[k] = LoadImage("image\\effect.png");
         for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
         SceneId = kScenePlay;
         stageRun.stageReady = 1;
@@ -53,7 +53,7 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
         UpdateDamage();
         ++frames;
         for (int k = 0; k < 4; ++k) {
-            auto draws = fake::DrawsOf(EffectImage[24 + k]);
+            auto draws = fake::DrawsOf(EffectImage[kEffectDamageRing + k]);
             for (const auto& d : draws) {
                 EXPECT_EQ(d.x, 400);
                 EXPECT_EQ(d.y, 761);
@@ -285,8 +285,8 @@ TEST_F(Damage, BombLeavesSlotsThatAreNotLiveAlone) {
 
 TEST_F(Damage, BombPicturesFollowTheCharacter) {
     struct Case {
-        int character, cutIn, orbit;
-    } cases[] = {{0, 32, 35}, {1, 33, 36}, {2, 34, 37}, {3, 32, 35}, {-1, 32, 35}, {99999, 32, 35}};
+        int character, shown;  // the character whose pictures are drawn
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {99999, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         ResetGame();
@@ -296,10 +296,11 @@ TEST_F(Damage, BombPicturesFollowTheCharacter) {
         UpdateBomb();
         fake::K().draws.clear();
         UpdateBomb();
-        EXPECT_EQ(fake::DrawsOf(EffectImage[c.cutIn]).size(), 1u);
-        EXPECT_EQ(fake::DrawsOf(EffectImage[c.orbit]).size(), 4u);
-        for (int k = 32; k <= 37; ++k) {
-            if (k != c.cutIn && k != c.orbit) {
+        const int cutIn = kEffectCharacter + c.shown, orbit = kEffectBombOrbit + c.shown;
+        EXPECT_EQ(fake::DrawsOf(EffectImage[cutIn]).size(), 1u);
+        EXPECT_EQ(fake::DrawsOf(EffectImage[orbit]).size(), 4u);
+        for (int k = kEffectCharacter; k < kEffectBombOrbit + 3; ++k) {
+            if (k != cutIn && k != orbit) {
                 EXPECT_TRUE(fake::DrawsOf(EffectImage[k]).empty());
             }
         }
@@ -369,7 +370,7 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
     SeedRandom(4242);
     fake::K().draws.clear();
     UpdateBomb();
-    auto cut = fake::DrawsOf(EffectImage[32]);
+    auto cut = fake::DrawsOf(EffectImage[kEffectCharacter]);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_NEAR(cut[0].x, 550 - 185 + second - 5, 1e-3);
     EXPECT_NEAR(cut[0].y, 89 + first - 5, 1e-3);

@@ -730,8 +730,8 @@ TEST_F(PlayTest, PauseFreezesTheFieldAndEnterLeavesWithoutAResult) {
     EXPECT_FLOAT_EQ(play.paddleX, 200) << "the paddle follows the input while paused";
     EXPECT_TRUE(fake::DrawsOf(BallImage).empty());
     EXPECT_TRUE(fake::DrawsOf(BlockImage[20]).empty());
-    EXPECT_EQ(fake::DrawsOf(EffectImage[17]).size(), 1u);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectPause]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectStarField]).size(), 1u);
     S().Tap(kKeyEnter);
     EXPECT_EQ(stageRun.paused, 0);
     EXPECT_EQ(stageRun.playPhase, 101);
@@ -774,7 +774,7 @@ TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeeps
     play.backdropAngle = 90;
     S().Frames(1);
     ASSERT_EQ(fake::DrawsOf(StageField).size(), 1u);
-    EXPECT_TRUE(fake::DrawsOf(EffectImage[38]).empty());
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[kEffectStarField]).empty());
     const fake::DrawCall field = fake::DrawsOf(StageField)[0];
     EXPECT_EQ(field.kind, fake::DrawKind::ImageF);
     EXPECT_FLOAT_EQ(field.x, 0);
@@ -782,7 +782,7 @@ TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeeps
     EXPECT_EQ(field.transparent, 0);
     StageField = 0;  // as after a stage file's image set
     S().Frames(1);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectStarField]).size(), 1u);
 }
 
 TEST_F(PlayTest, ClearRules) {
@@ -868,7 +868,7 @@ TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
     for (int f = 0; f < 27; ++f) {
         ASSERT_EQ(stageRun.stageReady, 0) << "frame " << f;
         S().Frames(1);
-        auto v = fake::DrawsOf(EffectImage[10]);
+        auto v = fake::DrawsOf(EffectImage[kEffectVeil]);
         veils.push_back(v.empty() ? -1 : v.back().blendLevel);
     }
     EXPECT_EQ(stageRun.stageReady, 1);
@@ -1008,7 +1008,7 @@ TEST_F(PlayTest, IntroPagesStepWithEnterOrZ) {
         S().Frames(1);
         int page = -1;
         for (int p = 0; p < 3; ++p)
-            if (!fake::DrawsOf(EffectImage[48 + p]).empty()) page = p;
+            if (!fake::DrawsOf(EffectImage[kEffectIntroPage + p]).empty()) page = p;
         shown.push_back(page);
         S().Tap(k % 2 ? kKeyZ : kKeyEnter);
     }

@@ -26,7 +26,7 @@ namespace {
 // Distinct loaded handles for every effect picture and sound the stage end uses.
 void LoadEndAssets() {
     fake::K().pretendAssets = true;
-    for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+    for (int k = 1; k < kEffectSlots; ++k) EffectImage[k] = LoadImage("image\\effect.png");
     for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
     MusicHandle = LoadSound("image\\music.mp3", 1);
 }
@@ -166,12 +166,12 @@ TEST_F(StageEnd, BannersRun239FramesThenWait) {
         fake::K().draws.clear();
         EndFrame();
         ++frames;
-        for (const auto& d : fake::DrawsOf(EffectImage[22])) {
+        for (const auto& d : fake::DrawsOf(EffectImage[kEffectClearBanner1])) {
             ++drawn22;
             if (firstYs.size() < 3) firstYs.push_back(d.y);
             EXPECT_EQ(d.x, 512);
         }
-        drawn23 += int(fake::DrawsOf(EffectImage[23]).size());
+        drawn23 += int(fake::DrawsOf(EffectImage[kEffectClearBanner2]).size());
     }
     EXPECT_EQ(frames, 239);
     EXPECT_EQ(drawn22, 119);
@@ -237,8 +237,8 @@ TEST_F(StageEnd, ClearPictureTurnsShrinksAndFadesIn27Frames) {
         EndFrame();
         ++frames;
         if (frames == 1) {
-            auto fill = fake::DrawsOf(EffectImage[19]);
-            auto glow = fake::DrawsOf(EffectImage[20]);
+            auto fill = fake::DrawsOf(EffectImage[kEffectClearFill]);
+            auto glow = fake::DrawsOf(EffectImage[kEffectClearGlow]);
             ASSERT_EQ(fill.size(), 1u);
             ASSERT_EQ(glow.size(), 1u);
             EXPECT_EQ(fill[0].blendMode, 1);
@@ -259,7 +259,7 @@ TEST_F(StageEnd, ClearPictureTurnsShrinksAndFadesIn27Frames) {
     // The last drawn picture is at full alpha, turned -31.2 degrees and nearly at scale 1.
     fake::K().draws.clear();
     EndFrame();
-    auto fill = fake::DrawsOf(EffectImage[19]);
+    auto fill = fake::DrawsOf(EffectImage[kEffectClearFill]);
     ASSERT_EQ(fill.size(), 1u);
     EXPECT_EQ(fill[0].blendLevel, 255);
     EXPECT_NEAR(fill[0].scale, 1.0, 0.001);
@@ -275,7 +275,7 @@ TEST_F(StageEnd, GameOverPictureFadesInThenWaitsForItsJingle) {
     for (int n = 0; n < 300; ++n) EndFrame();
     EXPECT_EQ(stageRun.playPhase, 101);
     EXPECT_EQ(TransitionAlpha, 0);
-    auto pics = fake::DrawsOf(EffectImage[21]);
+    auto pics = fake::DrawsOf(EffectImage[kEffectGameOver]);
     ASSERT_FALSE(pics.empty());
     EXPECT_EQ(pics.back().blendMode, 1);
     EXPECT_EQ(pics.back().blendLevel, 255);
@@ -373,7 +373,7 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
 
         EXPECT_EQ(SceneId, c.scene);
         EXPECT_EQ(fake::K().presents, 1);
-        auto loading = fake::DrawsOf(EffectImage[3]);
+        auto loading = fake::DrawsOf(EffectImage[kEffectLoading]);
         ASSERT_EQ(loading.size(), 1u);
         EXPECT_EQ(loading[0].x, 5);
         EXPECT_EQ(loading[0].y, 705);
@@ -428,7 +428,7 @@ TEST_F(StageEnd, EnterWhilePausedLeavesWithoutRecordOrScore) {
     EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);
     for (uint8_t n : PendingNotice) EXPECT_EQ(n, 0);
     // The picture stays invisible: it fades out at the alpha it had.
-    for (const auto& d : fake::DrawsOf(EffectImage[21])) EXPECT_EQ(d.blendLevel, 0);
+    for (const auto& d : fake::DrawsOf(EffectImage[kEffectGameOver])) EXPECT_EQ(d.blendLevel, 0);
 }
 
 TEST_F(StageEnd, OtherPhasesDoNothing) {

@@ -10,6 +10,6 @@ FrontState front;
 int CurrentSelectRow() { return front.selectRow; }
 
 void ShowLoadingPicture() {
-    DrawImage(5, 705, EffectImage[3], 1);
+    DrawImage(5, 705, EffectImage[kEffectLoading], 1);
     PresentFrame();
 }

@@ -89,7 +89,7 @@ void DrawRows() {
         }
         if (!Unlocked(kind, area, 0)) {
             SetBlend(kBlendNone, 0);
-            DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[16], 1);
+            DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[kEffectSelectLocked], 1);
         }
     }
     SetBlend(kBlendNone, 0);
@@ -97,7 +97,7 @@ void DrawRows() {
 
 // One frame of the notice banner; true while a banner is on screen.
 bool RunNoticeBanner() {
-    const int image = EffectImage[28 + (front.noticeKind & 3)];
+    const int image = EffectImage[kEffectNotice + (front.noticeKind & 3)];
     switch (front.noticeStep) {
         case kNoticeNone:
             for (int k = 0; k < 4; ++k) {
@@ -259,10 +259,10 @@ void RunStageSelect() {
     }
 
     DrawMenuBackground(1);
-    DrawImage(0, 0, EffectImage[14], 1);
+    DrawImage(0, 0, EffectImage[kEffectSelectOverlay], 1);
     DrawRows();
     SetBlend(kBlendNone, 0);
-    DrawImage(0, 118 + 256 * front.selectRow, EffectImage[15], 1);
+    DrawImage(0, 118 + 256 * front.selectRow, EffectImage[kEffectSelectCursor], 1);
 
     switch (front.selectStep) {
         case kSelectFadeIn:

@@ -48,7 +48,7 @@ void DrawRings() {
         SetBlend(kBlendAlpha, stageRun.ringAlpha[k]);
         if (stageRun.ringScale[k] >= 0) {
             DrawImageRotated(stageRun.damageX, stageRun.damageY, stageRun.ringScale[k],
-                             Radians(k * (5 * k + 38)), EffectImage[24 + k], 1);
+                             Radians(k * (5 * k + 38)), EffectImage[kEffectDamageRing + k], 1);
         }
         stageRun.ringAlpha[k] -= 10;
         stageRun.ringScale[k] = float(double(stageRun.ringScale[k]) + 0.034);
@@ -120,7 +120,7 @@ int WashLevel() { return int(double(stageRun.bombAlpha) / kBombAlphaMax * 255.0)
 
 void DrawOrbits() {
     PlayState& d = play;
-    const int image = EffectImage[35 + Character()];
+    const int image = EffectImage[kEffectBombOrbit + Character()];
     for (int k = 0; k < 4; ++k) {
         double angle = d.orbitAngle[k];
         DrawImageRotatedF(d.orbitX[k], d.orbitY[k], std::sin(Radians(angle)) * 0.5 + (2 - 0.1 * k),
@@ -138,7 +138,7 @@ void DrawOrbits() {
 
 void DrawCutIn() {
     StageRunState& d = stageRun;
-    const int image = EffectImage[32 + Character()];
+    const int image = EffectImage[kEffectCharacter + Character()];
     double p = std::sin(Radians(double(d.bombAlpha) / kBombAlphaMax * 90.0));
     double x = p * 550 - 185;
     double y = d.bombSlide;

@@ -42,7 +42,7 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
     // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
-    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[38], 0);
+    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[kEffectStarField], 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }
@@ -264,7 +264,7 @@ void DrawIntroPadHints(int page) {
 void IntroPages() {
     if (play.introPage > 2) return;
     if (play.introPage >= 0) {
-        DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+        DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[kEffectIntroPage + play.introPage], 1);
         if (Input.padLastUsed) DrawIntroPadHints(play.introPage);
     }
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
@@ -314,7 +314,7 @@ void RunPlay() {
         }
     }
     DrawPanel();
-    if (stageRun.paused == 1) DrawImageRotated(512, 384, 1.0, 0.0, EffectImage[17], 1);
+    if (stageRun.paused == 1) DrawImageRotated(512, 384, 1.0, 0.0, EffectImage[kEffectPause], 1);
     if (stageRun.stageReady == 0) {
         FadeIn();
         return;

@@ -26,24 +26,25 @@ constexpr int kBannerRestEnd = 400;  // the rest timer counts from 320 past this
 constexpr int kPictureX = 512, kPictureY = 360;
 constexpr int kMusicDucked = 25;
 
-void DrawBanner(int image, int y) {
-    DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[image], 1);
-}
+void DrawBanner(int slot, int y) { DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[slot], 1); }
 
 double PictureScale() { return 1.5 + 0.016025 * double(stageRun.resultAngle); }
 double PictureRadians() { return double(stageRun.resultAngle) * double(kPi) / 180.0; }
 
 void DrawClearPicture() {
     SetBlend(kBlendAlpha, stageRun.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[19], 1);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectClearFill], 1);
     SetBlend(kBlendAdd, 255 - stageRun.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[20], 1);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectClearGlow], 1);
     SetBlend(kBlendNone, 0);
 }
 
 void DrawGameOverPicture() {
     SetBlend(kBlendAlpha, stageRun.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[21], 1);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectGameOver], 1);
     SetBlend(kBlendNone, 0);
 }
 
@@ -78,7 +79,7 @@ int32_t AddScore(int32_t total, int32_t add) {
 void FadeOutAndLeave(bool cleared) {
     if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
-    DrawImage(5, 705, EffectImage[3], 1);
+    DrawImage(5, 705, EffectImage[kEffectLoading], 1);
     for (int& active : stageRun.ballActive) active = 0;
     PresentFrame();
 
@@ -163,7 +164,9 @@ void RunClearSequence() {
             break;
         case kPhaseBanner1In:
         case kPhaseBanner2In:
-            DrawBanner(stageRun.playPhase == kPhaseBanner1In ? 22 : 23, y);
+            DrawBanner(
+                stageRun.playPhase == kPhaseBanner1In ? kEffectClearBanner1 : kEffectClearBanner2,
+                y);
             if (y < kBannerRest) {
                 y += kBannerSlide;
             } else {
@@ -172,7 +175,9 @@ void RunClearSequence() {
             break;
         case kPhaseBanner1Rest:
         case kPhaseBanner2Rest:
-            DrawBanner(stageRun.playPhase == kPhaseBanner1Rest ? 22 : 23, kBannerRest);
+            DrawBanner(
+                stageRun.playPhase == kPhaseBanner1Rest ? kEffectClearBanner1 : kEffectClearBanner2,
+                kBannerRest);
             y += 1;
             if (y > kBannerRestEnd) {
                 y = kBannerRest;
@@ -180,7 +185,7 @@ void RunClearSequence() {
             }
             break;
         case kPhaseBanner1Out:
-            DrawBanner(22, y);
+            DrawBanner(kEffectClearBanner1, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
@@ -188,7 +193,7 @@ void RunClearSequence() {
             }
             break;
         case kPhaseBanner2Out:
-            DrawBanner(23, y);
+            DrawBanner(kEffectClearBanner2, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
