@@ -57,7 +57,7 @@ enum ScrollStep : int {
 };
 
 // The play state by lifetime. `play` lives for the whole run: what a stage inherits from the
-// stages before it (a replay carries exactly this in, play/replay.h). `stageRun` lives for one
+// stages before it (a replay stores it with the run, play/replay.h). `stageRun` lives for one
 // stage: EnterPlay starts every stage with a fresh one, so nothing of an earlier stage (or of a
 // test play left with Escape) leaks into the next. The impact feedback (play/feedback.h) lives
 // for one stage too but starts once the stage is set up, after the fade-in.
