@@ -18,6 +18,7 @@ namespace {
 struct Snapshot {
     StageRecord stage;
     PlayState play;
+    StageRunState stageRun;
     BulletPoolState bullets;
     FeedbackState feedback;
 };
@@ -64,23 +65,24 @@ void BuildHeavyFrame() {
     stage.ballStock = 100;
 
     play = PlayState();
-    play.stageReady = 1;
-    play.playPhase = 0;
+    stageRun = StageRunState();
+    stageRun.stageReady = 1;
+    stageRun.playPhase = 0;
     play.introPage = 10;
     play.paddleX = 400;
     play.paddleY = 762;
-    play.lastTrigger = -1;
+    stageRun.lastTrigger = -1;
     // 250 balls spread over the field, each just inside a block's left face.
     for (int s = 0; s < kBallLaunchSlots; ++s) {
         const int i = s % 25, j = (s / 25) * 2 + 1;
-        play.ballX[s] = float(16 + 32 * i - 20 - 5);
-        play.ballY[s] = float(16 + 32 * j);
-        play.ballAngle[s] = 0;
-        play.ballActive[s] = 1;
+        stageRun.ballX[s] = float(16 + 32 * i - 20 - 5);
+        stageRun.ballY[s] = float(16 + 32 * j);
+        stageRun.ballAngle[s] = 0;
+        stageRun.ballActive[s] = 1;
     }
-    play.ballsInPlay = kBallLaunchSlots;
+    stageRun.ballsInPlay = kBallLaunchSlots;
     for (int i = 0; i < kBlockSlots; ++i) {
-        play.classAtStart[BlockClassOf(stage.blockType[i])] += 1;
+        stageRun.classAtStart[BlockClassOf(stage.blockType[i])] += 1;
     }
     // Every bullet slot live, all kinds, spread over the field.
     bullets = BulletPoolState();
@@ -131,8 +133,8 @@ void BuildHeavyFrame() {
     f.paddleCatch = 6;
     f.paddleHurt = 12;
     for (int s = 0; s < kBallLaunchSlots; ++s) {
-        f.lastBallX[s] = play.ballX[s] - 5;
-        f.lastBallY[s] = play.ballY[s];
+        f.lastBallX[s] = stageRun.ballX[s] - 5;
+        f.lastBallY[s] = stageRun.ballY[s];
         f.ballSeen[s] = 1;
     }
     SceneId = kScenePlay;
@@ -143,6 +145,7 @@ void KeepHeavyFrame() {
     if (!kept) kept = std::make_unique<Snapshot>();
     kept->stage = stage;
     kept->play = play;
+    kept->stageRun = stageRun;
     kept->bullets = bullets;
     kept->feedback = feedback;
 }
@@ -150,6 +153,7 @@ void KeepHeavyFrame() {
 void RestoreHeavyFrame() {
     stage = kept->stage;
     play = kept->play;
+    stageRun = kept->stageRun;
     bullets = kept->bullets;
     feedback = kept->feedback;
 }

@@ -145,7 +145,7 @@ double TimeFeedbackAlone(bool plainLook) {
     DrawBlockFeedback();
     DrawPaddleFeedback();
     for (int s = 0; s < kBallSlots; ++s)
-        if (play.ballActive[s] > 0) DrawBallTrail(s);
+        if (stageRun.ballActive[s] > 0) DrawBallTrail(s);
     DrawScorePops();
     PresentFrame();
     return ThreadMs() - t0;

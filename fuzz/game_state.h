@@ -49,6 +49,8 @@ inline void FreshState() {
         it = it->second.freed ? k.images.erase(it) : std::next(it);
     fake::ReleaseAll();
     k.mouseX = k.mouseY = k.mouseButtons = 0;
+    // The state by lifetime: the whole run's (play, bullets, front, editor, ...) and one
+    // stage's (stageRun, feedback), then the recorder, which lives for the whole program.
     ResetRunState();
     recorder = RecorderState();
     SeedRandom(fake::kStartSeed);

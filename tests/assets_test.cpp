@@ -75,9 +75,11 @@ class Assets : public ::testing::Test {
 TEST_F(Assets, LoadAssetsFillsEveryStartUpSlotAndNoSwappableOne) {
     LoadAssets();
     EXPECT_GT(BackgroundModel, 0);
-    for (int slot = 1; slot <= 50; ++slot) {
-        bool swappable = slot == 1 || slot == 2 || slot == 11 || slot == 12 || slot == 13 ||
-                         slot == 18 || slot == 9;
+    for (int slot = 1; slot < kEffectSlots; ++slot) {
+        bool swappable = slot == kEffectOpeningRing || slot == kEffectOpeningCard ||
+                         slot == kEffectEditorScreen || slot == kEffectEditorGridRow ||
+                         slot == kEffectEditorGridColumn || slot == kEffectEditorSettings ||
+                         slot == kEffectUnused;
         if (swappable)
             EXPECT_EQ(EffectImage[slot], 0) << "effect " << slot;
         else
@@ -100,8 +102,8 @@ TEST_F(Assets, LoadAssetsFillsEveryStartUpSlotAndNoSwappableOne) {
 TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
     LoadAssets();
     EXPECT_EQ(fake::K().models[BackgroundModel], "image\\3D\\back01.mqo");
-    EXPECT_EQ(ImagePath(EffectImage[3]), "image\\Effect\\EF03.png");
-    EXPECT_EQ(ImagePath(EffectImage[50]), "image\\Effect\\EF50.png");
+    EXPECT_EQ(ImagePath(EffectImage[kEffectLoading]), "image\\Effect\\EF03.png");
+    EXPECT_EQ(ImagePath(EffectImage[kEffectIntroPage + 2]), "image\\Effect\\EF50.png");
     EXPECT_EQ(ImagePath(DigitImage[10]), "image\\Effect\\Mai1.png");
     EXPECT_EQ(ImagePath(DigitImage[12]), "image\\Effect\\Mai3.png");
     EXPECT_EQ(ImagePath(ClearImage[2]), "image\\Effect\\Clear03.png");
@@ -131,21 +133,21 @@ TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
 TEST_F(Assets, LoadOrderFollowsTheCatalogue) {
     LoadAssets();
     // Handles are handed out in load order, so comparing them compares load times.
-    EXPECT_LT(EffectImage[3], EffectImage[10]);
-    EXPECT_LT(EffectImage[10], BlockImage[0]);
+    EXPECT_LT(EffectImage[kEffectLoading], EffectImage[kEffectVeil]);
+    EXPECT_LT(EffectImage[kEffectVeil], BlockImage[0]);
     EXPECT_LT(BlockImage[199], DigitImage[0]);
     EXPECT_LT(DigitImage[9], DigitImage[10]);
     EXPECT_LT(DigitImage[12], ClearImage[0]);
     EXPECT_LT(ClearImage[2], BulletImage[1]);
     EXPECT_LT(BulletImage[20], SoundEffect[1]);
-    EXPECT_LT(SoundEffect[13], EffectImage[4]);
-    EXPECT_LT(EffectImage[8], EffectImage[19]);
-    EXPECT_LT(EffectImage[23], EffectImage[28]);
-    EXPECT_LT(EffectImage[50], AreaImage[0]);
+    EXPECT_LT(SoundEffect[13], EffectImage[kEffectTitleItem]);
+    EXPECT_LT(EffectImage[kEffectTitleItem + 4], EffectImage[kEffectClearFill]);
+    EXPECT_LT(EffectImage[kEffectClearBanner2], EffectImage[kEffectNotice]);
+    EXPECT_LT(EffectImage[kEffectIntroPage + 2], AreaImage[0]);
     EXPECT_LT(AreaImage[99], StageCardImage[0]);
-    EXPECT_LT(StageCardImage[10], EffectImage[14]);
-    EXPECT_LT(EffectImage[17], EffectImage[24]);
-    EXPECT_LT(EffectImage[27], BallImage);
+    EXPECT_LT(StageCardImage[10], EffectImage[kEffectSelectOverlay]);
+    EXPECT_LT(EffectImage[kEffectPause], EffectImage[kEffectDamageRing]);
+    EXPECT_LT(EffectImage[kEffectDamageRing + 3], BallImage);
     EXPECT_LT(BallImage, PaddleImage[1]);
     EXPECT_LT(PaddleImage[1], PaddleImage[2]);
 }
@@ -166,15 +168,18 @@ TEST_F(Assets, CodesWithoutASetChangeNothing) {
     EXPECT_TRUE(fake::K().sounds.empty());
 }
 
+constexpr int kEditorSlots[] = {kEffectEditorScreen, kEffectEditorGridRow, kEffectEditorGridColumn,
+                                kEffectEditorSettings};
+
 TEST_F(Assets, EditorSetLoadsAndFreesToZero) {
     SwapImageSet(2);  // nothing held: frees nothing
     EXPECT_EQ(FreedImages(), 0);
-    for (int slot : {11, 12, 13, 18}) EXPECT_EQ(EffectImage[slot], 0);
+    for (int slot : kEditorSlots) EXPECT_EQ(EffectImage[slot], 0);
 
     SwapImageSet(10);
     int held[4];
     int i = 0;
-    for (int slot : {11, 12, 13, 18}) {
+    for (int slot : kEditorSlots) {
         held[i++] = EffectImage[slot];
         char want[40];
         std::snprintf(want, sizeof want, "image\\Effect\\EF%02d.png", slot);
@@ -182,7 +187,7 @@ TEST_F(Assets, EditorSetLoadsAndFreesToZero) {
     }
     SwapImageSet(2);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(ImageFreed(held[k]));
-    for (int slot : {11, 12, 13, 18}) EXPECT_EQ(EffectImage[slot], 0);
+    for (int slot : kEditorSlots) EXPECT_EQ(EffectImage[slot], 0);
     EXPECT_EQ(FreedImages(), 4);
     SwapImageSet(2);  // a second leave frees nothing more
     EXPECT_EQ(FreedImages(), 4);
@@ -190,23 +195,23 @@ TEST_F(Assets, EditorSetLoadsAndFreesToZero) {
 
 TEST_F(Assets, EditorSetEnteredTwiceDoesNotLeak) {
     SwapImageSet(10);
-    int first = EffectImage[11];
+    int first = EffectImage[kEffectEditorScreen];
     SwapImageSet(10);
     EXPECT_TRUE(ImageFreed(first));
-    EXPECT_NE(EffectImage[11], first);
-    EXPECT_FALSE(ImageFreed(EffectImage[11]));
+    EXPECT_NE(EffectImage[kEffectEditorScreen], first);
+    EXPECT_FALSE(ImageFreed(EffectImage[kEffectEditorScreen]));
 }
 
 TEST_F(Assets, OpeningSetLoadsThenFreesKeepingHandles) {
     SwapImageSet(7);
-    int ring = EffectImage[1], card = EffectImage[2];
+    int ring = EffectImage[kEffectOpeningRing], card = EffectImage[kEffectOpeningCard];
     EXPECT_EQ(ImagePath(ring), "image\\Effect\\EF01.png");
     EXPECT_EQ(ImagePath(card), "image\\Effect\\EF02.png");
     SwapImageSet(5);
     EXPECT_TRUE(ImageFreed(ring));
     EXPECT_TRUE(ImageFreed(card));
-    EXPECT_EQ(EffectImage[1], ring);
-    EXPECT_EQ(EffectImage[2], card);
+    EXPECT_EQ(EffectImage[kEffectOpeningRing], ring);
+    EXPECT_EQ(EffectImage[kEffectOpeningCard], card);
 }
 
 TEST_F(Assets, StageEntryLoadsBackdropFieldAndMusicByBackdropNumber) {
@@ -342,8 +347,8 @@ TEST_F(Assets, MissingFilesLeaveMinusOneAndTheGameRunsOn) {
     dir.Enter();
     LoadAssets();
     EXPECT_EQ(BackgroundModel, -1);
-    EXPECT_EQ(EffectImage[3], -1);
-    EXPECT_EQ(EffectImage[9], 0);
+    EXPECT_EQ(EffectImage[kEffectLoading], -1);
+    EXPECT_EQ(EffectImage[kEffectUnused], 0);
     EXPECT_EQ(BlockImage[0], -1);
     EXPECT_EQ(DigitImage[12], -1);
     EXPECT_EQ(SoundEffect[13], -1);
@@ -355,13 +360,13 @@ TEST_F(Assets, MissingFilesLeaveMinusOneAndTheGameRunsOn) {
     PlayMusic(0);
     EXPECT_EQ(MusicHandle, 0);
     SwapImageSet(10);
-    EXPECT_EQ(EffectImage[11], -1);
+    EXPECT_EQ(EffectImage[kEffectEditorScreen], -1);
     SwapImageSet(2);  // a failed set still counts as held: it is cleared
-    EXPECT_EQ(EffectImage[11], 0);
+    EXPECT_EQ(EffectImage[kEffectEditorScreen], 0);
     SwapImageSet(13);
     EXPECT_EQ(StageBackdrop, -1);
     SwapImageSet(0);
-    DrawImage(0, 0, EffectImage[3], 1);
+    DrawImage(0, 0, EffectImage[kEffectLoading], 1);
     PlaySound(SoundEffect[2], kPlayOnce);
     EXPECT_TRUE(fake::K().draws.empty());
     dir.Leave();

@@ -119,9 +119,9 @@ TEST_F(BadInput, DamagedPicturesStayUnloadedAndTheGameRunsOn) {
     ASSERT_EQ(StartUp(), 0);
     // Slot 9 is never loaded; the swappable sets load later.
     int unloaded = 0;
-    for (int slot = 1; slot <= 50; ++slot) unloaded += EffectImage[slot] == -1;
+    for (int slot = 1; slot < kEffectSlots; ++slot) unloaded += EffectImage[slot] == -1;
     EXPECT_GT(unloaded, 20);
-    for (int slot = 1; slot <= 50; ++slot) EXPECT_LE(EffectImage[slot], 0) << slot;
+    for (int slot = 1; slot < kEffectSlots; ++slot) EXPECT_LE(EffectImage[slot], 0) << slot;
     for (int d = 0; d < 13; ++d) EXPECT_LE(DigitImage[d], 0) << d;
     bool endNow = false;
     for (int pass = 0; pass < 600 && SceneId != kSceneTitle; ++pass) {

@@ -98,7 +98,7 @@ TEST_F(Bullets, EveryMotionKindFollowsItsRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " counter " + std::to_string(c.counter));
         bullets = BulletPoolState();
-        play.damageState = 0;
+        stageRun.damageState = 0;
         const int slot = Put(c.kind, 400, 300, c.angle, c.speed, c.counter);
         Frames(c.frames);
         const Bullet& b = Slot(slot);
@@ -111,7 +111,7 @@ TEST_F(Bullets, EveryMotionKindFollowsItsRule) {
         EXPECT_EQ(b.counter, c.endCounter);
         // Kinds 1..13 spin 33 degrees a frame; the glowing kinds never spin.
         EXPECT_FLOAT_EQ(b.spin, c.kind <= 13 ? 33.0f * c.frames : 0.0f);
-        EXPECT_EQ(play.damageState, 0);
+        EXPECT_EQ(stageRun.damageState, 0);
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(Bullets, BulletsAtNoNumberLeaveThePool) {
     EXPECT_EQ(Slot(nanX).active, 0);
     EXPECT_EQ(Slot(nanY).active, 0);
     EXPECT_EQ(Slot(infX).active, 0);
-    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stageRun.damageState, 0);
 }
 
 TEST_F(Bullets, FreezeWhileTheViewScrolls) {
@@ -228,7 +228,7 @@ TEST_F(Bullets, FreezeWhileTheViewScrolls) {
     const int shot = Put(10, 400, 300, 0, 5, 7);
     const int swirl = Put(14, 400, 300, 0, 5);
     const int onPaddle = Put(1, 200, 200, 0, 1);
-    play.scrolling = 1;
+    stageRun.scrolling = 1;
     Frames(3);
     for (int s : {straight, curve, shot, swirl}) {
         EXPECT_EQ(Slot(s).x, 400.0f);
@@ -237,7 +237,7 @@ TEST_F(Bullets, FreezeWhileTheViewScrolls) {
         EXPECT_EQ(Slot(s).speed, 5.0f);
     }
     EXPECT_EQ(Slot(onPaddle).x, 200.0f);
-    EXPECT_EQ(play.damageState, 0);  // frozen bullets cannot hurt
+    EXPECT_EQ(stageRun.damageState, 0);  // frozen bullets cannot hurt
     EXPECT_EQ(Slot(curve).counter, 0);
     EXPECT_EQ(Slot(swirl).counter, 0);
     EXPECT_EQ(Slot(shot).counter, 10);      // the shot's grace time runs on
@@ -245,11 +245,11 @@ TEST_F(Bullets, FreezeWhileTheViewScrolls) {
     EXPECT_EQ(Slot(swirl).spin, 0.0f);
     EXPECT_EQ(fake::K().draws.size(), 15u);  // still drawn every frame
 
-    play.scrolling = 0;
+    stageRun.scrolling = 0;
     Frames(1);
     EXPECT_EQ(Slot(straight).x, 405.0f);
     EXPECT_EQ(Slot(onPaddle).x, 201.0f);
-    EXPECT_EQ(play.damageState, 1);
+    EXPECT_EQ(stageRun.damageState, 1);
 }
 
 // A bullet survives while -30 <= x <= 830 and -30 <= y <= 798.
@@ -326,10 +326,10 @@ TEST_F(Bullets, PaddleHitRadii) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.dx) + ", " +
                      std::to_string(c.dy));
         bullets = BulletPoolState();
-        play.damageState = 0;
+        stageRun.damageState = 0;
         const int slot = Put(c.kind, 300 + c.dx, 300 + c.dy);
         Frames(1);
-        EXPECT_EQ(play.damageState, c.hit ? 1 : 0);
+        EXPECT_EQ(stageRun.damageState, c.hit ? 1 : 0);
         EXPECT_EQ(Slot(slot).active, 1);  // a bullet flies on through the paddle
     }
 }
@@ -339,9 +339,9 @@ TEST_F(Bullets, HitsOnlyRaiseAnIdleDamageState) {
     play.paddleY = 300;
     Put(1, 300, 300);
     for (int state : {1, 2, 3}) {
-        play.damageState = state;
+        stageRun.damageState = state;
         Frames(1);
-        EXPECT_EQ(play.damageState, state);
+        EXPECT_EQ(stageRun.damageState, state);
     }
     EXPECT_EQ(BulletHitsPaddle(311.99f, 300, 1, 11, play.paddleX, play.paddleY), 1);
     EXPECT_EQ(BulletHitsPaddle(312.0f, 300, 1, 11, play.paddleX, play.paddleY), 0);

@@ -25,10 +25,10 @@ class Damage : public ::testing::Test {
     void SetUp() override {
         ResetGame();
         fake::K().pretendAssets = true;
-        for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+        for (int k = 1; k < kEffectSlots; ++k) EffectImage[k] = LoadImage("image\\effect.png");
         for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
         SceneId = kScenePlay;
-        play.stageReady = 1;
+        stageRun.stageReady = 1;
         play.paddleX = 400.7f;
         play.paddleY = 761.9f;
         stage.lives = 3;
@@ -44,7 +44,7 @@ class Damage : public ::testing::Test {
 // ---- damage ----
 
 TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
-    play.damageState = 1;
+    stageRun.damageState = 1;
     std::vector<int> ringDraws(4, 0);
     std::vector<int> firstDrawFrame(4, -1);
     int frames = 0;
@@ -53,7 +53,7 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
         UpdateDamage();
         ++frames;
         for (int k = 0; k < 4; ++k) {
-            auto draws = fake::DrawsOf(EffectImage[24 + k]);
+            auto draws = fake::DrawsOf(EffectImage[kEffectDamageRing + k]);
             for (const auto& d : draws) {
                 EXPECT_EQ(d.x, 400);
                 EXPECT_EQ(d.y, 761);
@@ -63,13 +63,13 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
             }
             ringDraws[k] += int(draws.size());
         }
-        if (play.damageState != 2) break;
+        if (stageRun.damageState != 2) break;
     }
     // One frame takes the hit, the rings run 40 frames.
     EXPECT_EQ(frames, 41);
-    EXPECT_EQ(play.damageState, 3);
+    EXPECT_EQ(stageRun.damageState, 3);
     EXPECT_EQ(stage.lives, 2);
-    EXPECT_EQ(play.damageCount, 1);
+    EXPECT_EQ(stageRun.damageCount, 1);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 1);
     // The rings start one after another.
     EXPECT_EQ(firstDrawFrame, (std::vector<int>{2, 5, 10, 11}));
@@ -77,12 +77,12 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
     EXPECT_EQ(fake::K().blendMode, 0);
 
     int grace = 0;
-    while (play.damageState == 3 && grace < 200) {
+    while (stageRun.damageState == 3 && grace < 200) {
         UpdateDamage();
         ++grace;
     }
     EXPECT_EQ(grace, 40);
-    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stageRun.damageState, 0);
     EXPECT_EQ(stage.lives, 2);
 }
 
@@ -92,25 +92,25 @@ TEST_F(Damage, AStrikeDuringTheRingsOrTheGraceTimeCostsAnotherLifeAndRestartsThe
         SCOPED_TRACE(after);
         ResetGame();
         SetUp();
-        play.damageState = 1;
+        stageRun.damageState = 1;
         for (int n = 0; n < after; ++n) UpdateDamage();
-        ASSERT_NE(play.damageState, 0);
+        ASSERT_NE(stageRun.damageState, 0);
         play.paddleX = 100;
         play.paddleY = 200;
-        play.damageState = 1;  // the strike
+        stageRun.damageState = 1;  // the strike
         fake::K().draws.clear();
         UpdateDamage();
         EXPECT_EQ(stage.lives, 1);
-        EXPECT_EQ(play.damageCount, 2);
+        EXPECT_EQ(stageRun.damageCount, 2);
         EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 2);
-        EXPECT_EQ(play.damageState, 2);
-        EXPECT_EQ(damageBomb.ringAlpha[3], 400);
-        EXPECT_FLOAT_EQ(damageBomb.ringScale[1], -0.1f);
-        EXPECT_EQ(damageBomb.damageX, 100);
-        EXPECT_EQ(damageBomb.damageY, 200);
+        EXPECT_EQ(stageRun.damageState, 2);
+        EXPECT_EQ(stageRun.ringAlpha[3], 400);
+        EXPECT_FLOAT_EQ(stageRun.ringScale[1], -0.1f);
+        EXPECT_EQ(stageRun.damageX, 100);
+        EXPECT_EQ(stageRun.damageY, 200);
         // The whole ring and grace time runs again from the start.
         int frames = 0;
-        while (play.damageState != 0 && frames < 200) {
+        while (stageRun.damageState != 0 && frames < 200) {
             UpdateDamage();
             ++frames;
         }
@@ -128,28 +128,28 @@ TEST_F(Damage, BulletsCannotHurtDuringTheRingsAndGraceTime) {
         int livesBefore = stage.lives;
         UpdateDamage();
         if (stage.lives != livesBefore) ++livesLost;
-        if (n > 0 && play.damageState == 0) break;
+        if (n > 0 && stageRun.damageState == 0) break;
         UpdatePlayBullets();
     }
     // Requested in the first frame, taken in the second, then the rings and the grace time.
     EXPECT_EQ(livesLost, 1);
     EXPECT_EQ(stage.lives, 2);
-    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stageRun.damageState, 0);
     // Once the grace time is over the same bullet hurts again.
     UpdatePlayBullets();
-    EXPECT_EQ(play.damageState, 1);
+    EXPECT_EQ(stageRun.damageState, 1);
 }
 
 TEST_F(Damage, HitsDuringTheStageEndAreDropped) {
     for (int phase : {1, 4, 7, 10, 11, 100, 101}) {
         SCOPED_TRACE(phase);
-        play.playPhase = phase;
-        play.damageState = 1;
+        stageRun.playPhase = phase;
+        stageRun.damageState = 1;
         UpdateDamage();
-        EXPECT_EQ(play.damageState, 0);
+        EXPECT_EQ(stageRun.damageState, 0);
         EXPECT_EQ(stage.lives, 3);
-        EXPECT_EQ(play.damageCount, 0);
-        EXPECT_EQ(play.playPhase, phase);
+        EXPECT_EQ(stageRun.damageCount, 0);
+        EXPECT_EQ(stageRun.playPhase, phase);
         EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 0);
     }
 }
@@ -170,16 +170,16 @@ TEST_F(Damage, TheLastLifeEndsTheStageByPhase) {
         ResetGame();
         SetUp();
         stage.lives = c.lives;
-        play.playPhase = c.phase;
-        stageEnd.resultAlpha = 77;
-        stageEnd.resultAngle = -3;
-        play.damageState = 1;
+        stageRun.playPhase = c.phase;
+        stageRun.resultAlpha = 77;
+        stageRun.resultAngle = -3;
+        stageRun.damageState = 1;
         UpdateDamage();
-        EXPECT_EQ(play.playPhase, c.nextPhase == 0 ? c.phase : c.nextPhase);
+        EXPECT_EQ(stageRun.playPhase, c.nextPhase == 0 ? c.phase : c.nextPhase);
         if (c.jingle) {
             EXPECT_EQ(fake::PlaysOf(SoundEffect[c.jingle]), 1);
-            EXPECT_EQ(stageEnd.resultAlpha, 0);
-            EXPECT_EQ(stageEnd.resultAngle, 0);
+            EXPECT_EQ(stageRun.resultAlpha, 0);
+            EXPECT_EQ(stageRun.resultAngle, 0);
         } else {
             EXPECT_EQ(fake::PlaysOf(SoundEffect[9]) + fake::PlaysOf(SoundEffect[10]), 0);
         }
@@ -187,9 +187,9 @@ TEST_F(Damage, TheLastLifeEndsTheStageByPhase) {
 }
 
 TEST_F(Damage, AnUnknownStateGoesIdle) {
-    play.damageState = 7;
+    stageRun.damageState = 7;
     UpdateDamage();
-    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stageRun.damageState, 0);
     EXPECT_EQ(stage.lives, 3);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Damage, BombStartsOnlyOnAPressWithBombsLeft) {
         stage.bombs = c.bombs;
         KeyHold[kKeyC] = c.hold;
         UpdateBomb();
-        EXPECT_EQ(damageBomb.bombState, c.starts ? 1 : 0);
+        EXPECT_EQ(stageRun.bombState, c.starts ? 1 : 0);
         EXPECT_EQ(stage.bombs, c.starts ? c.bombs - 1 : c.bombs);
     }
 }
@@ -221,22 +221,22 @@ TEST_F(Damage, BombStartsOnlyOnAPressWithBombsLeft) {
 TEST_F(Damage, BombRuns205FramesAndCannotBeRestartedMeanwhile) {
     KeyHold[kKeyC] = 1;
     UpdateBomb();
-    ASSERT_EQ(damageBomb.bombState, 1);
+    ASSERT_EQ(stageRun.bombState, 1);
     fake::K().draws.clear();
     UpdateBomb();  // the start frame: the sound, nothing drawn
-    EXPECT_EQ(damageBomb.bombState, 2);
+    EXPECT_EQ(stageRun.bombState, 2);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[12]), 1);
     EXPECT_TRUE(fake::K().draws.empty());
 
     int running = 0;
-    while (damageBomb.bombState == 2 && running < 1000) {
+    while (stageRun.bombState == 2 && running < 1000) {
         KeyHold[kKeyC] = 1;  // pressing again changes nothing while it runs
         UpdateBomb();
         ++running;
     }
     EXPECT_EQ(running, 205);
     EXPECT_EQ(stage.bombs, 1);
-    EXPECT_EQ(damageBomb.bombAlpha, 0);
+    EXPECT_EQ(stageRun.bombAlpha, 0);
     // Three flashes, each with its sound.
     EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 3);
     int blackRects = 0;
@@ -269,14 +269,14 @@ TEST_F(Damage, BombClearsBulletsFiredDuringItsFirst131RunningFrames) {
     int slot = bullets.nextBulletSlot;
     SpawnBullet(300, 300, 1, 1, 1.0f, 0.0f, 0.0f, 0);
     UpdateBomb();
-    EXPECT_EQ(damageBomb.bombState, 2);
+    EXPECT_EQ(stageRun.bombState, 2);
     EXPECT_EQ(bullets.pool[slot].active, 1);
 }
 
 TEST_F(Damage, BombLeavesSlotsThatAreNotLiveAlone) {
     bullets.pool[3].active = 2;  // not exactly 1: not a live bullet, left as it is
     bullets.pool[4].active = 1;
-    damageBomb.bombState = 1;
+    stageRun.bombState = 1;
     UpdateBomb();
     UpdateBomb();
     EXPECT_EQ(bullets.pool[3].active, 2);
@@ -285,21 +285,22 @@ TEST_F(Damage, BombLeavesSlotsThatAreNotLiveAlone) {
 
 TEST_F(Damage, BombPicturesFollowTheCharacter) {
     struct Case {
-        int character, cutIn, orbit;
-    } cases[] = {{0, 32, 35}, {1, 33, 36}, {2, 34, 37}, {3, 32, 35}, {-1, 32, 35}, {99999, 32, 35}};
+        int character, shown;  // the character whose pictures are drawn
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {99999, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
         ResetGame();
         SetUp();
         save.character = c.character;
-        damageBomb.bombState = 1;
+        stageRun.bombState = 1;
         UpdateBomb();
         fake::K().draws.clear();
         UpdateBomb();
-        EXPECT_EQ(fake::DrawsOf(EffectImage[c.cutIn]).size(), 1u);
-        EXPECT_EQ(fake::DrawsOf(EffectImage[c.orbit]).size(), 4u);
-        for (int k = 32; k <= 37; ++k) {
-            if (k != c.cutIn && k != c.orbit) {
+        const int cutIn = kEffectCharacter + c.shown, orbit = kEffectBombOrbit + c.shown;
+        EXPECT_EQ(fake::DrawsOf(EffectImage[cutIn]).size(), 1u);
+        EXPECT_EQ(fake::DrawsOf(EffectImage[orbit]).size(), 4u);
+        for (int k = kEffectCharacter; k < kEffectBombOrbit + 3; ++k) {
+            if (k != cutIn && k != orbit) {
                 EXPECT_TRUE(fake::DrawsOf(EffectImage[k]).empty());
             }
         }
@@ -307,7 +308,7 @@ TEST_F(Damage, BombPicturesFollowTheCharacter) {
 }
 
 TEST_F(Damage, BombFirstFrameDrawsWashOrbitsAndCutIn) {
-    damageBomb.bombState = 1;
+    stageRun.bombState = 1;
     UpdateBomb();
     fake::K().draws.clear();
     UpdateBomb();
@@ -333,9 +334,9 @@ TEST_F(Damage, BombFirstFrameDrawsWashOrbitsAndCutIn) {
         EXPECT_NEAR(d.scale, std::sin(a) * 0.5 + (2 - 0.1 * k), 1e-6);
     }
     // Then they move for the next frame.
-    EXPECT_NEAR(damageBomb.orbitX[0], std::cos(100 * 3.1415927 / 180) * 80 + 300, 1e-3);
-    EXPECT_NEAR(damageBomb.orbitY[3], std::sin(350 * 3.1415927 / 180) * 180 + 140, 1e-3);
-    EXPECT_NEAR(damageBomb.orbitAngle[1], 207.2, 1e-4);
+    EXPECT_NEAR(play.orbitX[0], std::cos(100 * 3.1415927 / 180) * 80 + 300, 1e-3);
+    EXPECT_NEAR(play.orbitY[3], std::sin(350 * 3.1415927 / 180) * 180 + 140, 1e-3);
+    EXPECT_NEAR(play.orbitAngle[1], 207.2, 1e-4);
     // The cut-in: brightness 2 after the rise, slid up by one.
     const auto& cut = draws[5];
     EXPECT_EQ(cut.kind, fake::DrawKind::ImageF);
@@ -346,22 +347,22 @@ TEST_F(Damage, BombFirstFrameDrawsWashOrbitsAndCutIn) {
 }
 
 TEST_F(Damage, OrbitAnglesWrapAndCarryOverToTheNextBomb) {
-    damageBomb.orbitAngle[2] = 359;
-    damageBomb.orbitAngle[0] = 361;
-    damageBomb.bombState = 1;
+    play.orbitAngle[2] = 359;
+    play.orbitAngle[0] = 361;
+    stageRun.bombState = 1;
     UpdateBomb();
     UpdateBomb();
-    EXPECT_NEAR(damageBomb.orbitAngle[0], 1 + 4.1, 1e-4);
-    EXPECT_NEAR(damageBomb.orbitAngle[2], 359 + 3.2, 1e-4);
+    EXPECT_NEAR(play.orbitAngle[0], 1 + 4.1, 1e-4);
+    EXPECT_NEAR(play.orbitAngle[2], 359 + 3.2, 1e-4);
     UpdateBomb();
-    EXPECT_NEAR(damageBomb.orbitAngle[2], 2.2 + 3.2, 1e-4);
+    EXPECT_NEAR(play.orbitAngle[2], 2.2 + 3.2, 1e-4);
 }
 
 TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
-    damageBomb.bombState = 2;
-    damageBomb.bombTimer = 79;  // becomes 80 before the cut-in is drawn
-    damageBomb.bombAlpha = 150;
-    damageBomb.bombSlide = 90;
+    stageRun.bombState = 2;
+    stageRun.bombTimer = 79;  // becomes 80 before the cut-in is drawn
+    stageRun.bombAlpha = 150;
+    stageRun.bombSlide = 90;
     SeedRandom(4242);
     int first = CosmeticRandom(10);
     int second = CosmeticRandom(10);
@@ -369,7 +370,7 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
     SeedRandom(4242);
     fake::K().draws.clear();
     UpdateBomb();
-    auto cut = fake::DrawsOf(EffectImage[32]);
+    auto cut = fake::DrawsOf(EffectImage[kEffectCharacter]);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_NEAR(cut[0].x, 550 - 185 + second - 5, 1e-3);
     EXPECT_NEAR(cut[0].y, 89 + first - 5, 1e-3);
@@ -380,18 +381,18 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
 
 TEST_F(Damage, BombWorksThroughTheStageEnd) {
     // The stage end resets the bomb with the rest of the play state.
-    play.playPhase = 11;
+    stageRun.playPhase = 11;
     KeyHold[kKeyC] = 1;
     UpdateBomb();
-    EXPECT_EQ(damageBomb.bombState, 1);
+    EXPECT_EQ(stageRun.bombState, 1);
     KeyHold[kKeyC] = 2;
     UpdateBomb();
     UpdateBomb();
-    EXPECT_EQ(damageBomb.bombState, 2);
+    EXPECT_EQ(stageRun.bombState, 2);
     TransitionAlpha = 255;
     RunClearSequence();
     EXPECT_EQ(SceneId, kSceneStageSelect);
-    EXPECT_EQ(damageBomb.bombState, 0);
+    EXPECT_EQ(stageRun.bombState, 0);
     EXPECT_EQ(stage.bombs, 1);
 }
 
@@ -407,10 +408,10 @@ class DamageStory : public ::testing::Test {
 
     // Runs frames until the ball has struck (the destroyed count moves); returns the frames run.
     static int RunUntilStrike(playtest::Story& story, int limit = 60) {
-        int before = play.blocksDestroyed;
+        int before = stageRun.blocksDestroyed;
         for (int n = 1; n <= limit; ++n) {
             story.Frames(1);
-            if (play.blocksDestroyed != before) return n;
+            if (stageRun.blocksDestroyed != before) return n;
         }
         return -1;
     }
@@ -435,7 +436,7 @@ TEST_F(DamageStory, BulletsFiredDuringTheBombsFirst131FramesAreNeverSeen) {
 
     story.Tap(kKeyC);  // bomb requested
     story.Frames(1);   // bomb starts
-    ASSERT_EQ(damageBomb.bombState, 2);
+    ASSERT_EQ(stageRun.bombState, 2);
 
     // A strike while the bomb clears: the pattern is fired and gone in the same frame.
     story.Ball(400, 240, 270);
@@ -447,8 +448,8 @@ TEST_F(DamageStory, BulletsFiredDuringTheBombsFirst131FramesAreNeverSeen) {
     EXPECT_EQ(BulletDraws(), 0);
 
     // After the first 131 running frames a strike's bullets stay and fly.
-    while (damageBomb.bombTimer <= 131) story.Frames(1);
-    ASSERT_EQ(damageBomb.bombState, 2);
+    while (stageRun.bombTimer <= 131) story.Frames(1);
+    ASSERT_EQ(stageRun.bombState, 2);
     story.Ball(100, 240, 270);
     ASSERT_GT(RunUntilStrike(story), 0);
     EXPECT_GT(LiveBullets(), 0);
@@ -465,18 +466,18 @@ TEST_F(DamageStory, ATypeStrikeDuringTheGraceTimeCostsAnotherLife) {
     SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);
     story.Frames(30);
     EXPECT_EQ(stage.lives, 2);
-    EXPECT_NE(play.damageState, 0);
+    EXPECT_NE(stageRun.damageState, 0);
     bullets = BulletPoolState();
-    while (play.damageState != 3) story.Frames(1);
+    while (stageRun.damageState != 3) story.Frames(1);
     story.Frames(5);
-    ASSERT_EQ(play.damageState, 3);
+    ASSERT_EQ(stageRun.damageState, 3);
     // The strike on the type-142 block still hurts.
     story.Ball(400, 240, 270);
     ASSERT_GT(RunUntilStrike(story), 0);
     story.Frames(1);
     EXPECT_EQ(stage.lives, 1);
-    EXPECT_EQ(play.damageCount, 2);
-    EXPECT_EQ(play.damageState, 2);
+    EXPECT_EQ(stageRun.damageCount, 2);
+    EXPECT_EQ(stageRun.damageState, 2);
 }
 
 TEST_F(DamageStory, TheBombWorksDuringTheFadeInButNotWhilePaused) {
@@ -484,15 +485,15 @@ TEST_F(DamageStory, TheBombWorksDuringTheFadeInButNotWhilePaused) {
     story.Block(0, 30, 40, 40).Start(3, 2, 10);
     story.Enter();
     story.Tap(kKeyC);
-    EXPECT_EQ(play.stageReady, 0);
-    EXPECT_EQ(damageBomb.bombState, 1);
+    EXPECT_EQ(stageRun.stageReady, 0);
+    EXPECT_EQ(stageRun.bombState, 1);
     EXPECT_EQ(stage.bombs, 1);
-    while (damageBomb.bombState != 0) story.Frames(1);
-    while (play.stageReady == 0) story.Frames(1);
+    while (stageRun.bombState != 0) story.Frames(1);
+    while (stageRun.stageReady == 0) story.Frames(1);
     story.Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 1);
+    ASSERT_EQ(stageRun.paused, 1);
     story.Tap(kKeyC);
-    EXPECT_EQ(damageBomb.bombState, 0);
+    EXPECT_EQ(stageRun.bombState, 0);
     EXPECT_EQ(stage.bombs, 1);
 }
 

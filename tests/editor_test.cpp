@@ -121,8 +121,8 @@ TEST_F(EditorTest, GridIsDrawnEveryEightPixelsWhenFinerAndBothEndsOtherwise) {
     for (const Case& c : cases) {
         editor.gridSize = c.gridSize;
         Pass();
-        auto v = fake::DrawsOf(EffectImage[13]);
-        auto h = fake::DrawsOf(EffectImage[12]);
+        auto v = fake::DrawsOf(EffectImage[kEffectEditorGridColumn]);
+        auto h = fake::DrawsOf(EffectImage[kEffectEditorGridRow]);
         EXPECT_EQ(int(v.size()), c.vertical) << "grid " << c.gridSize;
         EXPECT_EQ(int(h.size()), c.horizontal) << "grid " << c.gridSize;
         for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].x, float(c.step * int(i)));
@@ -501,12 +501,12 @@ TEST_F(EditorTest, F1SwitchesPagesOnTheFrameTheKeyGoesDown) {
     EXPECT_EQ(editor.editorPage, 1);
     Passes(3);  // held: no switching back
     EXPECT_EQ(editor.editorPage, 1);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[18]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectEditorSettings]).size(), 1u);
     fake::Release(kKeyF1);
     Pass();
     Tap(kKeyF1);
     EXPECT_EQ(editor.editorPage, 0);
-    EXPECT_TRUE(fake::DrawsOf(EffectImage[18]).empty());
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[kEffectEditorSettings]).empty());
 }
 
 TEST_F(EditorTest, SettingsPageReplacesMissingStartValuesButKeepsZeroBombs) {
@@ -928,7 +928,7 @@ TEST_F(EditorTest, XFadesOutToTheTitleMenuAndResetsTheView) {
     EXPECT_EQ(editor.leavingEditor, 0);
     EXPECT_EQ(editor.selectedType, 33);  // the rest is kept for the next visit
     EXPECT_EQ(editor.gridSize, 16);
-    EXPECT_EQ(EffectImage[11], 0);  // the editor's pictures are freed
+    EXPECT_EQ(EffectImage[kEffectEditorScreen], 0);  // the editor's pictures are freed
     EXPECT_EQ(fake::PlaysOf(SoundEffect[2]), 1);
 }
 
@@ -937,7 +937,7 @@ TEST_F(EditorTest, FadesInAfterTheTitleMenuHandsOver) {
     std::vector<int> levels;
     for (int i = 0; i < 30; ++i) {
         Pass();
-        auto veil = fake::DrawsOf(EffectImage[10]);
+        auto veil = fake::DrawsOf(EffectImage[kEffectVeil]);
         levels.push_back(veil.empty() ? -1 : veil[0].blendLevel);
     }
     EXPECT_EQ(levels[0], 255);
@@ -1308,8 +1308,8 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             EXPECT_TRUE(KeepRunningAfterClose()) << c.what;
             EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << c.what;
         }
-        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << play.playPhase << " intro "
-                                         << play.introPage << " ready " << play.stageReady;
+        ASSERT_EQ(SceneId, kSceneEditor) << c.what << " phase " << stageRun.playPhase << " intro "
+                                         << play.introPage << " ready " << stageRun.stageReady;
         Pass();
         EXPECT_FALSE(EditorTestPlaying()) << c.what;
         EXPECT_EQ(std::memcmp(&edited, &stage, sizeof stage), 0) << c.what;
@@ -1321,6 +1321,41 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             EXPECT_EQ(EditorUndoSteps(), steps - 1) << c.what;
         }
     }
+}
+
+// Escape ends a test play at once, wherever it stands: balls in flight, paused, blocks still
+// shrinking. The next test play starts from none of it.
+TEST_F(EditorHistoryTest, ATestPlayLeftWithEscapeLeavesNothingToTheNext) {
+    Pass();
+    Click(100, 100);
+    stage.clearRule = 3;  // never cleared: play runs until it is left
+    stage.ballStock = 5;
+    Tap(kKeyF5);
+    ASSERT_EQ(SceneId, kScenePlay);
+    fake::MoveMouse(400, 767);
+    Passes(30);
+    ASSERT_EQ(stageRun.stageReady, 1);
+    Tap(kKeyZ);
+    Tap(kKeyX);
+    Passes(5);
+    ASSERT_EQ(stageRun.ballsInPlay, 2);
+    Tap(kKeySpace);
+    ASSERT_EQ(stageRun.paused, 1);
+    Tap(kKeyEscape);
+    ASSERT_EQ(SceneId, kSceneEditor);
+    Pass();
+
+    Tap(kKeyF5);
+    ASSERT_EQ(SceneId, kScenePlay);
+    for (int f = 0; f < 30; ++f) {
+        EXPECT_EQ(std::count(std::begin(stageRun.ballActive), std::end(stageRun.ballActive), 1), 0)
+            << "frame " << f << " ready " << stageRun.stageReady;
+        EXPECT_EQ(stageRun.paused, 0) << "frame " << f;
+        Pass();
+    }
+    EXPECT_EQ(stageRun.stageReady, 1);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
+    EXPECT_EQ(stage.ballStock, 5) << "the stage as the editor handed it over";
 }
 
 // ---- the short-stop warning ----

@@ -56,26 +56,27 @@ class Digest {
 uint64_t PlayDigest() {
     Digest d;
     const PlayState& p = play;
+    const StageRunState& r = stageRun;
     d.Add(p.paddleX), d.Add(p.paddleY), d.Add(p.keyboardSteering), d.Add(p.mouseX);
     d.Add(p.mouseY), d.Add(p.prevMouseX), d.Add(p.prevMouseY), d.Add(p.backdropAngle);
-    d.Add(p.introPage), d.Add(p.ballX), d.Add(p.ballY), d.Add(p.ballAngle), d.Add(p.ballActive);
-    d.Add(p.ballsInPlay), d.Add(p.viewX), d.Add(p.viewY), d.Add(p.scrolling);
-    d.Add(p.scrollStep), d.Add(p.scrollVelocity), d.Add(p.scrollDone), d.Add(p.scrollTarget);
-    d.Add(p.paused), d.Add(p.bounceSoundRequest), d.Add(p.blockAnim), d.Add(p.blockSpin);
-    d.Add(p.blocksDestroyed), d.Add(p.classAtStart), d.Add(p.classLeft), d.Add(p.stageReady);
-    d.Add(p.playPhase), d.Add(p.lastTrigger), d.Add(p.damageState), d.Add(p.damageCount);
+    d.Add(p.introPage), d.Add(r.ballX), d.Add(r.ballY), d.Add(r.ballAngle), d.Add(r.ballActive);
+    d.Add(r.ballsInPlay), d.Add(r.viewX), d.Add(r.viewY), d.Add(r.scrolling);
+    d.Add(r.scrollStep), d.Add(r.scrollVelocity), d.Add(r.scrollDone), d.Add(r.scrollTarget);
+    d.Add(r.paused), d.Add(r.bounceSoundRequest), d.Add(r.blockAnim), d.Add(r.blockSpin);
+    d.Add(r.blocksDestroyed), d.Add(r.classAtStart), d.Add(r.classLeft), d.Add(r.stageReady);
+    d.Add(r.playPhase), d.Add(r.lastTrigger), d.Add(r.damageState), d.Add(r.damageCount);
     d.Bytes(&stage, sizeof stage);  // a packed file record
     for (const Bullet& b : bullets.pool) {
         d.Add(b.active), d.Add(b.kind), d.Add(b.image), d.Add(b.x), d.Add(b.y);
         d.Add(b.angle), d.Add(b.speed), d.Add(b.spin), d.Add(b.counter);
     }
     d.Add(bullets.nextBulletSlot);
-    const DamageBombState& q = damageBomb;
+    const StageRunState& q = stageRun;
     d.Add(q.damageX), d.Add(q.damageY), d.Add(q.ringAlpha), d.Add(q.ringScale);
     d.Add(q.bombState), d.Add(q.bombTimer), d.Add(q.bombAlpha), d.Add(q.bombSlide);
-    d.Add(q.orbitAngle), d.Add(q.orbitX), d.Add(q.orbitY);
-    d.Add(stageEnd.bannerY), d.Add(stageEnd.resultAlpha), d.Add(stageEnd.resultAngle);
-    d.Add(stageEnd.jingleWaitFrames);
+    d.Add(play.orbitAngle), d.Add(play.orbitX), d.Add(play.orbitY);
+    d.Add(stageRun.bannerY), d.Add(stageRun.resultAlpha), d.Add(stageRun.resultAngle);
+    d.Add(stageRun.jingleWaitFrames);
     // The save record is a packed file record; its plain-look byte is what the two runs differ in.
     d.Bytes(&save, offsetof(SaveRecord, plainLook));
     d.Bytes(&save.reserved2, sizeof save.reserved2);
@@ -122,19 +123,20 @@ BusyRun PlayBusyStage(bool plainLook, int frames) {
         fake::ReleaseAll();
         int target = -1;
         for (int b = 0; b < kBallSlots; ++b) {
-            if (play.ballActive[b] <= 0 || play.ballAngle[b] <= 0 || play.ballAngle[b] >= 180)
+            if (stageRun.ballActive[b] <= 0 || stageRun.ballAngle[b] <= 0 ||
+                stageRun.ballAngle[b] >= 180)
                 continue;
-            if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+            if (target < 0 || stageRun.ballY[b] > stageRun.ballY[target]) target = b;
         }
-        const int x = target >= 0 ? int(play.ballX[target]) + ((f / 50) % 2 ? 14 : -14) : 400;
+        const int x = target >= 0 ? int(stageRun.ballX[target]) + ((f / 50) % 2 ? 14 : -14) : 400;
         fake::MoveMouse(x, 767);
-        if (play.ballsInPlay < 3 && f % 20 == 0) fake::Press(launches++ % 2 ? kKeyZ : kKeyX);
+        if (stageRun.ballsInPlay < 3 && f % 20 == 0) fake::Press(launches++ % 2 ? kKeyZ : kKeyX);
         if (f == 700 || f == 2100) fake::Press(kKeyC);
         if (f == 1300 || f == 1320) fake::Press(kKeySpace);
         s.Frames(1);
         run.digests.push_back(PlayDigest());
-        run.glided = run.glided || play.scrolling;
-        run.paused = run.paused || play.paused;
+        run.glided = run.glided || stageRun.scrolling;
+        run.paused = run.paused || stageRun.paused;
         for (const fake::DrawCall& d : fake::K().draws) {
             for (int k = 0; k < kFeedbackPictures; ++k)
                 if (d.handle == FeedbackImage[k]) run.picturesDrawn.insert(k);
@@ -143,7 +145,7 @@ BusyRun PlayBusyStage(bool plainLook, int frames) {
                     if (d.handle == BlockImage[t]) ++run.shardDraws;
         }
     }
-    run.damage = play.damageCount;
+    run.damage = stageRun.damageCount;
     run.bombsUsed = 2 - stage.bombs;
     return run;
 }
@@ -214,7 +216,7 @@ TEST_F(FeedbackTest, AHardBlockFlashesWhereItStandsAndTheFlashFollowsAGlide) {
     ASSERT_EQ(flash.size(), 1u);
     EXPECT_FLOAT_EQ(flash[0].x, 400);
     EXPECT_EQ(flash[0].blendMode, 1);
-    play.viewX = -32;  // the view moves on: the flash stays on its block
+    stageRun.viewX = -32;  // the view moves on: the flash stays on its block
     S().Frames(1);
     flash = fake::DrawsOf(FeedbackImage[kFeedbackBlockFlash]);
     ASSERT_EQ(flash.size(), 1u);
@@ -229,10 +231,10 @@ TEST_F(FeedbackTest, ThePaddleFlashesWhenABallComesBackAndWhenItIsHit) {
     S().PaddleAt(400, 700);
     S().Ball(400, 680, 90);  // falling onto the top face
     S().Frames(2);
-    ASSERT_GT(play.ballAngle[0], 180) << "the ball went back up";
+    ASSERT_GT(stageRun.ballAngle[0], 180) << "the ball went back up";
     EXPECT_EQ(DrawsOf(kFeedbackPaddleCatch), 1);
     EXPECT_EQ(DrawsOf(kFeedbackPaddleHurt), 0);
-    play.damageState = 1;
+    stageRun.damageState = 1;
     S().Frames(2);
     EXPECT_EQ(DrawsOf(kFeedbackPaddleHurt), 1);
     const std::vector<fake::DrawCall> hurt = fake::DrawsOf(FeedbackImage[kFeedbackPaddleHurt]);
@@ -250,13 +252,13 @@ TEST_F(FeedbackTest, AMovingBallDrawsItsTrailBehindItAndANewOrStillBallNone) {
     S().Frames(1);
     std::vector<fake::DrawCall> trail = fake::DrawsOf(FeedbackImage[kFeedbackTrail]);
     ASSERT_EQ(trail.size(), 1u);
-    EXPECT_LT(trail[0].x, play.ballX[0]) << "behind a ball moving right";
+    EXPECT_LT(trail[0].x, stageRun.ballX[0]) << "behind a ball moving right";
     EXPECT_NEAR(trail[0].angle, 0.0, 1e-6);
     // A glide carries the balls along, but they hang still in it: no trail.
-    play.scrolling = 1;
-    play.scrollTarget[kAxisX] = 96;
+    stageRun.scrolling = 1;
+    stageRun.scrollTarget[kAxisX] = 96;
     S().Frames(3);
-    ASSERT_EQ(play.scrolling, 1);
+    ASSERT_EQ(stageRun.scrolling, 1);
     EXPECT_EQ(DrawsOf(kFeedbackTrail), 0);
 }
 

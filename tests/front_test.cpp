@@ -51,8 +51,8 @@ class FrontTest : public ::testing::Test {
     // Every picture and sound the front end draws gets a distinct handle, whatever the asset
     // catalogue loads at start-up, so that a draw call names its slot.
     static void FillMissingHandles() {
-        for (int i = 1; i <= 50; ++i)
-            if (i != 9 && EffectImage[i] <= 0) EffectImage[i] = LoadImage("test.png");
+        for (int i = 1; i < kEffectSlots; ++i)
+            if (i != kEffectUnused && EffectImage[i] <= 0) EffectImage[i] = LoadImage("test.png");
         for (int& h : AreaImage)
             if (h <= 0) h = LoadImage("area.png");
         for (int& h : StageCardImage)
@@ -127,7 +127,7 @@ TEST_F(FrontTest, OpeningRunsItsStepsAndEntersTheTitleAtVeil260) {
         if (front.openingStep == 1 || (front.openingStep == 2 && front.cardAlpha <= 0)) {
             // step 1 frames, counting the one that moves on to step 2
         }
-        if (!fake::DrawsOf(EffectImage[2]).empty()) ++ringFrames;
+        if (!fake::DrawsOf(EffectImage[kEffectOpeningCard]).empty()) ++ringFrames;
     }
     // 1 set-up frame, 178 frames of rings and card, 1 frame of swap, 27 frames of veil.
     EXPECT_EQ(ringFrames, 178);
@@ -147,10 +147,10 @@ TEST_F(FrontTest, OpeningRunsItsStepsAndEntersTheTitleAtVeil260) {
 TEST_F(FrontTest, OpeningDrawsCardLogoAndSixGrowingRings) {
     SceneId = kSceneOpening;
     Pass();  // set-up, nothing drawn
-    EXPECT_TRUE(fake::DrawsOf(EffectImage[1]).empty());
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[kEffectOpeningRing]).empty());
     Pass();
-    const auto card = fake::DrawsOf(EffectImage[2]);
-    const auto rings = fake::DrawsOf(EffectImage[1]);
+    const auto card = fake::DrawsOf(EffectImage[kEffectOpeningCard]);
+    const auto rings = fake::DrawsOf(EffectImage[kEffectOpeningRing]);
     ASSERT_EQ(card.size(), 1u);
     ASSERT_EQ(rings.size(), 7u);       // the logo and six rings
     EXPECT_EQ(card[0].blendLevel, 0);  // 255 - ring alpha 255
@@ -160,9 +160,9 @@ TEST_F(FrontTest, OpeningDrawsCardLogoAndSixGrowingRings) {
     EXPECT_DOUBLE_EQ(rings[0].angle, 0.0);  // the swing is set after the first draw
     for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(rings[k].scale, 0.5);
     Pass();
-    const auto grown = fake::DrawsOf(EffectImage[1]);
+    const auto grown = fake::DrawsOf(EffectImage[kEffectOpeningRing]);
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(grown[k + 1].scale, 0.5 + 0.005 * k + 0.005, 1e-6);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[2])[0].blendLevel, 3);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOpeningCard])[0].blendLevel, 3);
     EXPECT_NEAR(grown[0].angle, 25.0 * kPi / 180.0, 1e-6);
     EXPECT_EQ(fake::K().blendMode, 0);
 }
@@ -206,13 +206,13 @@ TEST_F(TitleTest, EntryShowsTheLoadingFrameOnceAndRestartsTheTitleMusic) {
     const int presents = fake::K().presents;
     Pass();
     EXPECT_EQ(fake::K().presents - presents, 2);  // the loading frame and the pass itself
-    EXPECT_EQ(DrawCount(EffectImage[3]), 1);
-    EXPECT_EQ(DrawCount(EffectImage[4]), 0);  // the items wait for the next frame
+    EXPECT_EQ(DrawCount(EffectImage[kEffectLoading]), 1);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectTitleItem]), 0);  // the items wait for the next frame
     EXPECT_EQ(front.titleStep, 1);
     for (double s : front.itemScale) EXPECT_DOUBLE_EQ(s, 0.8);
     ASSERT_EQ(MusicLoads(), (std::vector<std::string>{"image\\BGM\\BGM01.mp3"}));
     Pass();
-    EXPECT_EQ(DrawCount(EffectImage[4]), 1);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectTitleItem]), 1);
     EXPECT_EQ(EntryVeilAlpha, 250);
 
     // Leaving for the options and coming back plays track 1 from the top again.
@@ -227,7 +227,7 @@ TEST_F(TitleTest, EntryShowsTheLoadingFrameOnceAndRestartsTheTitleMusic) {
     Pass();
     EXPECT_EQ(MusicPlaysFromTop(), playsBefore + 1);
     EXPECT_EQ(MusicLoads().size(), 2u);
-    EXPECT_EQ(DrawCount(EffectImage[3]), 1);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectLoading]), 1);
 }
 
 TEST_F(TitleTest, CursorStopsAtBothEndsWithoutSound) {
@@ -255,7 +255,7 @@ TEST_F(TitleTest, HighlightedItemGrowsAndTiltsOthersShrinkBack) {
     EXPECT_NEAR(front.itemScale[0], 0.8, 1e-9);
     EXPECT_DOUBLE_EQ(front.itemAngle[0], 0);
     EXPECT_NEAR(front.itemScale[1], 1.0, 1e-9);
-    const auto item1 = fake::DrawsOf(EffectImage[5]);
+    const auto item1 = fake::DrawsOf(EffectImage[kEffectTitleItem + 1]);
     ASSERT_EQ(item1.size(), 1u);
     EXPECT_FLOAT_EQ(item1[0].x, 230);
     EXPECT_FLOAT_EQ(item1[0].y, 254);
@@ -349,7 +349,7 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     EnterMenu();
     MoveCursorTo(3);
     fake::K().chooserAnswers.push_back(dir.path() + "/good.mtvn");
-    play.viewX = 64;
+    stageRun.viewX = 64;
     Tap(kKeyEnter);
     ASSERT_EQ(front.titleStep, 13);
     EXPECT_EQ(PlayingStageFile, 1);
@@ -357,7 +357,7 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     EXPECT_EQ(PassesUntilSceneLeaves(), 25);
     EXPECT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エディットステージ");
-    EXPECT_EQ(play.viewX, 0);
+    EXPECT_EQ(stageRun.viewX, 0);
     EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM09.mp3");
     ASSERT_GT(StageBackdrop, 0);
     EXPECT_NE(fake::K().images[StageBackdrop].path.find("Back00.png"), std::string::npos);
@@ -446,7 +446,7 @@ TEST_F(SelectTest, RowChangesOnlyWhileTheRowIsAtRest) {
     fake::Press(kKeyRight);
     Pass();
     fake::Release(kKeyRight);
-    EXPECT_EQ(rowSelection[1], 1);
+    EXPECT_EQ(front.rowSelection[1], 1);
     EXPECT_EQ(front.rowScroll[1], -50);
     Tap(kKeyUp);
     EXPECT_EQ(front.selectRow, 1);
@@ -490,11 +490,11 @@ TEST_F(SelectTest, HoldingRightStopsAtTheLastUnlockedStageWithACard) {
         Browse();
         HoldFor(kKeyRight, 200);
         SettleRow();
-        EXPECT_EQ(rowSelection[1], c.expect);
+        EXPECT_EQ(front.rowSelection[1], c.expect);
         EXPECT_EQ(front.rowScroll[1], -350 * c.expect);
         HoldFor(kKeyLeft, 200);
         SettleRow();
-        EXPECT_EQ(rowSelection[1], 0);
+        EXPECT_EQ(front.rowSelection[1], 0);
         EXPECT_EQ(front.rowScroll[1], 0);
     }
 }
@@ -504,19 +504,19 @@ TEST_F(SelectTest, AnotherAreaPutsBothStageRowsBackOnStageZero) {
     Browse();
     HoldFor(kKeyRight, 30);
     SettleRow();
-    ASSERT_EQ(rowSelection[1], 3);
+    ASSERT_EQ(front.rowSelection[1], 3);
     Tap(kKeyUp);
     ASSERT_EQ(front.selectRow, 0);
     fake::Press(kKeyRight);
     Pass();
     fake::Release(kKeyRight);
     EXPECT_EQ(ShownArea(), 1);
-    EXPECT_EQ(rowSelection[1], 0);
+    EXPECT_EQ(front.rowSelection[1], 0);
     EXPECT_EQ(front.rowScroll[1], 0);
-    EXPECT_EQ(rowSelection[2], 0);
+    EXPECT_EQ(front.rowSelection[2], 0);
     SettleRow();
     // Area 1 has nothing open: both stage rows show the locked card.
-    const auto locked = fake::DrawsOf(EffectImage[16]);
+    const auto locked = fake::DrawsOf(EffectImage[kEffectSelectLocked]);
     ASSERT_EQ(locked.size(), 2u);
     EXPECT_FLOAT_EQ(locked[0].y, 448);
     EXPECT_FLOAT_EQ(locked[1].y, 704);
@@ -665,7 +665,7 @@ TEST_F(SelectTest, TwoNoticesShowInTurnAndKeysWaitForTheLast) {
         Pass();
         int kind = -1;
         for (int k = 0; k < 4; ++k)
-            if (!fake::DrawsOf(EffectImage[28 + k]).empty()) kind = k;
+            if (!fake::DrawsOf(EffectImage[kEffectNotice + k]).empty()) kind = k;
         shown.push_back(kind);
         if (front.noticeStep == 2) {
             EXPECT_EQ(front.noticeY, 370);
@@ -674,7 +674,7 @@ TEST_F(SelectTest, TwoNoticesShowInTurnAndKeysWaitForTheLast) {
     fake::ReleaseAll();
     EXPECT_EQ(front.noticeStep, 0);
     EXPECT_EQ(front.selectRow, 1);
-    EXPECT_EQ(rowSelection[1], 0);
+    EXPECT_EQ(front.rowSelection[1], 0);
     EXPECT_EQ(front.selectStep, 1);
     EXPECT_EQ(Plays(11), 2);
     // Each banner: one silent frame, 21 dropping, 70 resting, 21 rising.
@@ -715,7 +715,7 @@ TEST_F(SelectTest, BuiltinStagePathsNameKindAreaAndStage) {
 }
 
 TEST_F(SelectTest, LoadBuiltinStageReadsTheShownAreasFileAndKeepsTheRecordWhenMissing) {
-    rowSelection[0] = 12;
+    front.rowSelection[0] = 12;
     StageRecord file{};
     file.blockType[5] = 77;
     file.lives = 3;
@@ -730,7 +730,7 @@ TEST_F(SelectTest, LoadBuiltinStageReadsTheShownAreasFileAndKeepsTheRecordWhenMi
     stage.lives = 8;
     LoadBuiltinStage(0, 3);  // no such file
     EXPECT_EQ(stage.lives, 8);
-    rowSelection[0] = 150;  // no address: nothing is read
+    front.rowSelection[0] = 150;  // no address: nothing is read
     LoadBuiltinStage(2, 3);
     EXPECT_EQ(stage.lives, 8);
 }
@@ -781,7 +781,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         HoldFor(kKeyRight, 13 * c.stageNo);
         SettleRow();
         play.introPage = 5;
-        play.viewY = 32;
+        stageRun.viewY = 32;
         Tap(kKeyEnter);
         ASSERT_EQ(front.selectStep, 4);
         const int presents = fake::K().presents;
@@ -790,7 +790,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         EXPECT_EQ(SceneId, kScenePlay);
         EXPECT_EQ(fake::K().windowTitle, c.title);
         EXPECT_EQ(play.introPage, c.introPage);
-        EXPECT_EQ(play.viewY, 0);
+        EXPECT_EQ(stageRun.viewY, 0);
         EXPECT_EQ(stage.lives, 40 + c.stageNo);
         EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM07.mp3");
         EXPECT_EQ(front.selectStep, 0);
@@ -799,7 +799,7 @@ TEST_F(SelectTest, StartingPlaySetsTheWindowTitleIntroAndReturnsToTheSameStage) 
         TransitionAlpha = 260;
         Browse();
         EXPECT_EQ(front.selectRow, c.row);
-        EXPECT_EQ(rowSelection[c.row], c.stageNo);
+        EXPECT_EQ(front.rowSelection[c.row], c.stageNo);
         EXPECT_EQ(ShownArea(), c.area);
     }
 }
@@ -852,7 +852,7 @@ TEST_F(FrontTest, CharacterSlideCyclesAndPausesOutsideTheTitle) {
         fake::K().draws.clear();
         DrawMenuBackground(0);
         for (int c = 0; c < 3; ++c)
-            if (!fake::DrawsOf(EffectImage[32 + c]).empty() && c != lastSeen) {
+            if (!fake::DrawsOf(EffectImage[kEffectCharacter + c]).empty() && c != lastSeen) {
                 order.push_back(c);
                 lastSeen = c;
             }
@@ -981,14 +981,14 @@ TEST_F(OptionsTest, ScreenShowsTheChosenValuesAndLeavesWithX) {
     Chord({kKeyDown});
     Chord({kKeyRight});
     Pass();
-    EXPECT_EQ(DrawCount(EffectImage[41]), 1);
-    EXPECT_EQ(DrawCount(EffectImage[40]), 0);
-    EXPECT_EQ(DrawCount(EffectImage[43]), 1);
-    const auto preview = fake::DrawsOf(EffectImage[33]);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectOptionFullScreen]), 1);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectOptionWindowed]), 0);
+    EXPECT_EQ(DrawCount(EffectImage[kEffectOptionCharacter + 1]), 1);
+    const auto preview = fake::DrawsOf(EffectImage[kEffectCharacter + 1]);
     ASSERT_EQ(preview.size(), 1u);
     EXPECT_LT(preview[0].x + 440, 512) << "the chosen character stands in the left half";
-    EXPECT_EQ(fake::DrawsOf(EffectImage[45])[0].blendLevel, 100);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[46])[0].blendLevel, 255);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOptionWindowCaption])[0].blendLevel, 100);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOptionCharacterCaption])[0].blendLevel, 255);
     Chord({kKeyX});
     EXPECT_EQ(Plays(2), 1);
     EXPECT_EQ(front.optionsStep, 3);
@@ -1017,7 +1017,7 @@ TEST_F(FrontTest, PicturePagesRestGlideAndReturnOnTime) {
         ++frames;
         steps.push_back(stepBefore);
         if (stepBefore == 3 && lastStep != 3) {
-            const auto pic = fake::DrawsOf(EffectImage[39]);
+            const auto pic = fake::DrawsOf(EffectImage[kEffectPicturePages]);
             if (!pic.empty()) restY.push_back(pic[0].y);
         }
         lastStep = stepBefore;
@@ -1046,7 +1046,7 @@ TEST_F(FrontTest, PicturePagesGlideEasesThroughOnePage) {
     std::vector<float> ys;
     for (int i = 0; i < 90; ++i) {
         Pass();
-        ys.push_back(fake::DrawsOf(EffectImage[39])[0].y);
+        ys.push_back(fake::DrawsOf(EffectImage[kEffectPicturePages])[0].y);
     }
     EXPECT_EQ(front.pageIndex, 4);
     EXPECT_EQ(front.pagesStep, 3);
@@ -1156,8 +1156,8 @@ class ShippedStageTest : public FrontTest {
             auto opens = [&](int bulletBlocksLeft) {
                 save = SaveRecord{};
                 for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != target;
-                play.classLeft[0] = bulletBlocksLeft;
-                play.damageCount = 1;
+                stageRun.classLeft[0] = bulletBlocksLeft;
+                stageRun.damageCount = 1;
                 RecordClear(area, s);
                 return save.unlocked[target] == 1;
             };
@@ -1229,7 +1229,7 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     Passes(13);
     fake::ReleaseAll();
     Passes(5);
-    ASSERT_EQ(rowSelection[1], 1);
+    ASSERT_EQ(front.rowSelection[1], 1);
     fake::Press(kKeyEnter);
     Pass();
     fake::ReleaseAll();
@@ -1259,17 +1259,18 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     for (int i = 0; i < 300; ++i) {
         Pass();
         for (int k = 0; k < 4; ++k)
-            if (!fake::DrawsOf(EffectImage[28 + k]).empty() && (kinds.empty() || kinds.back() != k))
+            if (!fake::DrawsOf(EffectImage[kEffectNotice + k]).empty() &&
+                (kinds.empty() || kinds.back() != k))
                 kinds.push_back(k);
     }
     EXPECT_EQ(kinds, (std::vector<int>{0, 2}));
     EXPECT_EQ(front.selectRow, 1);
-    EXPECT_EQ(rowSelection[1], 1);
+    EXPECT_EQ(front.rowSelection[1], 1);
     fake::Press(kKeyRight);
     Passes(13);
     fake::ReleaseAll();
     Passes(5);
-    EXPECT_EQ(rowSelection[1], 2);
+    EXPECT_EQ(front.rowSelection[1], 2);
     Tap(kKeyDown);
     Tap(kKeyEnter);
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);

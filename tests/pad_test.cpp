@@ -72,8 +72,8 @@ class PadMenus : public ::testing::Test {
         dir.Enter();
         fake::K().pretendAssets = true;
         LoadAssets();
-        for (int i = 1; i <= 50; ++i)
-            if (i != 9 && EffectImage[i] <= 0) EffectImage[i] = LoadImage("test.png");
+        for (int i = 1; i < kEffectSlots; ++i)
+            if (i != kEffectUnused && EffectImage[i] <= 0) EffectImage[i] = LoadImage("test.png");
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
         for (int n = 0; n < 30; ++n) Pass();
@@ -119,12 +119,13 @@ TEST_F(PadMenus, TheOptionsNameThePadsButtonsOnlyWhileThePadIsInUse) {
     TapPad(kPadA);
     ASSERT_TRUE(PassUntil(kSceneOptions));
     for (int n = 0; n < 40 && front.optionsStep != 1; ++n) Pass();
-    EXPECT_TRUE(fake::DrawsOf(EffectImage[47]).empty()) << "the keyboard's footer is replaced";
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[kEffectOptionFooter]).empty())
+        << "the keyboard's footer is replaced";
     EXPECT_TRUE(TextDrawn("戻る"));
     EXPECT_EQ(fake::K().fontSize, 20) << "the game's font size is put back";
     fake::K().padLastUsed = 0;  // a key or the mouse was used
     Pass();
-    EXPECT_EQ(fake::DrawsOf(EffectImage[47]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOptionFooter]).size(), 1u);
     EXPECT_FALSE(TextDrawn("戻る"));
 }
 
@@ -195,19 +196,19 @@ TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {
     fake::PressPad(kPadA | kPadB);
     story->Frames(1);
     fake::ReleasePad(~0);
-    ASSERT_EQ(play.ballsInPlay, 2);
-    EXPECT_FLOAT_EQ(play.ballAngle[0], 220) << "A launches to the left";
-    EXPECT_FLOAT_EQ(play.ballAngle[1], 320) << "B to the right";
+    ASSERT_EQ(stageRun.ballsInPlay, 2);
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220) << "A launches to the left";
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[1], 320) << "B to the right";
     const int bombs = stage.bombs;
     TapPad(kPadX);
     EXPECT_EQ(stage.bombs, bombs - 1);
     TapPad(kPadStart);
-    EXPECT_EQ(play.paused, 1);
+    EXPECT_EQ(stageRun.paused, 1);
     TapPad(kPadStart);
-    EXPECT_EQ(play.paused, 0);
+    EXPECT_EQ(stageRun.paused, 0);
     TapPad(kPadStart);
     TapPad(kPadBack);
-    EXPECT_EQ(play.playPhase, 101) << "Back leaves a paused stage";
+    EXPECT_EQ(stageRun.playPhase, 101) << "Back leaves a paused stage";
 }
 
 }  // namespace

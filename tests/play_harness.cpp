@@ -67,12 +67,12 @@ Story& Story::Start(int lives, int bombs, int ballStock, int scrollSpeedMax) {
 void Story::Enter() {
     // A story plays a stage file when it has said so, otherwise the stage select's stage.
     EnterPlay(PlayingStageFile ? PlaySource::StageFile()
-                               : PlaySource::Builtin(0, ShownArea(), rowSelection[1]));
+                               : PlaySource::Builtin(0, ShownArea(), front.rowSelection[1]));
 }
 
 void Story::EnterReady() {
     Enter();
-    for (int n = 0; n < 100 && play.stageReady == 0; ++n) Frames(1);
+    for (int n = 0; n < 100 && stageRun.stageReady == 0; ++n) Frames(1);
 }
 
 void Story::Press(int key) { fake::Press(key); }
@@ -99,11 +99,11 @@ bool Story::Frames(int n) {
 int Story::Ball(float x, float y, float angle) {
     int s = FreeBallSlot();
     if (s < 0) return -1;
-    play.ballX[s] = x;
-    play.ballY[s] = y;
-    play.ballAngle[s] = angle;
-    play.ballActive[s] = 1;
-    play.ballsInPlay += 1;
+    stageRun.ballX[s] = x;
+    stageRun.ballY[s] = y;
+    stageRun.ballAngle[s] = angle;
+    stageRun.ballActive[s] = 1;
+    stageRun.ballsInPlay += 1;
     return s;
 }
 

@@ -83,13 +83,13 @@ TEST_F(PlayTest, PaddleSteersTheBallByWhereItIsStruck) {
                      << "offset " << c.offset << (c.fromTop ? " top" : " bottom"));
         const int py = c.fromTop ? 760 : 500;
         S().Mouse(400, py);
-        for (int& a : play.ballActive) a = 0;
-        play.ballsInPlay = 0;
+        for (int& a : stageRun.ballActive) a = 0;
+        stageRun.ballsInPlay = 0;
         int s =
             S().Ball(400.0f + c.offset, c.fromTop ? py - 20.0f : py + 20.0f, c.fromTop ? 90 : 270);
         S().Frames(1);
-        EXPECT_FLOAT_EQ(play.ballAngle[s], c.angle);
-        EXPECT_NEAR(play.ballY[s], py + c.y, 1e-3);
+        EXPECT_FLOAT_EQ(stageRun.ballAngle[s], c.angle);
+        EXPECT_NEAR(stageRun.ballY[s], py + c.y, 1e-3);
     }
 }
 
@@ -97,12 +97,12 @@ TEST_F(PlayTest, LaunchedBallRisesToSeventeenAboveThePaddleKeepingItsAngle) {
     S().EnterReady();
     S().PaddleAt(400, 762);
     S().Tap(kKeyZ);
-    ASSERT_EQ(play.ballActive[0], 1);
-    EXPECT_FLOAT_EQ(play.ballY[0], 762);
+    ASSERT_EQ(stageRun.ballActive[0], 1);
+    EXPECT_FLOAT_EQ(stageRun.ballY[0], 762);
     S().Frames(1);
-    EXPECT_FLOAT_EQ(play.ballAngle[0], 220);
-    EXPECT_FLOAT_EQ(play.ballY[0], 745);
-    EXPECT_NEAR(play.ballX[0], 400 + 5 * std::cos(220 * M_PI / 180), 1e-3);
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220);
+    EXPECT_FLOAT_EQ(stageRun.ballY[0], 745);
+    EXPECT_NEAR(stageRun.ballX[0], 400 + 5 * std::cos(220 * M_PI / 180), 1e-3);
 }
 
 TEST_F(PlayTest, KeyboardTakesOverFromAStillMouseAndMouseMovementTakesItBack) {
@@ -167,22 +167,22 @@ TEST_F(PlayTest, ReflectionBandsByZone) {
     PaddleAside();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int& a : play.ballActive) a = 0;
-        play.ballsInPlay = 0;
+        for (int& a : stageRun.ballActive) a = 0;
+        stageRun.ballsInPlay = 0;
         int s = BallArriving(400 + c.dx, 300 + c.dy, c.angle);
         const float before = c.angle;
         S().MarkSounds();
         S().Frames(1);
         // The next frame's step moves the ball on; look at the heading it left with.
-        EXPECT_GE(play.ballAngle[s], c.lo);
-        EXPECT_LE(play.ballAngle[s], c.hi);
-        const bool turned = play.ballAngle[s] != before;
+        EXPECT_GE(stageRun.ballAngle[s], c.lo);
+        EXPECT_LE(stageRun.ballAngle[s], c.hi);
+        const bool turned = stageRun.ballAngle[s] != before;
         EXPECT_EQ(S().EffectPlays(4), turned ? 1 : 0) << "type 1 bounces with a sound";
         if (!std::isnan(c.placeX)) {
-            EXPECT_FLOAT_EQ(play.ballX[s], 400 + c.placeX);
+            EXPECT_FLOAT_EQ(stageRun.ballX[s], 400 + c.placeX);
         }
         if (!std::isnan(c.placeY)) {
-            EXPECT_FLOAT_EQ(play.ballY[s], 300 + c.placeY);
+            EXPECT_FLOAT_EQ(stageRun.ballY[s], 300 + c.placeY);
         }
         EXPECT_EQ(stage.blockUsed[0], 1);
     }
@@ -213,10 +213,10 @@ TEST_F(PlayTest, BlockCatalogueOnAStrike) {
         S().MarkSounds();
         S().Frames(1);
         EXPECT_EQ(stage.blockUsed[0], c.breaks ? 0 : 1);
-        EXPECT_EQ(play.blocksDestroyed, c.breaks ? 1 : 0);
-        EXPECT_NEAR(play.blockAnim[0], c.pulse, 1e-6);
+        EXPECT_EQ(stageRun.blocksDestroyed, c.breaks ? 1 : 0);
+        EXPECT_NEAR(stageRun.blockAnim[0], c.pulse, 1e-6);
         EXPECT_EQ(S().EffectPlays(4), c.bounceSound ? 1 : 0);
-        EXPECT_FLOAT_EQ(play.ballX[0], 370);
+        EXPECT_FLOAT_EQ(stageRun.ballX[0], 370);
     }
 }
 
@@ -241,15 +241,15 @@ TEST_F(PlayTest, DirectionBlocksTurnTheBallOntoTheirCentreLine) {
         PaddleAside();
         BallArriving(400 + c.dx, 300 + c.dy, c.angle);
         S().Frames(1);
-        EXPECT_FLOAT_EQ(play.ballAngle[0], c.after);
+        EXPECT_FLOAT_EQ(stageRun.ballAngle[0], c.after);
         if (!std::isnan(c.x)) {
-            EXPECT_FLOAT_EQ(play.ballX[0], c.x);
+            EXPECT_FLOAT_EQ(stageRun.ballX[0], c.x);
         }
         if (!std::isnan(c.y)) {
-            EXPECT_FLOAT_EQ(play.ballY[0], c.y);
+            EXPECT_FLOAT_EQ(stageRun.ballY[0], c.y);
         }
         EXPECT_EQ(stage.blockUsed[0], 1);
-        EXPECT_EQ(play.blocksDestroyed, 0);
+        EXPECT_EQ(stageRun.blocksDestroyed, 0);
         int live = 0;
         for (const Bullet& b : bullets.pool) live += b.active == 1;
         EXPECT_EQ(live, 0) << "a direction block fires nothing";
@@ -276,12 +276,12 @@ TEST_F(PlayTest, SpecialBlocksChangeLivesDamageAndTheClear) {
         PaddleAside();
         stage.lives = c.livesBefore;
         BallArriving(380, 300, 20);
-        play.damageState = c.damageBefore;
+        stageRun.damageState = c.damageBefore;
         // Step the ball alone, so the damage and clear sequences do not move on in this frame.
         StepBall(0);
         EXPECT_EQ(stage.lives, c.livesAfter);
-        EXPECT_EQ(play.damageState, c.damageAfter);
-        EXPECT_EQ(play.playPhase, c.phaseAfter);
+        EXPECT_EQ(stageRun.damageState, c.damageAfter);
+        EXPECT_EQ(stageRun.playPhase, c.phaseAfter);
         EXPECT_EQ(stage.blockUsed[0], 0);
     }
 }
@@ -302,13 +302,13 @@ TEST_F(PlayTest, ExtraBallBlocksFillOnlyTheFreeSlotsAmongTheFirst250) {
         for (int k = 1; k < c.ballsBefore; ++k) S().Ball(600, 500, 180);
         S().MarkSounds();
         S().Frames(1);
-        EXPECT_EQ(play.ballsInPlay, c.ballsBefore + c.added);
+        EXPECT_EQ(stageRun.ballsInPlay, c.ballsBefore + c.added);
         EXPECT_EQ(stage.ballStock, 7) << "extra balls never touch the stock";
         EXPECT_EQ(S().EffectPlays(4), c.added);
         int active = 0;
-        for (int s = 0; s < kBallSlots; ++s) active += play.ballActive[s] > 0;
+        for (int s = 0; s < kBallSlots; ++s) active += stageRun.ballActive[s] > 0;
         EXPECT_EQ(active, c.ballsBefore + c.added);
-        for (int s = kBallLaunchSlots; s < kBallSlots; ++s) EXPECT_EQ(play.ballActive[s], 0);
+        for (int s = kBallLaunchSlots; s < kBallSlots; ++s) EXPECT_EQ(stageRun.ballActive[s], 0);
     }
 }
 
@@ -322,19 +322,19 @@ TEST_F(PlayTest, CoveredFacesNeverCountEvenAfterTheNeighbourIsGone) {
     // A ball running down the seam between them strikes neither.
     S().Ball(416, 280, 90);
     S().Frames(4);
-    EXPECT_EQ(play.blocksDestroyed, 0);
-    EXPECT_FLOAT_EQ(play.ballAngle[0], 90);
+    EXPECT_EQ(stageRun.blocksDestroyed, 0);
+    EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 90);
     // With the first block gone the flags stay as saved, so the second's left face still never
     // counts.
     stage.blockUsed[0] = 0;
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     S().Ball(410, 270, 90);
     S().Frames(4);
     EXPECT_EQ(stage.blockUsed[1], 1);
     // The uncovered top face still counts.
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     BallArriving(432, 280, 80);
     S().Frames(1);
     EXPECT_EQ(stage.blockUsed[1], 0);
@@ -349,7 +349,7 @@ TEST_F(PlayTest, OneStrikePerFrameAndTheLowestSlotWins) {
     S().Frames(1);
     EXPECT_EQ(stage.blockUsed[2], 0);
     EXPECT_EQ(stage.blockUsed[5], 1);
-    EXPECT_EQ(play.blocksDestroyed, 1);
+    EXPECT_EQ(stageRun.blocksDestroyed, 1);
 }
 
 TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
@@ -372,8 +372,8 @@ TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
             }
             for (int k = 0; k < 4; ++k) stage.blockNeighbours[c][k] = flag(rng) == 0;
         }
-        play.viewX = float(int(rng() % 64)) - 32.5f;
-        play.viewY = float(int(rng() % 64)) - 32.25f;
+        stageRun.viewX = float(int(rng() % 64)) - 32.5f;
+        stageRun.viewY = float(int(rng() % 64)) - 32.25f;
         BeginBallPass();
         for (int k = 0; k < 1000; ++k) {
             double x = pos(rng), y = pos(rng);
@@ -409,12 +409,12 @@ TEST_F(PlayTest, TheIndexOfTriggersInViewFindsTheSameTriggersAsTheSlotWalk) {
                 stage.triggerY[j] = 200.25f;
             }
         }
-        play.viewX = float(int(rng() % 64)) - 32.5f;
-        play.viewY = float(int(rng() % 64)) - 32.25f;
+        stageRun.viewX = float(int(rng() % 64)) - 32.5f;
+        stageRun.viewY = float(int(rng() % 64)) - 32.25f;
         BeginBallPass();
         for (int k = 0; k < 2000; ++k) {
-            const double x = k % 4 ? pos(rng) : 300.5 + play.viewX + pos(rng) / 20;
-            const double y = k % 4 ? pos(rng) : 200.25 + play.viewY + pos(rng) / 20;
+            const double x = k % 4 ? pos(rng) : 300.5 + stageRun.viewX + pos(rng) / 20;
+            const double y = k % 4 ? pos(rng) : 200.25 + stageRun.viewY + pos(rng) / 20;
             int walk[kTriggerSlots], index[kTriggerSlots];
             const int nWalk = TriggerCandidates(x, y, false, walk);
             const int nIndex = TriggerCandidates(x, y, true, index);
@@ -453,14 +453,14 @@ TEST_F(PlayTest, WallsTurnOnlyBallsMovingIntoThemButAlwaysAskForTheSound) {
     PaddleAside();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at " << c.angle);
-        for (int& a : play.ballActive) a = 0;
-        play.ballsInPlay = 0;
+        for (int& a : stageRun.ballActive) a = 0;
+        stageRun.ballsInPlay = 0;
         int s = S().Ball(c.x, c.y, c.angle);
-        if (c.angle == 0) play.ballX[s] = 3;  // ends at x 8 after its step
+        if (c.angle == 0) stageRun.ballX[s] = 3;  // ends at x 8 after its step
         S().MarkSounds();
         S().Frames(1);
-        EXPECT_GE(play.ballAngle[s], c.lo);
-        EXPECT_LE(play.ballAngle[s], c.hi);
+        EXPECT_GE(stageRun.ballAngle[s], c.lo);
+        EXPECT_LE(stageRun.ballAngle[s], c.hi);
         EXPECT_EQ(S().EffectPlays(4), 1);
     }
 }
@@ -471,8 +471,8 @@ TEST_F(PlayTest, ABallReachingTheBottomIsLostAtOnce) {
     PaddleAside();
     S().Ball(400, 776, 90);
     S().Frames(1);
-    EXPECT_EQ(play.ballActive[0], 0);
-    EXPECT_EQ(play.ballsInPlay, 0);
+    EXPECT_EQ(stageRun.ballActive[0], 0);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
     EXPECT_EQ(fake::DrawsOf(BallImage).size(), 1u) << "drawn once more in the frame it is lost";
     S().Frames(1);
     EXPECT_EQ(fake::DrawsOf(BallImage).size(), 0u);
@@ -500,16 +500,16 @@ TEST_F(PlayTest, LaunchingNeedsThePaddleAtTheBottomEdgeAndBallsInStock) {
         S().Release(kKeyZ);
         S().Release(kKeyX);
         const int n = c.launches ? 2 : 0;
-        EXPECT_EQ(play.ballsInPlay, n);
+        EXPECT_EQ(stageRun.ballsInPlay, n);
         EXPECT_EQ(stage.ballStock, c.stock - n);
         EXPECT_EQ(S().EffectPlays(4), n);
         if (c.launches) {
-            EXPECT_FLOAT_EQ(play.ballAngle[0], 220);
-            EXPECT_FLOAT_EQ(play.ballAngle[1], 320);
+            EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220);
+            EXPECT_FLOAT_EQ(stageRun.ballAngle[1], 320);
         }
         // Holding the key does not launch again.
         S().Frames(1);
-        EXPECT_EQ(play.ballsInPlay, n);
+        EXPECT_EQ(stageRun.ballsInPlay, n);
     }
 }
 
@@ -518,30 +518,30 @@ TEST_F(PlayTest, NoLaunchDuringTheFadeInWhilePausedOrWithoutAFreeSlot) {
     S().Enter();
     S().Mouse(300, 762);
     S().Tap(kKeyZ);
-    EXPECT_EQ(play.ballsInPlay, 0);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
     S().EnterReady();
     S().Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 1);
+    ASSERT_EQ(stageRun.paused, 1);
     S().Tap(kKeyZ);
-    EXPECT_EQ(play.ballsInPlay, 0);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
     S().Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 0);
+    ASSERT_EQ(stageRun.paused, 0);
     for (int k = 0; k < kBallLaunchSlots; ++k) S().Ball(600, 100, 0);
-    play.ballsInPlay = 250;
+    stageRun.ballsInPlay = 250;
     const int stock = stage.ballStock;
     // Freeze the balls so that none is lost against the wall during the test.
-    play.scrolling = 0;
+    stageRun.scrolling = 0;
     S().Tap(kKeyX);
     EXPECT_EQ(stage.ballStock, stock);
-    EXPECT_EQ(play.ballActive[250], 0);
+    EXPECT_EQ(stageRun.ballActive[250], 0);
 }
 
 // ---- triggers and the view glide ----
 
 std::vector<int> GlideSteps(Story& s, int axis, int limit = 400) {
     std::vector<int> steps;
-    float* view = axis == kAxisX ? &play.viewX : &play.viewY;
-    while (play.scrolling && int(steps.size()) < limit) {
+    float* view = axis == kAxisX ? &stageRun.viewX : &stageRun.viewY;
+    while (stageRun.scrolling && int(steps.size()) < limit) {
         float before = *view;
         s.Frames(1);
         steps.push_back(int(*view - before));
@@ -567,16 +567,16 @@ TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
         S().EnterReady();
         PaddleAside();
         FireTrigger(3);
-        EXPECT_EQ(play.lastTrigger, 3);
+        EXPECT_EQ(stageRun.lastTrigger, 3);
         EXPECT_EQ(stage.triggerKind[3], -2) << "a one-shot trigger is spent";
         std::vector<int> steps = GlideSteps(S(), c.axis);
         std::vector<int> want;
         for (int v : expected) want.push_back(v * c.sign);
         EXPECT_EQ(steps, want);
-        EXPECT_FLOAT_EQ(play.viewX, 32.0f * c.cellsX);
-        EXPECT_FLOAT_EQ(play.viewY, 32.0f * c.cellsY);
-        EXPECT_EQ(play.scrollStep[kAxisX], 0);
-        EXPECT_EQ(play.scrollStep[kAxisY], 0);
+        EXPECT_FLOAT_EQ(stageRun.viewX, 32.0f * c.cellsX);
+        EXPECT_FLOAT_EQ(stageRun.viewY, 32.0f * c.cellsY);
+        EXPECT_EQ(stageRun.scrollStep[kAxisX], 0);
+        EXPECT_EQ(stageRun.scrollStep[kAxisY], 0);
     }
 }
 
@@ -584,13 +584,13 @@ TEST_F(PlayTest, AGlideStopsAtTheLastWholeCell) {
     S().Block(0, 1, 40, 40).Trigger(0, 2, 600, 600, 3, 0);
     S().EnterReady();
     PaddleAside();
-    play.viewX = -4;  // the target is then 32 x 3 + 4 = 100 pixels away
+    stageRun.viewX = -4;  // the target is then 32 x 3 + 4 = 100 pixels away
     FireTrigger(0);
-    EXPECT_EQ(play.scrollTarget[kAxisX], 100);
+    EXPECT_EQ(stageRun.scrollTarget[kAxisX], 100);
     GlideSteps(S(), kAxisX);
-    EXPECT_EQ(play.scrolling, 0);
-    EXPECT_FLOAT_EQ(play.viewX, 92);
-    EXPECT_EQ(play.scrollDone[kAxisX], 96);
+    EXPECT_EQ(stageRun.scrolling, 0);
+    EXPECT_FLOAT_EQ(stageRun.viewX, 92);
+    EXPECT_EQ(stageRun.scrollDone[kAxisX], 96);
 }
 
 TEST_F(PlayTest, AGlideAtTheCurrentOffsetEndsTheFrameAfterItFires) {
@@ -598,8 +598,8 @@ TEST_F(PlayTest, AGlideAtTheCurrentOffsetEndsTheFrameAfterItFires) {
     S().EnterReady();
     FireTrigger(0);
     S().Frames(1);
-    EXPECT_EQ(play.scrolling, 0);
-    EXPECT_FLOAT_EQ(play.viewX, 0);
+    EXPECT_EQ(stageRun.scrolling, 0);
+    EXPECT_FLOAT_EQ(stageRun.viewX, 0);
 }
 
 TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
@@ -621,9 +621,9 @@ TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
         S().EnterReady();
         FireTrigger(0);
         std::vector<int> steps = GlideSteps(S(), kAxisX, 2000);
-        EXPECT_EQ(play.scrolling, 0);
-        EXPECT_FLOAT_EQ(play.viewX, c.endX);
-        EXPECT_FLOAT_EQ(play.viewY, c.endY);
+        EXPECT_EQ(stageRun.scrolling, 0);
+        EXPECT_FLOAT_EQ(stageRun.viewX, c.endX);
+        EXPECT_FLOAT_EQ(stageRun.viewY, c.endY);
         for (int v : steps) EXPECT_LE(std::abs(v), 8);
         EXPECT_EQ(stage.scrollSpeedMax, m) << "the record keeps what the file holds";
     }
@@ -637,16 +637,16 @@ TEST_F(PlayTest, TheGlideCarriesBallsAndReturnsThoseItPushesOut) {
     S().Ball(300, 400, 45);
     FireTrigger(0);
     S().Frames(1);  // the start frame moves nothing
-    EXPECT_FLOAT_EQ(play.ballX[0], 790);
+    EXPECT_FLOAT_EQ(stageRun.ballX[0], 790);
     S().Frames(5);  // 1 + 2 + 3 + 4 + 5: at 805, still in
-    EXPECT_FLOAT_EQ(play.ballX[0], 805);
-    EXPECT_EQ(play.ballActive[0], 1);
-    EXPECT_FLOAT_EQ(play.ballY[0], 400) << "balls hang still while the view glides";
+    EXPECT_FLOAT_EQ(stageRun.ballX[0], 805);
+    EXPECT_EQ(stageRun.ballActive[0], 1);
+    EXPECT_FLOAT_EQ(stageRun.ballY[0], 400) << "balls hang still while the view glides";
     S().Frames(1);  // + 6: 811, out
-    EXPECT_EQ(play.ballActive[0], 0);
+    EXPECT_EQ(stageRun.ballActive[0], 0);
     EXPECT_EQ(stage.ballStock, 5);
-    EXPECT_EQ(play.ballsInPlay, 1);
-    EXPECT_FLOAT_EQ(play.ballX[1], 321);
+    EXPECT_EQ(stageRun.ballsInPlay, 1);
+    EXPECT_FLOAT_EQ(stageRun.ballX[1], 321);
 }
 
 TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
@@ -656,13 +656,13 @@ TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
     S().EnterReady();
     PaddleAside();
     S().Frames(3);
-    EXPECT_EQ(play.scrolling, 0);
+    EXPECT_EQ(stageRun.scrolling, 0);
     stage.blockUsed[0] = 0;
     S().Frames(1);
-    EXPECT_EQ(play.scrolling, 1);
-    EXPECT_EQ(play.lastTrigger, 5) << "the trigger out of view does not fire";
+    EXPECT_EQ(stageRun.scrolling, 1);
+    EXPECT_EQ(stageRun.lastTrigger, 5) << "the trigger out of view does not fire";
     EXPECT_EQ(stage.triggerKind[5], 0);
-    EXPECT_EQ(play.scrollTarget[kAxisX], 160);
+    EXPECT_EQ(stageRun.scrollTarget[kAxisX], 160);
 }
 
 TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
@@ -679,39 +679,39 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     // Kind 3 at stage start: the last trigger is -1, so it cannot fire first.
     S().Ball(180, 278, 90);
     S().Frames(3);
-    EXPECT_EQ(play.scrolling, 0);
-    EXPECT_EQ(play.lastTrigger, -1);
+    EXPECT_EQ(stageRun.scrolling, 0);
+    EXPECT_EQ(stageRun.lastTrigger, -1);
 
     // Kind 2, repeatable: fires, keeps its kind.
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     S().Ball(480, 278, 90);
     S().Frames(1);
-    EXPECT_EQ(play.scrolling, 1);
-    EXPECT_EQ(play.lastTrigger, 4);
+    EXPECT_EQ(stageRun.scrolling, 1);
+    EXPECT_EQ(stageRun.lastTrigger, 4);
     EXPECT_EQ(stage.triggerKind[4], 2);
     // The glide to where the view already is ends in the next frame, and the ball, stepped
     // again in that frame and still in the zone, fires it once more.
-    const float ballY = play.ballY[0];
+    const float ballY = stageRun.ballY[0];
     S().Frames(1);
-    EXPECT_FLOAT_EQ(play.ballY[0], ballY + 5);
-    EXPECT_EQ(play.scrolling, 1);
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    EXPECT_FLOAT_EQ(stageRun.ballY[0], ballY + 5);
+    EXPECT_EQ(stageRun.scrolling, 1);
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     S().Frames(1);
-    EXPECT_EQ(play.scrolling, 0);
+    EXPECT_EQ(stageRun.scrolling, 0);
 
     // Now kind 3 answers.
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     S().Ball(180, 278, 90);
     S().Frames(1);
-    EXPECT_EQ(play.lastTrigger, 7);
+    EXPECT_EQ(stageRun.lastTrigger, 7);
     S().Frames(1);
 
     // Kind 4 counts 1, 2, 3, then fires and returns to 0.
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     S().Ball(630, 278, 90);
     std::vector<int> hits;
     for (int f = 0; f < 4; ++f) {
@@ -719,7 +719,7 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
         hits.push_back(stage.triggerHits[9]);
     }
     EXPECT_EQ(hits, (std::vector<int>{1, 2, 3, 0}));
-    EXPECT_EQ(play.lastTrigger, 9);
+    EXPECT_EQ(stageRun.lastTrigger, 9);
     EXPECT_EQ(stage.triggerKind[9], -4);
 }
 
@@ -730,10 +730,10 @@ TEST_F(PlayTest, NoSecondTriggerFiresWhileGliding) {
     S().Ball(280, 290, 90);
     S().Ball(480, 290, 90);
     S().Frames(1);
-    EXPECT_EQ(play.lastTrigger, 0) << "the ball after it in slot order is not stepped";
-    EXPECT_FLOAT_EQ(play.ballY[1], 290);
+    EXPECT_EQ(stageRun.lastTrigger, 0) << "the ball after it in slot order is not stepped";
+    EXPECT_FLOAT_EQ(stageRun.ballY[1], 290);
     S().Frames(10);
-    EXPECT_EQ(play.lastTrigger, 0);
+    EXPECT_EQ(stageRun.lastTrigger, 0);
 }
 
 // ---- pause, the end tests and the panel ----
@@ -754,9 +754,9 @@ TEST_F(PlayTest, SpacePausesOnlyWhileTheStageRunsOrWaits) {
             S().EnterReady();
         else
             S().Enter();
-        play.playPhase = c.phase;
+        stageRun.playPhase = c.phase;
         S().Tap(kKeySpace);
-        EXPECT_EQ(play.paused, c.paused);
+        EXPECT_EQ(stageRun.paused, c.paused);
     }
 }
 
@@ -766,19 +766,19 @@ TEST_F(PlayTest, PauseFreezesTheFieldAndEnterLeavesWithoutAResult) {
     PaddleAside();
     S().Ball(400, 400, 45);
     S().Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 1);
-    const float x = play.ballX[0];
+    ASSERT_EQ(stageRun.paused, 1);
+    const float x = stageRun.ballX[0];
     S().Mouse(200, 300);
     S().Frames(5);
-    EXPECT_FLOAT_EQ(play.ballX[0], x);
+    EXPECT_FLOAT_EQ(stageRun.ballX[0], x);
     EXPECT_FLOAT_EQ(play.paddleX, 200) << "the paddle follows the input while paused";
     EXPECT_TRUE(fake::DrawsOf(BallImage).empty());
     EXPECT_TRUE(fake::DrawsOf(BlockImage[20]).empty());
-    EXPECT_EQ(fake::DrawsOf(EffectImage[17]).size(), 1u);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectPause]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectStarField]).size(), 1u);
     S().Tap(kKeyEnter);
-    EXPECT_EQ(play.paused, 0);
-    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(stageRun.paused, 0);
+    EXPECT_EQ(stageRun.playPhase, 101);
 }
 
 // The pointer would sit on the paddle's hit point: it is gone for the whole stage, intro pages
@@ -800,7 +800,7 @@ TEST_F(PlayTest, ThePointerIsHiddenWhileAStageIsPlayedAndBackInTheMenus) {
     S().Frames(3);
     EXPECT_EQ(fake::K().pointerShown, 0) << "running";
     S().Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 1);
+    ASSERT_EQ(stageRun.paused, 1);
     EXPECT_EQ(fake::K().pointerShown, 0) << "paused";
     S().Tap(kKeyEnter);
     for (int f = 0; f < 100 && SceneId == kScenePlay; ++f) {
@@ -818,7 +818,7 @@ TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeeps
     play.backdropAngle = 90;
     S().Frames(1);
     ASSERT_EQ(fake::DrawsOf(StageField).size(), 1u);
-    EXPECT_TRUE(fake::DrawsOf(EffectImage[38]).empty());
+    EXPECT_TRUE(fake::DrawsOf(EffectImage[kEffectStarField]).empty());
     const fake::DrawCall field = fake::DrawsOf(StageField)[0];
     EXPECT_EQ(field.kind, fake::DrawKind::ImageF);
     EXPECT_FLOAT_EQ(field.x, 0);
@@ -826,7 +826,7 @@ TEST_F(PlayTest, TheStagesOwnFieldDriftsWhereTheStarryOneWouldAndAStageFileKeeps
     EXPECT_EQ(field.transparent, 0);
     StageField = 0;  // as after a stage file's image set
     S().Frames(1);
-    EXPECT_EQ(fake::DrawsOf(EffectImage[38]).size(), 1u);
+    EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectStarField]).size(), 1u);
 }
 
 TEST_F(PlayTest, ClearRules) {
@@ -851,13 +851,13 @@ TEST_F(PlayTest, ClearRules) {
         for (int k = 0; k < c.special; ++k) S().Block(100 + k, 11, 100 + 32 * k, 400);
         S().EnterReady();
         PaddleAside();
-        play.blocksDestroyed = c.destroyed;
+        stageRun.blocksDestroyed = c.destroyed;
         S().MarkSounds();
         S().Frames(1);
         if (c.phase == 1) {
-            EXPECT_TRUE(play.playPhase >= 1 && play.playPhase <= 7) << play.playPhase;
+            EXPECT_TRUE(stageRun.playPhase >= 1 && stageRun.playPhase <= 7) << stageRun.playPhase;
         } else {
-            EXPECT_EQ(play.playPhase, c.phase);
+            EXPECT_EQ(stageRun.playPhase, c.phase);
         }
         EXPECT_EQ(S().EffectPlays(9), c.phase == 10 ? 1 : 0);
     }
@@ -870,20 +870,20 @@ TEST_F(PlayTest, RuleTwoStartsTheBannersAtTheTargetAndPlayGoesOn) {
     PaddleAside();
     for (int k = 0; k < 4; ++k) {
         stage.blockUsed[k] = 0;
-        play.blocksDestroyed += 1;
+        stageRun.blocksDestroyed += 1;
     }
     S().Frames(1);
-    EXPECT_EQ(play.playPhase, 0);
+    EXPECT_EQ(stageRun.playPhase, 0);
     // The fifth falls to a real strike.
     BallArriving(100 + 32 * 4, 100 + 20, 270);
     S().Frames(1);
-    EXPECT_EQ(play.blocksDestroyed, 5);
+    EXPECT_EQ(stageRun.blocksDestroyed, 5);
     S().Frames(1);
-    EXPECT_GE(play.playPhase, 1);
-    EXPECT_LE(play.playPhase, 7);
-    const float y = play.ballY[0];
+    EXPECT_GE(stageRun.playPhase, 1);
+    EXPECT_LE(stageRun.playPhase, 7);
+    const float y = stageRun.ballY[0];
     S().Frames(1);
-    EXPECT_NE(play.ballY[0], y) << "the stage keeps running under the banners";
+    EXPECT_NE(stageRun.ballY[0], y) << "the stage keeps running under the banners";
 }
 
 TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
@@ -894,8 +894,8 @@ TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
     S().MarkSounds();
     S().Frames(1);
     EXPECT_EQ(stage.blockUsed[0], 0);
-    EXPECT_EQ(play.ballsInPlay, 0);
-    EXPECT_EQ(play.playPhase, 100);
+    EXPECT_EQ(stageRun.ballsInPlay, 0);
+    EXPECT_EQ(stageRun.playPhase, 100);
     EXPECT_EQ(S().EffectPlays(10), 1);
     EXPECT_EQ(S().EffectPlays(9), 0);
 }
@@ -903,29 +903,30 @@ TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
 TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
     S().BlockRow(0, 3, 20, 100, 100).Block(3, 11, 100, 200).Block(4, 300, 100, 250);
     stage.triggerHits[8] = 6;
-    play.lastTrigger = 9;
-    play.blocksDestroyed = 77;
-    play.blockAnim[2] = 0.5f;
+    stageRun.lastTrigger = 9;
+    stageRun.blocksDestroyed = 77;
+    stageRun.blockAnim[2] = 0.5f;
     PendingNotice[1] = 1;
     S().Enter();
     std::vector<int> veils;
     for (int f = 0; f < 27; ++f) {
-        ASSERT_EQ(play.stageReady, 0) << "frame " << f;
+        ASSERT_EQ(stageRun.stageReady, 0) << "frame " << f;
         S().Frames(1);
-        auto v = fake::DrawsOf(EffectImage[10]);
+        auto v = fake::DrawsOf(EffectImage[kEffectVeil]);
         veils.push_back(v.empty() ? -1 : v.back().blendLevel);
     }
-    EXPECT_EQ(play.stageReady, 1);
+    EXPECT_EQ(stageRun.stageReady, 1);
     EXPECT_EQ(veils.front(), 255);
     EXPECT_EQ(veils[1], 250);
     EXPECT_EQ(veils.back(), 0);
-    EXPECT_EQ(play.classAtStart[0], 3);
-    EXPECT_EQ(play.classAtStart[2], 1);
-    EXPECT_EQ(play.classAtStart[1], kBlockSlots - 4) << "free slots and unknown codes are class 1";
+    EXPECT_EQ(stageRun.classAtStart[0], 3);
+    EXPECT_EQ(stageRun.classAtStart[2], 1);
+    EXPECT_EQ(stageRun.classAtStart[1], kBlockSlots - 4)
+        << "free slots and unknown codes are class 1";
     EXPECT_EQ(stage.triggerHits[8], 0);
-    EXPECT_EQ(play.lastTrigger, -1);
-    EXPECT_EQ(play.blocksDestroyed, 0);
-    EXPECT_EQ(play.blockAnim[2], 0);
+    EXPECT_EQ(stageRun.lastTrigger, -1);
+    EXPECT_EQ(stageRun.blocksDestroyed, 0);
+    EXPECT_EQ(stageRun.blockAnim[2], 0);
     EXPECT_EQ(PendingNotice[1], 0);
 }
 
@@ -941,7 +942,7 @@ TEST_F(PlayTest, ThePanelShowsTheFiguresAndCutsTheStockTo9999) {
     S().EnterReady();
     stage.blockUsed[1] = 0;
     stage.blockUsed[5] = 0;
-    play.blocksDestroyed = 2;
+    stageRun.blocksDestroyed = 2;
     S().Frames(1);
     EXPECT_EQ(Figure(832, 96, 2), 7);
     EXPECT_EQ(Figure(832, 160, 4), 9999);
@@ -959,7 +960,7 @@ TEST_F(PlayTest, ThePanelNeverIndexesPastItsDigitsWhateverTheFileHolds) {
     S().Rule(99, -3).Start(1000, -4, 5).Block(0, 20, 100, 100);
     save.totalScore = INT_MAX;
     S().EnterReady();
-    play.blocksDestroyed = 4000;
+    stageRun.blocksDestroyed = 4000;
     S().Frames(1);
     EXPECT_EQ(Figure(832, 96, 2), 99);
     EXPECT_EQ(Figure(832, 224, 2), 0);
@@ -974,12 +975,12 @@ TEST_F(PlayTest, StrangeTypeCodesAreNeitherDrawnNorLookedUp) {
         .Block(3, 20, 600, 300);
     S().EnterReady();
     PaddleAside();
-    EXPECT_EQ(play.classLeft[1], 3) << "unknown codes count as unbreakable";
+    EXPECT_EQ(stageRun.classLeft[1], 3) << "unknown codes count as unbreakable";
     BallArriving(280, 300, 10);
     S().Frames(1);
     EXPECT_EQ(stage.blockUsed[0], 0) << "an unknown code breaks";
     S().Frames(30);  // its shrinking picture has nothing to draw
-    EXPECT_EQ(play.blockAnim[0], 0);
+    EXPECT_EQ(stageRun.blockAnim[0], 0);
 }
 
 TEST_F(PlayTest, DestroyedBlocksShrinkAwayIn20FramesSpinningFaster) {
@@ -1012,9 +1013,9 @@ TEST_F(PlayTest, AStruckTypeTenBlockPulsesAndComesBackToItsOwnSize) {
     PaddleAside();
     BallArriving(380, 300, 20);
     S().Frames(1);
-    ASSERT_FLOAT_EQ(play.blockAnim[0], 0.3f);
-    for (int& a : play.ballActive) a = 0;
-    play.ballsInPlay = 0;
+    ASSERT_FLOAT_EQ(stageRun.blockAnim[0], 0.3f);
+    for (int& a : stageRun.ballActive) a = 0;
+    stageRun.ballsInPlay = 0;
     std::vector<double> scales;
     for (int f = 0; f < 20; ++f) {
         S().Frames(1);
@@ -1024,7 +1025,7 @@ TEST_F(PlayTest, AStruckTypeTenBlockPulsesAndComesBackToItsOwnSize) {
     EXPECT_NEAR(scales[0], 0.7, 1e-6);
     EXPECT_NEAR(scales[15], 1.0, 1e-6);
     EXPECT_EQ(scales.back(), 1.0) << "never drawn larger than its own size";
-    EXPECT_EQ(play.blockAnim[0], 0.0f);
+    EXPECT_EQ(stageRun.blockAnim[0], 0.0f);
 }
 
 TEST_F(PlayTest, TouchingATypeTwelveBlockWithThePaddleRequestsDamage) {
@@ -1032,14 +1033,14 @@ TEST_F(PlayTest, TouchingATypeTwelveBlockWithThePaddleRequestsDamage) {
     S().EnterReady();
     S().Mouse(415, 300);
     S().Frames(1);
-    EXPECT_NE(play.damageState, 0);
+    EXPECT_NE(stageRun.damageState, 0);
     ResetGame();
     story.emplace();
     S().Block(0, 12, 400, 300).Block(1, 20, 40, 40);
     S().EnterReady();
     S().Mouse(416, 300);  // on the edge: not strictly inside
     S().Frames(1);
-    EXPECT_EQ(play.damageState, 0);
+    EXPECT_EQ(stageRun.damageState, 0);
 }
 
 TEST_F(PlayTest, IntroPagesStepWithEnterOrZ) {
@@ -1051,7 +1052,7 @@ TEST_F(PlayTest, IntroPagesStepWithEnterOrZ) {
         S().Frames(1);
         int page = -1;
         for (int p = 0; p < 3; ++p)
-            if (!fake::DrawsOf(EffectImage[48 + p]).empty()) page = p;
+            if (!fake::DrawsOf(EffectImage[kEffectIntroPage + p]).empty()) page = p;
         shown.push_back(page);
         S().Tap(k % 2 ? kKeyZ : kKeyEnter);
     }
@@ -1078,13 +1079,13 @@ class Bot {
             if (defend) {
                 float lowest = -1000;
                 for (int k = 0; k < kBallSlots; ++k) {
-                    if (play.ballActive[k] <= 0 || play.ballY[k] < lowest) continue;
-                    lowest = play.ballY[k];
-                    x = int(play.ballX[k]) - ((f / 9) % 41 - 20);
+                    if (stageRun.ballActive[k] <= 0 || stageRun.ballY[k] < lowest) continue;
+                    lowest = stageRun.ballY[k];
+                    x = int(stageRun.ballX[k]) - ((f / 9) % 41 - 20);
                 }
             }
             s_.Mouse(defend ? x : 700, 762);
-            if (play.ballsInPlay == 0 && f % 2 == 0)
+            if (stageRun.ballsInPlay == 0 && f % 2 == 0)
                 s_.Press(kKeyZ);
             else
                 s_.Release(kKeyZ);
@@ -1103,25 +1104,25 @@ class Bot {
 TEST_F(PlayTest, AStagePlaysThroughToAClear) {
     S().Rule(0).Start(99, 0, 20);
     S().BlockRow(0, 6, 150, 240, 160).BlockRow(6, 2, 20, 300, 260).Block(8, 1, 600, 300);
-    rowSelection[0] = 0;
-    rowSelection[1] = 1;
+    front.rowSelection[0] = 0;
+    front.rowSelection[1] = 1;
     save.totalScore = 40;
     S().EnterReady();
     Bot bot(S());
     const int frames = bot.PlayUntilLeft(40000, true);
     ASSERT_EQ(SceneId, kSceneStageSelect)
-        << "after " << frames << " frames, phase " << play.playPhase << ", blocks "
-        << play.classLeft[0] << " left";
+        << "after " << frames << " frames, phase " << stageRun.playPhase << ", blocks "
+        << stageRun.classLeft[0] << " left";
     EXPECT_EQ(save.totalScore, 48) << "the stage's eight breakable blocks add to the total";
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1) << "the clear of stage 1 opens stage 2";
-    EXPECT_EQ(play.stageReady, 0);
-    EXPECT_EQ(play.playPhase, 0);
-    for (int k = 0; k < kBallSlots; ++k) EXPECT_EQ(play.ballActive[k], 0);
+    EXPECT_EQ(stageRun.stageReady, 0);
+    EXPECT_EQ(stageRun.playPhase, 0);
+    for (int k = 0; k < kBallSlots; ++k) EXPECT_EQ(stageRun.ballActive[k], 0);
 }
 
 TEST_F(PlayTest, AStagePlaysThroughToAGameOver) {
     S().Rule(0).Start(5, 0, 3).BlockRow(0, 6, 150, 240, 160);
-    rowSelection[1] = 1;
+    front.rowSelection[1] = 1;
     save.totalScore = 40;
     S().EnterReady();
     Bot bot(S());
@@ -1166,7 +1167,7 @@ TEST_F(PlayTest, AStageRecordOfRandomBytesPlaysWithoutHarm) {
                     S().Release(key);
             }
             ASSERT_TRUE(S().Frames(1));
-            ASSERT_LE(play.ballsInPlay, kBallLaunchSlots);
+            ASSERT_LE(stageRun.ballsInPlay, kBallLaunchSlots);
             framesRun += 1;
         }
         fake::ReleaseAll();

@@ -50,12 +50,13 @@ struct Bot {
         fake::K().stickX = fake::K().stickY = 0;
         int target = -1;
         for (int b = 0; b < kBallSlots; ++b) {
-            if (play.ballActive[b] <= 0 || !(play.ballAngle[b] > 0 && play.ballAngle[b] < 180))
+            if (stageRun.ballActive[b] <= 0 ||
+                !(stageRun.ballAngle[b] > 0 && stageRun.ballAngle[b] < 180))
                 continue;
-            if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+            if (target < 0 || stageRun.ballY[b] > stageRun.ballY[target]) target = b;
         }
         // Strike a little off centre, the side changing now and then.
-        int want = target >= 0 ? int(play.ballX[target]) + ((frame / 200) % 2 ? 14 : -14) : 400;
+        int want = target >= 0 ? int(stageRun.ballX[target]) + ((frame / 200) % 2 ? 14 : -14) : 400;
         if (lazy) want = 760;
         if (pad) {
             fake::MoveMouse(400, 767);
@@ -77,7 +78,7 @@ struct Bot {
             else
                 fake::Press(key);
         };
-        if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0)
+        if (stageRun.ballsInPlay <= 0 && stageRun.stageReady == 1 && frame % 2 == 0)
             press(frame % 4 == 0 ? kKeyZ : kKeyX, frame % 4 == 0 ? kPadA : kPadB);
         if (play.introPage <= 2 && frame % 20 == 0) press(kKeyEnter, kPadA);
         if (bombs && Threatened()) press(kKeyC, kPadX);
@@ -212,6 +213,21 @@ TEST_F(ReplayTest, ARunOnThePadPlaysBackTheSameWithItsStick) {
     EXPECT_EQ(decoded.input, run.input);
 }
 
+// The game keeps the last run of a stage also when other stages were played before it in the
+// same session: nothing of them is carried into the stage, so the run plays back from the start.
+TEST_F(ReplayTest, ARunAfterAnotherStagePlaysBackFromTheProgramsStart) {
+    ASSERT_TRUE(Record(20000).outcome.cleared) << "the first stage leaves its end behind";
+    stage = atEntry;
+    const Replay second = Record(20000);
+    ASSERT_TRUE(second.outcome.cleared);
+
+    Fresh();
+    const PlaybackResult back = PlayBack(second);
+    EXPECT_EQ(back.firstDifference, -1);
+    EXPECT_EQ(back.outcome.frames, second.outcome.frames);
+    EXPECT_EQ(back.outcome.score, second.outcome.score);
+}
+
 TEST_F(ReplayTest, AChangeInPlayIsReportedAtTheFirstDigestAfterIt) {
     std::vector<uint64_t> recorded;
     const Replay run = Record(20000, [&](int) { recorded.push_back(PlayStateDigest()); });
@@ -250,7 +266,7 @@ TEST_F(ReplayTest, TheJingleHoldsThePlaybackAsLongAsItHeldTheRun) {
     // plays the run back it never sounds at all.
     int heldFrom = -1;
     const Replay run = Record(20000, [&](int f) {
-        if (play.playPhase == 11 && heldFrom < 0) heldFrom = f;
+        if (stageRun.playPhase == 11 && heldFrom < 0) heldFrom = f;
         fake::K().soundPlaying[SoundEffect[9]] = heldFrom >= 0 && f - heldFrom < 90;
     });
     ASSERT_GE(heldFrom, 0);
@@ -285,7 +301,7 @@ TEST_F(ReplayTest, AKeyHeldAsPlayBeginsIsNoNewPressInThePlayback) {
 
 TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     shell.keepLastRuns = true;
-    rowSelection[1] = 2;
+    front.rowSelection[1] = 2;
     const Replay run = Record(20000);
     Replay kept;
     std::string why;
@@ -297,7 +313,7 @@ TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     // A run cut short by the end of the program is kept as far as it went.
     Fresh();
     shell.keepLastRuns = true;
-    rowSelection[1] = 2;
+    front.rowSelection[1] = 2;
     story->Enter();
     story->Frames(100);
     EndProgram();
@@ -320,7 +336,7 @@ TEST_F(ReplayTest, AnInstalledGameKeepsItsRunsInThePlayersFolder) {
     const std::string player = dir.path() + "/home/.local/share/miltvan";
     SetPlayerFolder(player);
     shell.keepLastRuns = true;
-    rowSelection[1] = 2;
+    front.rowSelection[1] = 2;
     story->Enter();
     story->Frames(100);
     EndProgram();

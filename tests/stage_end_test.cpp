@@ -26,7 +26,7 @@ namespace {
 // Distinct loaded handles for every effect picture and sound the stage end uses.
 void LoadEndAssets() {
     fake::K().pretendAssets = true;
-    for (int k = 1; k <= 50; ++k) EffectImage[k] = LoadImage("image\\effect.png");
+    for (int k = 1; k < kEffectSlots; ++k) EffectImage[k] = LoadImage("image\\effect.png");
     for (int k = 1; k <= 13; ++k) SoundEffect[k] = LoadSound("image\\se.wav", 1);
     MusicHandle = LoadSound("image\\music.mp3", 1);
 }
@@ -53,7 +53,7 @@ class StageEnd : public ::testing::Test {
         ResetGame();
         LoadEndAssets();
         SceneId = kScenePlay;
-        play.stageReady = 1;
+        stageRun.stageReady = 1;
         stage.lives = 3;
         stage.bombs = 2;
     }
@@ -120,8 +120,8 @@ TEST_F(StageEnd, RecordClearFollowsTheTable) {
         ResetGame();
         for (const Unlock& u : c.before) save.unlocked[Flat(u.kind, u.area, u.stageNo)] = 1;
         save.totalScore = 77;
-        play.damageCount = c.damageCount;
-        play.classLeft[0] = c.class0Left;
+        stageRun.damageCount = c.damageCount;
+        stageRun.classLeft[0] = c.class0Left;
         SaveRecord before = save;
 
         RecordClear(c.area, c.stageNo);
@@ -157,21 +157,21 @@ TEST_F(StageEnd, LastStageOfArea3OpensEverySlotOfAreas0To3) {
 // ---- banners and the wait ----
 
 TEST_F(StageEnd, BannersRun239FramesThenWait) {
-    play.playPhase = 1;
-    play.classLeft[0] = 5;
+    stageRun.playPhase = 1;
+    stageRun.classLeft[0] = 5;
     int frames = 0;
     int drawn22 = 0, drawn23 = 0;
     std::vector<float> firstYs;
-    while (play.playPhase != -1 && frames < 1000) {
+    while (stageRun.playPhase != -1 && frames < 1000) {
         fake::K().draws.clear();
         EndFrame();
         ++frames;
-        for (const auto& d : fake::DrawsOf(EffectImage[22])) {
+        for (const auto& d : fake::DrawsOf(EffectImage[kEffectClearBanner1])) {
             ++drawn22;
             if (firstYs.size() < 3) firstYs.push_back(d.y);
             EXPECT_EQ(d.x, 512);
         }
-        drawn23 += int(fake::DrawsOf(EffectImage[23]).size());
+        drawn23 += int(fake::DrawsOf(EffectImage[kEffectClearBanner2]).size());
     }
     EXPECT_EQ(frames, 239);
     EXPECT_EQ(drawn22, 119);
@@ -187,7 +187,7 @@ TEST_F(StageEnd, BannersRun239FramesThenWait) {
     // The wait holds while breakable blocks are left and Enter is held from before.
     KeyHold[kKeyEnter] = 2;
     for (int n = 0; n < 50; ++n) EndFrame();
-    EXPECT_EQ(play.playPhase, -1);
+    EXPECT_EQ(stageRun.playPhase, -1);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 0);
 }
 
@@ -206,21 +206,21 @@ TEST_F(StageEnd, WaitEndsOnEnterOrWhenTheBreakableBlocksAreGone) {
         ResetGame();
         LoadEndAssets();
         SceneId = kScenePlay;
-        play.playPhase = -1;
-        stageEnd.resultAlpha = 99;
-        stageEnd.resultAngle = -5;
+        stageRun.playPhase = -1;
+        stageRun.resultAlpha = 99;
+        stageRun.resultAngle = -5;
         KeyHold[kKeyEnter] = c.enterHold;
-        play.classLeft[0] = c.class0;
-        play.classLeft[1] = 40;
-        play.classLeft[2] = c.class2;
+        stageRun.classLeft[0] = c.class0;
+        stageRun.classLeft[1] = 40;
+        stageRun.classLeft[2] = c.class2;
         EndFrame();
         if (c.ends) {
-            EXPECT_EQ(play.playPhase, 10);
-            EXPECT_EQ(stageEnd.resultAlpha, 0);
-            EXPECT_EQ(stageEnd.resultAngle, 0);
+            EXPECT_EQ(stageRun.playPhase, 10);
+            EXPECT_EQ(stageRun.resultAlpha, 0);
+            EXPECT_EQ(stageRun.resultAngle, 0);
             EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 1);
         } else {
-            EXPECT_EQ(play.playPhase, -1);
+            EXPECT_EQ(stageRun.playPhase, -1);
             EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 0);
         }
     }
@@ -230,15 +230,15 @@ TEST_F(StageEnd, WaitEndsOnEnterOrWhenTheBreakableBlocksAreGone) {
 
 TEST_F(StageEnd, ClearPictureTurnsShrinksAndFadesIn27Frames) {
     EnterClearPicture();
-    ASSERT_EQ(play.playPhase, 10);
+    ASSERT_EQ(stageRun.playPhase, 10);
     int frames = 0;
-    while (play.playPhase == 10 && frames < 100) {
+    while (stageRun.playPhase == 10 && frames < 100) {
         fake::K().draws.clear();
         EndFrame();
         ++frames;
         if (frames == 1) {
-            auto fill = fake::DrawsOf(EffectImage[19]);
-            auto glow = fake::DrawsOf(EffectImage[20]);
+            auto fill = fake::DrawsOf(EffectImage[kEffectClearFill]);
+            auto glow = fake::DrawsOf(EffectImage[kEffectClearGlow]);
             ASSERT_EQ(fill.size(), 1u);
             ASSERT_EQ(glow.size(), 1u);
             EXPECT_EQ(fill[0].blendMode, 1);
@@ -251,15 +251,15 @@ TEST_F(StageEnd, ClearPictureTurnsShrinksAndFadesIn27Frames) {
         }
     }
     EXPECT_EQ(frames, 27);
-    EXPECT_EQ(play.playPhase, 11);
-    EXPECT_EQ(stageEnd.resultAlpha, 260);
-    EXPECT_NEAR(stageEnd.resultAngle, -31.2, 1e-4);
+    EXPECT_EQ(stageRun.playPhase, 11);
+    EXPECT_EQ(stageRun.resultAlpha, 260);
+    EXPECT_NEAR(stageRun.resultAngle, -31.2, 1e-4);
     EXPECT_EQ(fake::K().blendMode, 0);
 
     // The last drawn picture is at full alpha, turned -31.2 degrees and nearly at scale 1.
     fake::K().draws.clear();
     EndFrame();
-    auto fill = fake::DrawsOf(EffectImage[19]);
+    auto fill = fake::DrawsOf(EffectImage[kEffectClearFill]);
     ASSERT_EQ(fill.size(), 1u);
     EXPECT_EQ(fill[0].blendLevel, 255);
     EXPECT_NEAR(fill[0].scale, 1.0, 0.001);
@@ -271,11 +271,11 @@ TEST_F(StageEnd, GameOverPictureFadesInThenWaitsForItsJingle) {
     EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 1);
     fake::K().soundPlaying[SoundEffect[10]] = true;
     for (int n = 0; n < 27; ++n) EndFrame();
-    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(stageRun.playPhase, 101);
     for (int n = 0; n < 300; ++n) EndFrame();
-    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(stageRun.playPhase, 101);
     EXPECT_EQ(TransitionAlpha, 0);
-    auto pics = fake::DrawsOf(EffectImage[21]);
+    auto pics = fake::DrawsOf(EffectImage[kEffectGameOver]);
     ASSERT_FALSE(pics.empty());
     EXPECT_EQ(pics.back().blendMode, 1);
     EXPECT_EQ(pics.back().blendLevel, 255);
@@ -337,27 +337,27 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         LoadEndAssets();
         SceneId = kScenePlay;
         PlayingStageFile = c.stageFile;
-        play.source = PlaySource::Builtin(0, 0, 2);
+        stageRun.source = PlaySource::Builtin(0, 0, 2);
         save.totalScore = 1000;
-        play.blocksDestroyed = 123;
-        play.stageReady = 1;
-        play.viewX = -300;
-        play.viewY = 200;
-        play.scrolling = 1;
-        play.scrollStep[0] = 2;
-        play.scrollStep[1] = -1;
-        play.scrollTarget[0] = 320;
-        play.scrollTarget[1] = -100;
-        play.damageState = 3;
-        damageBomb.bombState = 2;
-        for (int i = 0; i < kBallSlots; i += 7) play.ballActive[i] = 1;
+        stageRun.blocksDestroyed = 123;
+        stageRun.stageReady = 1;
+        stageRun.viewX = -300;
+        stageRun.viewY = 200;
+        stageRun.scrolling = 1;
+        stageRun.scrollStep[0] = 2;
+        stageRun.scrollStep[1] = -1;
+        stageRun.scrollTarget[0] = 320;
+        stageRun.scrollTarget[1] = -100;
+        stageRun.damageState = 3;
+        stageRun.bombState = 2;
+        for (int i = 0; i < kBallSlots; i += 7) stageRun.ballActive[i] = 1;
         for (int i = 0; i < 20; ++i) bullets.pool[i * 100].active = 1;
         if (c.cleared) {
-            play.playPhase = 11;
-            stageEnd.resultAlpha = 260;
+            stageRun.playPhase = 11;
+            stageRun.resultAlpha = 260;
         } else {
-            play.playPhase = 101;
-            stageEnd.resultAlpha = 260;
+            stageRun.playPhase = 101;
+            stageRun.resultAlpha = 260;
         }
 
         // The veil rises by 10 a frame from 0; nothing is handed over before it is full.
@@ -373,7 +373,7 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
 
         EXPECT_EQ(SceneId, c.scene);
         EXPECT_EQ(fake::K().presents, 1);
-        auto loading = fake::DrawsOf(EffectImage[3]);
+        auto loading = fake::DrawsOf(EffectImage[kEffectLoading]);
         ASSERT_EQ(loading.size(), 1u);
         EXPECT_EQ(loading[0].x, 5);
         EXPECT_EQ(loading[0].y, 705);
@@ -384,19 +384,19 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         EXPECT_EQ(EntryVeilAlpha, c.stageFile ? 255 : 0);
 
         // Ready for the next stage.
-        EXPECT_EQ(play.stageReady, 0);
-        EXPECT_EQ(play.playPhase, 0);
-        EXPECT_EQ(play.viewX, 0);
-        EXPECT_EQ(play.viewY, 0);
-        EXPECT_EQ(play.scrolling, 0);
+        EXPECT_EQ(stageRun.stageReady, 0);
+        EXPECT_EQ(stageRun.playPhase, 0);
+        EXPECT_EQ(stageRun.viewX, 0);
+        EXPECT_EQ(stageRun.viewY, 0);
+        EXPECT_EQ(stageRun.scrolling, 0);
         for (int axis = 0; axis < 2; ++axis) {
-            EXPECT_EQ(play.scrollStep[axis], 0);
-            EXPECT_EQ(play.scrollTarget[axis], 0);
+            EXPECT_EQ(stageRun.scrollStep[axis], 0);
+            EXPECT_EQ(stageRun.scrollTarget[axis], 0);
         }
-        EXPECT_EQ(play.damageState, 0);
-        EXPECT_EQ(damageBomb.bombState, 0);
-        EXPECT_EQ(stageEnd.resultAlpha, 0);
-        for (int i = 0; i < kBallSlots; ++i) EXPECT_EQ(play.ballActive[i], 0) << "ball " << i;
+        EXPECT_EQ(stageRun.damageState, 0);
+        EXPECT_EQ(stageRun.bombState, 0);
+        EXPECT_EQ(stageRun.resultAlpha, 0);
+        for (int i = 0; i < kBallSlots; ++i) EXPECT_EQ(stageRun.ballActive[i], 0) << "ball " << i;
         for (int i = 0; i < kBulletSlots; ++i)
             EXPECT_NE(bullets.pool[i].active, 1) << "bullet " << i;
     }
@@ -404,8 +404,8 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
 
 TEST_F(StageEnd, ScoreIsAddedWithoutWrappingAround) {
     save.totalScore = INT_MAX - 5;
-    play.blocksDestroyed = 100;
-    play.playPhase = 11;
+    stageRun.blocksDestroyed = 100;
+    stageRun.playPhase = 11;
     TransitionAlpha = 255;
     EndFrame();
     EXPECT_EQ(SceneId, kSceneStageSelect);
@@ -415,11 +415,11 @@ TEST_F(StageEnd, ScoreIsAddedWithoutWrappingAround) {
 TEST_F(StageEnd, EnterWhilePausedLeavesWithoutRecordOrScore) {
     // The play scene turns Enter during a pause into phase 101 without resetting the picture:
     // here the stage had been cleared and was waiting.
-    play.source = PlaySource::Builtin(0, 0, 1);
-    play.classLeft[0] = 0;
-    play.blocksDestroyed = 50;
+    stageRun.source = PlaySource::Builtin(0, 0, 1);
+    stageRun.classLeft[0] = 0;
+    stageRun.blocksDestroyed = 50;
     save.totalScore = 10;
-    play.playPhase = 101;
+    stageRun.playPhase = 101;
     int frames = RunUntilLeft();
     EXPECT_EQ(frames, 27);
     EXPECT_EQ(SceneId, kSceneStageSelect);
@@ -428,17 +428,17 @@ TEST_F(StageEnd, EnterWhilePausedLeavesWithoutRecordOrScore) {
     EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);
     for (uint8_t n : PendingNotice) EXPECT_EQ(n, 0);
     // The picture stays invisible: it fades out at the alpha it had.
-    for (const auto& d : fake::DrawsOf(EffectImage[21])) EXPECT_EQ(d.blendLevel, 0);
+    for (const auto& d : fake::DrawsOf(EffectImage[kEffectGameOver])) EXPECT_EQ(d.blendLevel, 0);
 }
 
 TEST_F(StageEnd, OtherPhasesDoNothing) {
     for (int phase : {0, 8, 9, 12, 50, 99, 102, -2}) {
         SCOPED_TRACE(phase);
         fake::K().draws.clear();
-        play.playPhase = phase;
+        stageRun.playPhase = phase;
         KeyHold[kKeyEnter] = 1;
         EndFrame();
-        EXPECT_EQ(play.playPhase, phase);
+        EXPECT_EQ(stageRun.playPhase, phase);
         EXPECT_TRUE(fake::K().draws.empty());
         EXPECT_EQ(SceneId, kScenePlay);
     }
@@ -447,18 +447,18 @@ TEST_F(StageEnd, OtherPhasesDoNothing) {
 // ---- whole endings ----
 
 TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
-    play.source = PlaySource::Builtin(0, 0, 1);
-    play.classLeft[0] = 0;
-    play.classLeft[2] = 2;
-    play.blocksDestroyed = 40;
+    stageRun.source = PlaySource::Builtin(0, 0, 1);
+    stageRun.classLeft[0] = 0;
+    stageRun.classLeft[2] = 2;
+    stageRun.blocksDestroyed = 40;
     save.totalScore = 500;
     stage.lives = 1;
-    play.playPhase = -1;
-    play.damageState = 1;
+    stageRun.playPhase = -1;
+    stageRun.damageState = 1;
 
     UpdateDamage();
     EXPECT_EQ(stage.lives, 0);
-    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 1);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 0);
 
@@ -472,14 +472,14 @@ TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
 }
 
 TEST_F(StageEnd, LastLifeLostWhileRunningEndsInAGameOverThatRecordsNothing) {
-    play.source = PlaySource::Builtin(0, 0, 1);
-    play.blocksDestroyed = 40;
+    stageRun.source = PlaySource::Builtin(0, 0, 1);
+    stageRun.blocksDestroyed = 40;
     save.totalScore = 500;
     stage.lives = 1;
-    play.damageState = 1;
+    stageRun.damageState = 1;
 
     UpdateDamage();
-    EXPECT_EQ(play.playPhase, 100);
+    EXPECT_EQ(stageRun.playPhase, 100);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 1);
     EXPECT_EQ(RunUntilLeft(), 27 + 27);
     EXPECT_EQ(SceneId, kSceneStageSelect);
@@ -497,8 +497,8 @@ class StageEndStory : public ::testing::Test {
    protected:
     void SetUp() override {
         ResetGame();
-        rowSelection[0] = 0;
-        rowSelection[1] = 1;
+        front.rowSelection[0] = 0;
+        front.rowSelection[1] = 1;
         save.totalScore = 300;
     }
     // Runs frames until the scene is handed over; the frames it took, -1 past the limit.
@@ -515,8 +515,8 @@ class StageEndStory : public ::testing::Test {
         story.Block(0, 30, 100, 100).Rule(2, 0).Start(lives, 0, 5);
         story.EnterReady();
         story.PaddleAt(600, 700);
-        for (int n = 0; n < 400 && play.playPhase != -1; ++n) story.Frames(1);
-        ASSERT_EQ(play.playPhase, -1);
+        for (int n = 0; n < 400 && stageRun.playPhase != -1; ++n) story.Frames(1);
+        ASSERT_EQ(stageRun.playPhase, -1);
     }
 };
 
@@ -524,22 +524,22 @@ TEST_F(StageEndStory, EnterDuringTheWaitShowsTheClearPictureAndRecordsTheClear) 
     playtest::Story story;
     WaitingStage(story, 3);
     story.Tap(kKeyEnter);
-    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_GT(RunUntilLeft(story), 0);
     EXPECT_EQ(SceneId, kSceneStageSelect);
     EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
     EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);  // a bullet block was left
-    EXPECT_EQ(play.stageReady, 0);
+    EXPECT_EQ(stageRun.stageReady, 0);
 }
 
 TEST_F(StageEndStory, PauseDuringTheWaitThenEnterLeavesWithoutRecordingTheClear) {
     playtest::Story story;
     WaitingStage(story, 3);
     story.Tap(kKeySpace);
-    ASSERT_EQ(play.paused, 1);
+    ASSERT_EQ(stageRun.paused, 1);
     story.Tap(kKeyEnter);
-    EXPECT_EQ(play.paused, 0);
-    EXPECT_EQ(play.playPhase, 101);
+    EXPECT_EQ(stageRun.paused, 0);
+    EXPECT_EQ(stageRun.playPhase, 101);
     EXPECT_EQ(RunUntilLeft(story), 26);
     EXPECT_EQ(SceneId, kSceneStageSelect);
     EXPECT_EQ(save.totalScore, 300);
@@ -553,7 +553,7 @@ TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
     SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);  // resting on the paddle
     story.Frames(2);
     EXPECT_EQ(stage.lives, 0);
-    EXPECT_EQ(play.playPhase, 10);
+    EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_GT(RunUntilLeft(story), 0);
     EXPECT_EQ(SceneId, kSceneStageSelect);
     EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);

@@ -7,7 +7,7 @@
 #include "kit/kit.h"
 
 int BackgroundModel = 0;
-int EffectImage[51] = {};
+int EffectImage[kEffectSlots] = {};
 int BlockImage[200] = {};
 int DigitImage[13] = {};
 int ClearImage[3] = {};
@@ -33,7 +33,7 @@ bool backdropHeld = false;
 constexpr int kSoundBuffers = 3;
 
 void LoadEffect(int slot) {
-    if (slot < 1 || slot > 50 || slot == 9) return;
+    if (slot < 1 || slot >= kEffectSlots || slot == kEffectUnused) return;
     char path[64];
     std::snprintf(path, sizeof path, "image\\Effect\\EF%02d.png", slot);
     EffectImage[slot] = LoadImage(path);
@@ -69,18 +69,24 @@ void FreeField() {
 }
 
 // Start-up effect pictures of step 7 and step 10 of the load order.
-constexpr int kEffectsStep7[] = {4, 5, 6, 7, 8, 19, 20, 21, 22, 23};
-constexpr int kEffectsStep10[] = {14, 15, 16, 17, 24, 25, 26, 27};
+constexpr int kEffectsStep7[] = {kEffectTitleItem,     kEffectTitleItem + 1, kEffectTitleItem + 2,
+                                 kEffectTitleItem + 3, kEffectTitleItem + 4, kEffectClearFill,
+                                 kEffectClearGlow,     kEffectGameOver,      kEffectClearBanner1,
+                                 kEffectClearBanner2};
+constexpr int kEffectsStep10[] = {
+    kEffectSelectOverlay, kEffectSelectCursor,   kEffectSelectLocked,   kEffectPause,
+    kEffectDamageRing,    kEffectDamageRing + 1, kEffectDamageRing + 2, kEffectDamageRing + 3};
 // The editor's set (image sets 10 and 2).
-constexpr int kEditorEffects[] = {11, 12, 13, 18};
+constexpr int kEditorEffects[] = {kEffectEditorScreen, kEffectEditorGridRow,
+                                  kEffectEditorGridColumn, kEffectEditorSettings};
 
 }  // namespace
 
 void LoadAssets() {
     BackgroundModel = LoadModel("image\\3D\\back01.mqo");
 
-    LoadEffect(3);
-    LoadEffect(10);
+    LoadEffect(kEffectLoading);
+    LoadEffect(kEffectVeil);
 
     LoadImageCells("image\\MainGame\\Block\\BlockData01.png", 200, 10, 20, 32, 32, BlockImage);
     LoadImageCells("image\\Effect\\Num1.png", 10, 10, 1, 24, 32, DigitImage);
@@ -107,7 +113,7 @@ void LoadAssets() {
     }
 
     for (int slot : kEffectsStep7) LoadEffect(slot);
-    for (int slot = 28; slot <= 50; ++slot) LoadEffect(slot);
+    for (int slot = kEffectNotice; slot < kEffectSlots; ++slot) LoadEffect(slot);
 
     LoadImageCells("image\\Effect\\ERIA.png", 100, 10, 10, 100, 100, AreaImage);
 
@@ -170,12 +176,12 @@ void SwapImageSet(int code) {
             }
             break;
         case kSetFreeOpening:
-            FreeEffect(1);
-            FreeEffect(2);
+            FreeEffect(kEffectOpeningRing);
+            FreeEffect(kEffectOpeningCard);
             break;
         case kSetOpening:
-            LoadEffect(1);
-            LoadEffect(2);
+            LoadEffect(kEffectOpeningRing);
+            LoadEffect(kEffectOpeningCard);
             break;
         case kSetEditor:
             for (int slot : kEditorEffects) {
@@ -188,7 +194,7 @@ void SwapImageSet(int code) {
             PlayMusic(kMusicStop);
             PlayMusic(kMusicStageFile);
             LoadBackdrop(0);
-            FreeField();  // a stage file plays over effect image 38
+            FreeField();  // a stage file plays over the star field
             break;
         // 12, the chosen stage's backdrop and music, needs the stage: EnterStageImageSet.
         default:  // 1, 3, 4, 6, 8, 9, 11: sets without pictures

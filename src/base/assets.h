@@ -1,8 +1,46 @@
 // The asset catalogue: handle tables of every picture, sound and the model, image sets, music.
 #pragma once
 
+// EffectImage slots: slot n holds "image\Effect\EFnn.png". A run of pictures (the title items,
+// the rings, the notices, one per character) is named by its first slot.
+enum EffectSlot : int {
+    kEffectOpeningRing = 1,  // the opening (image set 7)
+    kEffectOpeningCard = 2,
+    kEffectLoading = 3,            // drawn at (5, 705) and presented before a slow load
+    kEffectTitleItem = 4,          // 4..8: title menu item i
+    kEffectUnused = 9,             // no picture has this number: never loaded, stays 0
+    kEffectVeil = 10,              // the full-screen veil of every fade
+    kEffectEditorScreen = 11,      // the editor (image set 10)
+    kEffectEditorGridRow = 12,     // one horizontal grid line
+    kEffectEditorGridColumn = 13,  // one vertical grid line
+    kEffectSelectOverlay = 14,
+    kEffectSelectCursor = 15,  // the frame of the current row
+    kEffectSelectLocked = 16,  // over a row whose first stage is locked
+    kEffectPause = 17,
+    kEffectEditorSettings = 18,  // the editor's settings page (image set 10)
+    kEffectClearFill = 19,       // the clear picture, drawn twice: filled and glowing
+    kEffectClearGlow = 20,
+    kEffectGameOver = 21,
+    kEffectClearBanner1 = 22,
+    kEffectClearBanner2 = 23,
+    kEffectDamageRing = 24,  // 24..27: the four rings of a lost life
+    kEffectNotice = 28,      // 28..31: the stage select's notice banner of kind k
+    kEffectCharacter = 32,   // 32..34: character c (menu slide, options, the bomb's cut-in)
+    kEffectBombOrbit = 35,   // 35..37: the orbiting pictures of character c's bomb
+    kEffectStarField = 38,   // play's field behind a stage without one of its own
+    kEffectPicturePages = 39,
+    kEffectOptionWindowed = 40,
+    kEffectOptionFullScreen = 41,
+    kEffectOptionCharacter = 42,  // 42..44: character c's value on the options screen
+    kEffectOptionWindowCaption = 45,
+    kEffectOptionCharacterCaption = 46,
+    kEffectOptionFooter = 47,
+    kEffectIntroPage = 48,  // 48..50: play's intro pages
+    kEffectSlots = 51,
+};
+
 extern int BackgroundModel;
-extern int EffectImage[51];  // slots 1..50 (9 never loaded)
+extern int EffectImage[kEffectSlots];  // slots 1..50
 extern int BlockImage[200];
 extern int DigitImage[13];  // 0..9 digits, 10 minus, 11 point, 12 unit sign
 extern int ClearImage[3];
@@ -14,7 +52,7 @@ extern int BallImage;
 extern int PaddleImage[3];  // slots 1, 2
 extern int StageBackdrop;
 // The play field of the stage's backdrop number 0..3 ("Field01.png" .. "Field04.png"), loaded and
-// freed with the backdrop; 0 when none is held, and play then shows effect image 38.
+// freed with the backdrop; 0 when none is held, and play then shows kEffectStarField.
 extern int StageField;
 extern int MusicHandle;
 

@@ -13,7 +13,7 @@ int EntryVeilAlpha = 0;
 
 void DrawFadeVeil(int alpha) {
     SetBlend(kBlendAlpha, alpha);
-    DrawImage(0, 0, EffectImage[10], 1);
+    DrawImage(0, 0, EffectImage[kEffectVeil], 1);
     SetBlend(kBlendNone, 0);
 }
 

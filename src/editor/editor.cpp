@@ -22,8 +22,9 @@ void DrawGrid() {
     int step = editor.gridSize < 8 ? 8 : editor.gridSize;
     int across = editor.gridSize < 8 ? 100 : 800 / step;
     int down = editor.gridSize < 8 ? 96 : 768 / step;
-    for (int u = 0; u <= across; ++u) DrawImage(step * u, 0, EffectImage[13], 1);
-    for (int v = 0; v <= down; ++v) DrawImage(0, step * v, EffectImage[12], 1);
+    for (int u = 0; u <= across; ++u)
+        DrawImage(step * u, 0, EffectImage[kEffectEditorGridColumn], 1);
+    for (int v = 0; v <= down; ++v) DrawImage(0, step * v, EffectImage[kEffectEditorGridRow], 1);
 }
 
 void DrawBlocks() {
@@ -115,7 +116,7 @@ void DrawCounts() {
 }  // namespace
 
 void EditorFrame() {
-    DrawImage(0, 0, EffectImage[11], 1);
+    DrawImage(0, 0, EffectImage[kEffectEditorScreen], 1);
     DrawGrid();
     play.mouseX = Input.mouseX;
     play.mouseY = Input.mouseY;

@@ -314,7 +314,7 @@ void RunStagePage() {
 
 void RunSettingsPage() {
     if (KeyHold[kKeyF1] == 1) editor.editorPage = 0;
-    DrawImage(800, 0, EffectImage[18], 1);
+    DrawImage(800, 0, EffectImage[kEffectEditorSettings], 1);
     DrawRuleChoice();
     if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
     DrawImage(864, 416, DigitImage[stage.scrollSpeedMax % 10], 1);

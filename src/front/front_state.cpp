@@ -5,12 +5,11 @@
 #include "front/scenes.h"
 #include "kit/kit.h"
 
-int rowSelection[3] = {};
 FrontState front;
 
 int CurrentSelectRow() { return front.selectRow; }
 
 void ShowLoadingPicture() {
-    DrawImage(5, 705, EffectImage[3], 1);
+    DrawImage(5, 705, EffectImage[kEffectLoading], 1);
     PresentFrame();
 }

@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// The stage select's selected index in each row; rowSelection[0] is the shown area.
-extern int rowSelection[3];
-inline int ShownArea() { return rowSelection[0]; }
 // The stage select's current row: 0 areas, 1 regular stages, 2 hidden stages.
 int CurrentSelectRow();
 
@@ -44,6 +41,7 @@ struct FrontState {
     double itemAngle[5] = {};
 
     // stage select: nothing is reset on entry, so the player returns to the stage just played
+    int rowSelection[3] = {};  // the selected index in each row; rowSelection[0] is the shown area
     int selectStep = 0;
     int selectRow = 1;
     int rowScroll[3] = {};
@@ -73,3 +71,5 @@ struct FrontState {
 };
 
 extern FrontState front;
+
+inline int ShownArea() { return front.rowSelection[0]; }

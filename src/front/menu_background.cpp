@@ -33,7 +33,8 @@ void AimCamera() {
 void DrawSlidePicture() {
     const int c = front.slideCharacter;
     SetBlend(kBlendAlpha, front.slideAlpha);
-    DrawImageRotated(front.slideX, 364, 1.0, 0.0, EffectImage[32 + (c >= 0 && c <= 2 ? c : 0)], 1);
+    DrawImageRotated(front.slideX, 364, 1.0, 0.0,
+                     EffectImage[kEffectCharacter + (c >= 0 && c <= 2 ? c : 0)], 1);
     SetBlend(kBlendNone, 0);
 }
 

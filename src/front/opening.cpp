@@ -16,12 +16,14 @@ void DrawOpeningPictures() {
     // The card fades in while the rings fade out, then fades out with the logo.
     const int cardLevel = front.cardAlpha == 255 ? 255 - front.openingRingAlpha : front.cardAlpha;
     SetBlend(kBlendAlpha, cardLevel);
-    DrawImageRotated(kCardX, kCardY, 1.0, 0.0, EffectImage[2], 1);
+    DrawImageRotated(kCardX, kCardY, 1.0, 0.0, EffectImage[kEffectOpeningCard], 1);
     SetBlend(kBlendAlpha, front.cardAlpha);
-    DrawImageRotated(kLogoX, kLogoY, 0.5, double(front.logoSwing) * kPi / 180.0, EffectImage[1], 1);
+    DrawImageRotated(kLogoX, kLogoY, 0.5, double(front.logoSwing) * kPi / 180.0,
+                     EffectImage[kEffectOpeningRing], 1);
     SetBlend(kBlendAlpha, front.openingRingAlpha);
     for (int k = 0; k < 6; ++k) {
-        DrawImageRotated(kLogoX, kLogoY, front.openingRingScale[k], 0.0, EffectImage[1], 1);
+        DrawImageRotated(kLogoX, kLogoY, front.openingRingScale[k], 0.0,
+                         EffectImage[kEffectOpeningRing], 1);
         front.openingRingScale[k] = float(double(front.openingRingScale[k]) + 0.005 * k + 0.005);
     }
     SetBlend(kBlendNone, 0);

@@ -47,15 +47,17 @@ void DrawRow(int row, int caption, int value) {
 }
 
 void DrawRowsAndFooter() {
-    DrawRow(kRowWindow, EffectImage[45], EffectImage[save.fullScreen == 0 ? 40 : 41]);
-    DrawRow(kRowCharacter, EffectImage[46], EffectImage[42 + ShownCharacter()]);
+    DrawRow(kRowWindow, EffectImage[kEffectOptionWindowCaption],
+            EffectImage[save.fullScreen == 0 ? kEffectOptionWindowed : kEffectOptionFullScreen]);
+    DrawRow(kRowCharacter, EffectImage[kEffectOptionCharacterCaption],
+            EffectImage[kEffectOptionCharacter + ShownCharacter()]);
     DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
             OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
     SetBlend(kBlendNone, 0);
     if (Input.padLastUsed)
         DrawPadFooter();
     else
-        DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[47], 0);
+        DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[kEffectOptionFooter], 0);
 }
 
 void Edit() {
@@ -95,7 +97,7 @@ void RunOptions() {
     DrawRect(0, 0, 1024, 768, GetColour(255, 255, 255), 1);
     DrawImage(0, 0, OptionImage[kOptionBackdrop], 1);
     DrawImage(kHeadingX, kHeadingY, OptionImage[kOptionHeading], 1);
-    DrawImage(kCharacterX, kCharacterY, EffectImage[32 + ShownCharacter()], 1);
+    DrawImage(kCharacterX, kCharacterY, EffectImage[kEffectCharacter + ShownCharacter()], 1);
 
     switch (front.optionsStep) {
         case kOptionsFadeIn:

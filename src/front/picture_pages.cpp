@@ -16,7 +16,8 @@ constexpr int kLastPage = 9;
 constexpr float kRestFrames = 150;
 
 void DrawPicture() {
-    DrawImageF(0.0f, front.glideOffset - float(kPageHeight * front.pageIndex), EffectImage[39], 0);
+    DrawImageF(0.0f, front.glideOffset - float(kPageHeight * front.pageIndex),
+               EffectImage[kEffectPicturePages], 0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
 int RowKind(int row) { return row >= 0 && row < 3 && kRows[row].kind >= 0 ? kRows[row].kind : 0; }
 
 void DrawRowItem(int row, int i, int image) {
-    SetBlend(kBlendAlpha, i == rowSelection[row] ? 255 : 100);
+    SetBlend(kBlendAlpha, i == front.rowSelection[row] ? 255 : 100);
     DrawImageRotated(512 + kRowStep * i + front.rowScroll[row], kRows[row].y, 1.0, 0.0, image, 1);
 }
 
@@ -89,7 +89,7 @@ void DrawRows() {
         }
         if (!Unlocked(kind, area, 0)) {
             SetBlend(kBlendNone, 0);
-            DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[16], 1);
+            DrawImageRotated(512, kRows[row].y, 1.0, 0.0, EffectImage[kEffectSelectLocked], 1);
         }
     }
     SetBlend(kBlendNone, 0);
@@ -97,7 +97,7 @@ void DrawRows() {
 
 // One frame of the notice banner; true while a banner is on screen.
 bool RunNoticeBanner() {
-    const int image = EffectImage[28 + (front.noticeKind & 3)];
+    const int image = EffectImage[kEffectNotice + (front.noticeKind & 3)];
     switch (front.noticeStep) {
         case kNoticeNone:
             for (int k = 0; k < 4; ++k) {
@@ -145,23 +145,23 @@ void StepAreaRow() {
     const bool moved = KeyDown(kKeyRight) && AtRest(0) && Area() < AreaCount() - 1;
     if (moved) {
         front.rowScroll[0] -= kSlideSpeed;
-        rowSelection[0]++;
+        front.rowSelection[0]++;
         front.scrollDirection = 1;
     } else if (KeyDown(kKeyLeft) && AtRest(0) && Area() > 0) {
         front.rowScroll[0] += kSlideSpeed;
-        rowSelection[0]--;
+        front.rowSelection[0]--;
         front.scrollDirection = 0;
     } else {
         return;
     }
     // Another area starts both stage rows from their first stage.
-    rowSelection[1] = rowSelection[2] = 0;
+    front.rowSelection[1] = front.rowSelection[2] = 0;
     front.rowScroll[1] = front.rowScroll[2] = 0;
 }
 
 void StepStageRow(int row) {
     const int kind = kRows[row].kind;
-    int& s = rowSelection[row];
+    int& s = front.rowSelection[row];
     if (KeyDown(kKeyRight) && s < kStagesPerArea - 1 && Card(kind, Area(), s + 1) > 0 &&
         AtRest(row) && Unlocked(kind, Area(), s + 1)) {
         front.rowScroll[row] -= kSlideSpeed;
@@ -206,7 +206,7 @@ void Browse() {
         PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
     if (row >= 1 && (KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) &&
-        Playable(RowKind(row), Area(), rowSelection[row])) {
+        Playable(RowKind(row), Area(), front.rowSelection[row])) {
         front.selectStep = kSelectToPlay;
         PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
     }
@@ -215,7 +215,7 @@ void Browse() {
 void SetPlayWindowTitle(int row) {
     char title[160];
     std::snprintf(title, sizeof title, "%s エリア%d %s%d", kGameTitle, Area() + 1,
-                  row == 2 ? "裏ステージ" : "ステージ", rowSelection[row] + 1);
+                  row == 2 ? "裏ステージ" : "ステージ", front.rowSelection[row] + 1);
     SetWindowTitle(title);
 }
 
@@ -224,13 +224,14 @@ void StartChosenStage() {
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
     SwapImageSet(kSetLeaveSelect);
-    EnterStageImageSet(RowKind(row), Area(), rowSelection[row]);  // image set 12
+    EnterStageImageSet(RowKind(row), Area(), front.rowSelection[row]);  // image set 12
     front.selectStep = kSelectFadeIn;
-    LoadBuiltinStage(RowKind(row), rowSelection[row]);
+    LoadBuiltinStage(RowKind(row), front.rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
-    play.introPage = (row == 1 && rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
+    play.introPage = (row == 1 && front.rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
     SetPlayWindowTitle(row);
-    EnterPlay(PlaySource::Builtin(RowKind(row), Area(), rowSelection[row], rowSelection[1]));
+    EnterPlay(
+        PlaySource::Builtin(RowKind(row), Area(), front.rowSelection[row], front.rowSelection[1]));
 }
 
 }  // namespace
@@ -258,10 +259,10 @@ void RunStageSelect() {
     }
 
     DrawMenuBackground(1);
-    DrawImage(0, 0, EffectImage[14], 1);
+    DrawImage(0, 0, EffectImage[kEffectSelectOverlay], 1);
     DrawRows();
     SetBlend(kBlendNone, 0);
-    DrawImage(0, 118 + 256 * front.selectRow, EffectImage[15], 1);
+    DrawImage(0, 118 + 256 * front.selectRow, EffectImage[kEffectSelectCursor], 1);
 
     switch (front.selectStep) {
         case kSelectFadeIn:

@@ -45,7 +45,8 @@ void StartFadeOut(int item) {
 void DrawItems() {
     for (int i = 0; i < kItemCount; ++i) {
         DrawImageRotated(kTitleItems[i].x, kTitleItems[i].y, front.itemScale[i],
-                         front.itemAngle[i] * double(kPi) / 180.0, EffectImage[4 + i], 1);
+                         front.itemAngle[i] * double(kPi) / 180.0,
+                         EffectImage[kEffectTitleItem + i], 1);
         // The highlighted item grows and tilts, the others shrink back.
         if (i == front.titleCursor) {
             if (front.itemScale[i] < 1.0) front.itemScale[i] += 0.02;

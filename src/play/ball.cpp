@@ -106,8 +106,8 @@ bool BlockInView(float sx, float sy) { return -16 < sx && sx < 816 && -16 < sy &
 int FindStrikeByWalk(double x, double y, int* zone) {
     for (int c = 0; c < kBlockSlots; ++c) {
         if (stage.blockUsed[c] != 1) continue;
-        float sx = stage.blockX[c] + play.viewX;
-        float sy = stage.blockY[c] + play.viewY;
+        float sx = stage.blockX[c] + stageRun.viewX;
+        float sy = stage.blockY[c] + stageRun.viewY;
         if (!BlockInView(sx, sy)) continue;
         int z = FirstBlockZone(x, y, sx, sy, stage.blockNeighbours[c]);
         if (z >= 0) {
@@ -147,45 +147,45 @@ int FindStrikeByIndex(double x, double y, int* zone) {
 }
 
 bool IndexUsable() {
-    return ballPass.ready && ballPass.viewX == play.viewX && ballPass.viewY == play.viewY;
+    return ballPass.ready && ballPass.viewX == stageRun.viewX && ballPass.viewY == stageRun.viewY;
 }
 
 // ---- what a strike does ----
 
-void SetAngle(int slot, double degrees) { play.ballAngle[slot] = float(degrees); }
+void SetAngle(int slot, double degrees) { stageRun.ballAngle[slot] = float(degrees); }
 
 // Asked only when a band held and the heading changed.
 void ContactSound(const BlockTypeRow& row, int blockSlot) {
-    if (row.pulses) play.blockAnim[blockSlot] = 0.3f;
-    if (row.sound == kContactBounce) play.bounceSoundRequest = 1;
+    if (row.pulses) stageRun.blockAnim[blockSlot] = 0.3f;
+    if (row.sound == kContactBounce) stageRun.bounceSoundRequest = 1;
 }
 
 void Reflect(int slot, int blockSlot, const BlockTypeRow& row, int zone, float sx, float sy) {
     const ZoneRow& z = kZones[zone];
-    double a = play.ballAngle[slot];
+    double a = stageRun.ballAngle[slot];
     if (z.band1Lo <= a && a <= z.band1Hi) {
         SetAngle(slot, z.base1 + Random(50));
         ContactSound(row, blockSlot);
     }
-    a = play.ballAngle[slot];
+    a = stageRun.ballAngle[slot];
     if (z.band2Lo <= a && a <= z.band2Hi) {
         SetAngle(slot, z.base2 + Random(50));
         ContactSound(row, blockSlot);
     }
     if (z.placeAxis == kAxisX)
-        play.ballX[slot] = float(double(sx) + z.placeOffset);
+        stageRun.ballX[slot] = float(double(sx) + z.placeOffset);
     else
-        play.ballY[slot] = float(double(sy) + z.placeOffset);
+        stageRun.ballY[slot] = float(double(sy) + z.placeOffset);
 }
 
 void ExtraBall(float x, float y) {
     int slot = FreeBallSlot();
     if (slot < 0) return;
-    play.ballX[slot] = x;
-    play.ballY[slot] = y;
+    stageRun.ballX[slot] = x;
+    stageRun.ballY[slot] = y;
     SetAngle(slot, Random(360));
-    play.ballActive[slot] = 1;
-    play.ballsInPlay += 1;
+    stageRun.ballActive[slot] = 1;
+    stageRun.ballsInPlay += 1;
     PlaySound(SoundEffect[kSoundBall], kPlayOnce);
 }
 
@@ -194,7 +194,7 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
         case A::None:
             break;
         case A::StartClear:
-            if (play.playPhase == kPhaseRunning) play.playPhase = kPhaseClearMet;
+            if (stageRun.playPhase == kPhaseRunning) stageRun.playPhase = kPhaseClearMet;
             break;
         case A::OneBall:
             ExtraBall(sx, sy);
@@ -203,19 +203,19 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             for (int k = 0; k < 10; ++k) ExtraBall(sx, sy);
             break;
         case A::TurnUp:
-            play.ballX[slot] = sx;
+            stageRun.ballX[slot] = sx;
             SetAngle(slot, 270);
             break;
         case A::TurnDown:
-            play.ballX[slot] = sx;
+            stageRun.ballX[slot] = sx;
             SetAngle(slot, 90);
             break;
         case A::TurnLeft:
-            play.ballY[slot] = sy;
+            stageRun.ballY[slot] = sy;
             SetAngle(slot, 180);
             break;
         case A::TurnRight:
-            play.ballY[slot] = sy;
+            stageRun.ballY[slot] = sy;
             SetAngle(slot, 0);
             break;
         case A::LivesToOne:
@@ -225,21 +225,21 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             if (stage.lives < 99) stage.lives += 1;
             break;
         case A::Damage:
-            play.damageState = kDamageRequested;
+            stageRun.damageState = kDamageRequested;
             break;
     }
 }
 
 void Strike(int slot, int c, int zone) {
-    float sx = stage.blockX[c] + play.viewX;
-    float sy = stage.blockY[c] + play.viewY;
+    float sx = stage.blockX[c] + stageRun.viewX;
+    float sy = stage.blockY[c] + stageRun.viewY;
     int32_t t = stage.blockType[c];
     const BlockTypeRow& row = BlockRow(t);
     if (row.reflects) Reflect(slot, c, row, zone, sx, sy);
     FirePatternAtPaddle(t, sx, sy);
     if (row.breaks) {
-        play.blocksDestroyed += 1;
-        play.blockAnim[c] = 1;
+        stageRun.blocksDestroyed += 1;
+        stageRun.blockAnim[c] = 1;
         stage.blockUsed[c] = 0;
         FeedbackBlockBroken(sx, sy, t);
     } else {
@@ -251,32 +251,32 @@ void Strike(int slot, int c, int zone) {
 // ---- the steps of one ball's frame ----
 
 void Move(int slot) {
-    float r = float(double(play.ballAngle[slot]) * double(kPi) / 180.0);
-    play.ballX[slot] = float(play.ballX[slot] + std::cos(double(r)) * kBallSpeed);
-    play.ballY[slot] = float(play.ballY[slot] + std::sin(double(r)) * kBallSpeed);
+    float r = float(double(stageRun.ballAngle[slot]) * double(kPi) / 180.0);
+    stageRun.ballX[slot] = float(stageRun.ballX[slot] + std::cos(double(r)) * kBallSpeed);
+    stageRun.ballY[slot] = float(stageRun.ballY[slot] + std::sin(double(r)) * kBallSpeed);
 }
 
 void Paddle(int slot) {
     double px = play.paddleX, py = play.paddleY;
-    double x = play.ballX[slot];
+    double x = stageRun.ballX[slot];
     if (!(px - 50 <= x && x <= px + 50)) return;
-    double y = play.ballY[slot];
-    double a = play.ballAngle[slot];
+    double y = stageRun.ballY[slot];
+    double a = stageRun.ballAngle[slot];
     if (py - 15 <= y && y <= py - 3) {  // top face, struck from above
         if (0 <= a && a <= 180) {
             SetAngle(slot, 270 + (x - px));
             FeedbackBallReturned();
         }
-        play.ballY[slot] = float(py - 17);
+        stageRun.ballY[slot] = float(py - 17);
     }
-    y = play.ballY[slot];
-    a = play.ballAngle[slot];
+    y = stageRun.ballY[slot];
+    a = stageRun.ballAngle[slot];
     if (py + 3 <= y && y <= py + 15) {  // bottom face, struck from below
         if (180 <= a && a <= 360) {
             SetAngle(slot, 90 - (x - px));
             FeedbackBallReturned();
         }
-        play.ballY[slot] = float(py + 17);
+        stageRun.ballY[slot] = float(py + 17);
     }
 }
 
@@ -287,7 +287,7 @@ bool TouchTrigger(int j) {
             FireTrigger(j);
             return true;
         case 3:
-            if (stage.triggerValue[j] != play.lastTrigger) return false;
+            if (stage.triggerValue[j] != stageRun.lastTrigger) return false;
             FireTrigger(j);
             return true;
         case 4:
@@ -305,15 +305,16 @@ bool TouchTrigger(int j) {
 
 // In view, of a kind a ball sets off, and holding the ball in one of its four zones.
 bool InTriggerZone(int j, double x, double y) {
-    float wx = stage.triggerX[j] + play.viewX;
-    float wy = stage.triggerY[j] + play.viewY;
+    float wx = stage.triggerX[j] + stageRun.viewX;
+    float wy = stage.triggerY[j] + stageRun.viewY;
     if (!(-16 < wx && wx < 800 && -16 < wy && wy < 784)) return false;
     return stage.triggerKind[j] > 1 && InAnyZone(x, y, wx, wy);
 }
 
 void Triggers(int slot) {
     int found[kTriggerSlots];
-    const int n = TriggerCandidates(play.ballX[slot], play.ballY[slot], IndexUsable(), found);
+    const int n =
+        TriggerCandidates(stageRun.ballX[slot], stageRun.ballY[slot], IndexUsable(), found);
     // A trigger that says no changes nothing, so the first that says yes is the one.
     for (int i = 0; i < n; ++i)
         if (TouchTrigger(found[i])) return;
@@ -321,35 +322,35 @@ void Triggers(int slot) {
 
 void Blocks(int slot) {
     int zone = -1;
-    int c = FindStrike(play.ballX[slot], play.ballY[slot], &zone, IndexUsable());
+    int c = FindStrike(stageRun.ballX[slot], stageRun.ballY[slot], &zone, IndexUsable());
     if (c >= 0) Strike(slot, c, zone);
 }
 
 void Walls(int slot) {
-    double a = play.ballAngle[slot];
-    if (play.ballX[slot] <= 9) {
+    double a = stageRun.ballAngle[slot];
+    if (stageRun.ballX[slot] <= 9) {
         if (90 <= a && a <= 180) SetAngle(slot, 20 + Random(50));
-        a = play.ballAngle[slot];
+        a = stageRun.ballAngle[slot];
         if (180 <= a && a <= 270) SetAngle(slot, 290 + Random(50));
-        play.bounceSoundRequest = 1;
+        stageRun.bounceSoundRequest = 1;
     }
-    a = play.ballAngle[slot];
-    if (play.ballX[slot] >= 791) {
+    a = stageRun.ballAngle[slot];
+    if (stageRun.ballX[slot] >= 791) {
         if (0 <= a && a <= 90) SetAngle(slot, 110 + Random(50));
-        a = play.ballAngle[slot];
+        a = stageRun.ballAngle[slot];
         if (270 <= a && a <= 360) SetAngle(slot, 200 + Random(50));
-        play.bounceSoundRequest = 1;
+        stageRun.bounceSoundRequest = 1;
     }
-    a = play.ballAngle[slot];
-    if (play.ballY[slot] <= 9) {
+    a = stageRun.ballAngle[slot];
+    if (stageRun.ballY[slot] <= 9) {
         if (270 <= a && a <= 360) SetAngle(slot, 20 + Random(50));
-        a = play.ballAngle[slot];
+        a = stageRun.ballAngle[slot];
         if (180 <= a && a <= 270) SetAngle(slot, 110 + Random(50));
-        play.bounceSoundRequest = 1;
+        stageRun.bounceSoundRequest = 1;
     }
-    if (play.ballY[slot] >= 780) {  // the open bottom
-        play.ballsInPlay -= 1;
-        play.ballActive[slot] = 0;
+    if (stageRun.ballY[slot] >= 780) {  // the open bottom
+        stageRun.ballsInPlay -= 1;
+        stageRun.ballActive[slot] = 0;
     }
 }
 
@@ -360,22 +361,22 @@ bool BlockReflects(int32_t type) { return BlockRow(type).reflects; }
 
 int FreeBallSlot() {
     for (int s = 0; s < kBallLaunchSlots; ++s)
-        if (play.ballActive[s] <= 0) return s;
+        if (stageRun.ballActive[s] <= 0) return s;
     return -1;
 }
 
 void BeginBallPass() {
     BallPassIndex& ix = ballPass;
-    ix.viewX = play.viewX;
-    ix.viewY = play.viewY;
+    ix.viewX = stageRun.viewX;
+    ix.viewY = stageRun.viewY;
     constexpr int kCells = kGridCols * kGridRows;
     for (int& s : ix.cellStart) s = 0;
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
     for (int c = 0; c < kBlockSlots; ++c) {
         if (stage.blockUsed[c] != 1) continue;
-        float sx = stage.blockX[c] + play.viewX;
-        float sy = stage.blockY[c] + play.viewY;
+        float sx = stage.blockX[c] + stageRun.viewX;
+        float sy = stage.blockY[c] + stageRun.viewY;
         if (!BlockInView(sx, sy)) continue;
         int cell = CellRow(sy) * kGridCols + CellCol(sx);
         ix.viewSlot[inView] = int16_t(c);
@@ -390,13 +391,13 @@ void BeginBallPass() {
         const int cell = ix.cellOf[v];
         int k = fill[cell]++;
         ix.cellSlot[k] = int16_t(c);
-        ix.cellX[k] = stage.blockX[c] + play.viewX;
-        ix.cellY[k] = stage.blockY[c] + play.viewY;
+        ix.cellX[k] = stage.blockX[c] + stageRun.viewX;
+        ix.cellY[k] = stage.blockY[c] + stageRun.viewY;
     }
     ix.triggerCount = 0;
     for (int j = 0; j < kTriggerSlots; ++j) {
-        float wx = stage.triggerX[j] + play.viewX;
-        float wy = stage.triggerY[j] + play.viewY;
+        float wx = stage.triggerX[j] + stageRun.viewX;
+        float wy = stage.triggerY[j] + stageRun.viewY;
         if (-16 < wx && wx < 800 && -16 < wy && wy < 784)
             ix.triggerSlot[ix.triggerCount++] = int16_t(j);
     }
@@ -405,7 +406,8 @@ void BeginBallPass() {
     for (int k = 0; k < ix.triggerCount; ++k) {
         const int j = ix.triggerSlot[k];
         // The sum in float, as the zone test makes it.
-        const float wx = stage.triggerX[j] + play.viewX, wy = stage.triggerY[j] + play.viewY;
+        const float wx = stage.triggerX[j] + stageRun.viewX,
+                    wy = stage.triggerY[j] + stageRun.viewY;
         triggerCell[k] = CellRow(wy) * kGridCols + CellCol(wx);
         ix.triggerCellStart[triggerCell[k] + 1] += 1;
     }

@@ -15,8 +15,6 @@
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 
-DamageBombState damageBomb;
-
 namespace {
 
 double Radians(double degrees) { return degrees * double(kPi) / 180.0; }
@@ -26,54 +24,52 @@ constexpr int kRingStartAlpha[4] = {300, 360, 390, 400};
 constexpr int kGraceFrames = 40;
 
 void TakeDamage() {
-    DamageBombState& d = damageBomb;
     PlaySound(SoundEffect[kSoundHurt], kPlayOnce);
     FeedbackPaddleHurt();
-    play.damageState = kDamageRings;
-    d.damageX = int(play.paddleX);
-    d.damageY = int(play.paddleY);
-    play.damageCount += 1;
+    stageRun.damageState = kDamageRings;
+    stageRun.damageX = int(play.paddleX);
+    stageRun.damageY = int(play.paddleY);
+    stageRun.damageCount += 1;
     for (int k = 0; k < 4; ++k) {
-        d.ringScale[k] = kRingStartScale[k];
-        d.ringAlpha[k] = kRingStartAlpha[k];
+        stageRun.ringScale[k] = kRingStartScale[k];
+        stageRun.ringAlpha[k] = kRingStartAlpha[k];
     }
     if (stage.lives > INT_MIN) stage.lives -= 1;
     if (stage.lives > 0) return;
-    if (play.playPhase == kPhaseRunning) {
+    if (stageRun.playPhase == kPhaseRunning) {
         EnterGameOverPicture();
-    } else if (play.playPhase < kPhaseRunning) {
+    } else if (stageRun.playPhase < kPhaseRunning) {
         EnterClearPicture();  // the stage was already cleared and waits: it still counts
     }
 }
 
 void DrawRings() {
-    DamageBombState& d = damageBomb;
     for (int k = 0; k < 4; ++k) {
-        SetBlend(kBlendAlpha, d.ringAlpha[k]);
-        if (d.ringScale[k] >= 0) {
-            DrawImageRotated(d.damageX, d.damageY, d.ringScale[k], Radians(k * (5 * k + 38)),
-                             EffectImage[24 + k], 1);
+        SetBlend(kBlendAlpha, stageRun.ringAlpha[k]);
+        if (stageRun.ringScale[k] >= 0) {
+            DrawImageRotated(stageRun.damageX, stageRun.damageY, stageRun.ringScale[k],
+                             Radians(k * (5 * k + 38)), EffectImage[kEffectDamageRing + k], 1);
         }
-        d.ringAlpha[k] -= 10;
-        d.ringScale[k] = float(double(d.ringScale[k]) + 0.034);
+        stageRun.ringAlpha[k] -= 10;
+        stageRun.ringScale[k] = float(double(stageRun.ringScale[k]) + 0.034);
     }
     SetBlend(kBlendNone, 0);
-    if (d.ringAlpha[3] <= 0) {
-        play.damageState = kDamageGrace;
-        d.ringAlpha[0] = 0;
+    if (stageRun.ringAlpha[3] <= 0) {
+        stageRun.damageState = kDamageGrace;
+        stageRun.ringAlpha[0] = 0;
     }
 }
 
 }  // namespace
 
 void UpdateDamage() {
-    switch (play.damageState) {
+    switch (stageRun.damageState) {
         case kDamageIdle:
             break;
         case kDamageRequested:
             // Banners, pictures and the fade-out: a hit there is dropped.
-            if (play.playPhase > kPhaseRunning) {
-                play.damageState = kDamageIdle;
+            if (stageRun.playPhase > kPhaseRunning) {
+                stageRun.damageState = kDamageIdle;
                 break;
             }
             TakeDamage();
@@ -82,11 +78,11 @@ void UpdateDamage() {
             DrawRings();
             break;
         case kDamageGrace:
-            damageBomb.ringAlpha[0] += 1;
-            if (damageBomb.ringAlpha[0] >= kGraceFrames) play.damageState = kDamageIdle;
+            stageRun.ringAlpha[0] += 1;
+            if (stageRun.ringAlpha[0] >= kGraceFrames) stageRun.damageState = kDamageIdle;
             break;
         default:
-            play.damageState = kDamageIdle;
+            stageRun.damageState = kDamageIdle;
             break;
     }
 }
@@ -120,11 +116,11 @@ constexpr OrbitPath kOrbits[4] = {
 // characters (a damaged save record) falls back to the first.
 int Character() { return (save.character >= 0 && save.character <= 2) ? save.character : 0; }
 
-int WashLevel() { return int(double(damageBomb.bombAlpha) / kBombAlphaMax * 255.0); }
+int WashLevel() { return int(double(stageRun.bombAlpha) / kBombAlphaMax * 255.0); }
 
 void DrawOrbits() {
-    DamageBombState& d = damageBomb;
-    const int image = EffectImage[35 + Character()];
+    PlayState& d = play;
+    const int image = EffectImage[kEffectBombOrbit + Character()];
     for (int k = 0; k < 4; ++k) {
         double angle = d.orbitAngle[k];
         DrawImageRotatedF(d.orbitX[k], d.orbitY[k], std::sin(Radians(angle)) * 0.5 + (2 - 0.1 * k),
@@ -141,8 +137,8 @@ void DrawOrbits() {
 }
 
 void DrawCutIn() {
-    DamageBombState& d = damageBomb;
-    const int image = EffectImage[32 + Character()];
+    StageRunState& d = stageRun;
+    const int image = EffectImage[kEffectCharacter + Character()];
     double p = std::sin(Radians(double(d.bombAlpha) / kBombAlphaMax * 90.0));
     double x = p * 550 - 185;
     double y = d.bombSlide;
@@ -161,7 +157,7 @@ void DrawCutIn() {
 }
 
 void RunBomb() {
-    DamageBombState& d = damageBomb;
+    StageRunState& d = stageRun;
     if (d.bombTimer <= kBombClearsUntil) {
         for (Bullet& b : bullets.pool)
             if (b.active == 1) b.active = 0;
@@ -186,7 +182,7 @@ void RunBomb() {
 }  // namespace
 
 void UpdateBomb() {
-    DamageBombState& d = damageBomb;
+    StageRunState& d = stageRun;
     switch (d.bombState) {
         case kBombIdle:
             if (stage.bombs > 0 && KeyHold[kKeyC] == 1) {

@@ -16,10 +16,10 @@ constexpr int kFullVeil = 260;
 
 void EnterPlay(const PlaySource& source) {
     PlayingStageFile = source.IsEditorTest() ? kPlayingEditorTest : source.IsStageFile() ? 1 : 0;
-    play.source = source;
-    play.viewX = 0;
-    play.viewY = 0;
-    play.stageReady = 0;
+    // Nothing of the stage before (or of a test play left with Escape) carries over: the view
+    // at the origin, no ball, no glide, the stage still to be set up once it has faded in.
+    stageRun = StageRunState();
+    stageRun.source = source;
     if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
     // Behind the full veil, where a longer frame shows nothing.
     PrepareBulletPictures();

@@ -69,14 +69,15 @@ void DrawFlashes() {
         if (f.life <= 0) continue;
         if (f.kind == FlashKind::HardBlock) {
             const int i = f.slot;
-            const float sx = stage.blockX[i] + play.viewX, sy = stage.blockY[i] + play.viewY;
+            const float sx = stage.blockX[i] + stageRun.viewX,
+                        sy = stage.blockY[i] + stageRun.viewY;
             // The block may be gone by now (a damaged file can reuse a slot): then nothing shows.
             if (stage.blockUsed[i] == 1 && OnField(sx, sy, 16)) {
                 SetBlend(kBlendAlpha, Fade(f.life, kHardFlashLife, 220));
                 DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackBlockFlash], 1);
             }
         } else {
-            const float sx = f.x + play.viewX, sy = f.y + play.viewY;
+            const float sx = f.x + stageRun.viewX, sy = f.y + stageRun.viewY;
             const double grown = 1.0 - double(f.life) / kBurstLife;
             SetBlend(kBlendAlpha, Fade(f.life, kBurstLife, 230));
             // It grows and turns a little: the turn also lets the kit keep turned copies of it
@@ -92,7 +93,7 @@ void DrawFlashes() {
 void DrawShards() {
     for (FeedbackShard& s : feedback.shards) {
         if (s.life <= 0) continue;
-        const float sx = s.x + play.viewX, sy = s.y + play.viewY;
+        const float sx = s.x + stageRun.viewX, sy = s.y + stageRun.viewY;
         if (OnField(sx, sy, 12)) {
             SetBlend(kBlendAlpha,
                      s.life >= kShardLife / 2 ? 255 : Fade(s.life, kShardLife / 2, 255));
@@ -110,7 +111,7 @@ void DrawShards() {
     SetBlend(kBlendAlpha, 255);
     for (FeedbackSpark& p : feedback.sparks) {
         if (p.life <= 0) continue;
-        const float sx = p.x + play.viewX, sy = p.y + play.viewY;
+        const float sx = p.x + stageRun.viewX, sy = p.y + stageRun.viewY;
         if (OnField(sx, sy, 8)) {
             SetBlend(kBlendAlpha, Fade(p.life, kSparkLife, 255));
             DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackSpark], 1);
@@ -135,7 +136,7 @@ void ResetFeedback(uint32_t seed) {
 
 void FeedbackBlockBroken(float screenX, float screenY, int32_t type) {
     if (!FeedbackOn()) return;
-    const float x = screenX - play.viewX, y = screenY - play.viewY;
+    const float x = screenX - stageRun.viewX, y = screenY - stageRun.viewY;
     for (int k = 0; k < kShardsPerBreak; ++k) {
         FeedbackShard& s = Take(feedback.shards, &feedback.nextShard);
         const double a = Radians(k * (360.0 / kShardsPerBreak) + Between(-25, 25));
@@ -222,13 +223,13 @@ void DrawPaddleFeedback() {
 void DrawBallTrail(int slot) {
     if (!FeedbackOn() || slot < 0 || slot >= kBallSlots) return;
     FeedbackState& f = feedback;
-    const float x = play.ballX[slot], y = play.ballY[slot];
+    const float x = stageRun.ballX[slot], y = stageRun.ballY[slot];
     if (f.ballSeen[slot]) {
         const double dx = double(x) - f.lastBallX[slot], dy = double(y) - f.lastBallY[slot];
         const double moved = std::sqrt(dx * dx + dy * dy);
         // A ball hangs still in a glide, which only carries it along, and a new ball has nothing
         // behind it yet; a jump is a ball put somewhere new.
-        if (!play.scrolling && moved > 0.5 && moved < 40 && std::isfinite(moved) &&
+        if (!stageRun.scrolling && moved > 0.5 && moved < 40 && std::isfinite(moved) &&
             OnField(x, y, 20) && f.trailsThisFrame < kTrailedBalls) {
             f.trailsThisFrame += 1;
             SetBlend(kBlendAlpha, 150);
@@ -249,11 +250,11 @@ void DrawScorePops() {
     feedback.trailsThisFrame = 0;  // the balls of this frame are all drawn
     // A slot left since last frame forgets its ball, so a new ball there starts without a trail.
     for (int s = 0; s < kBallSlots; ++s)
-        if (play.ballActive[s] <= 0) feedback.ballSeen[s] = 0;
+        if (stageRun.ballActive[s] <= 0) feedback.ballSeen[s] = 0;
     for (FeedbackPop& p : feedback.pops) {
         if (p.life <= 0) continue;
         const double age = kPopLife - p.life;
-        const float sx = p.x + play.viewX, sy = float(p.y + play.viewY - age * 0.9);
+        const float sx = p.x + stageRun.viewX, sy = float(p.y + stageRun.viewY - age * 0.9);
         if (OnField(sx, sy, 20)) {
             SetBlend(kBlendAlpha, p.life > kPopLife / 2 ? 255 : Fade(p.life, kPopLife / 2, 255));
             DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackPop], 1);

@@ -20,6 +20,7 @@
 #include "stage/stage_record.h"
 
 PlayState play;
+StageRunState stageRun;
 
 namespace {
 
@@ -41,7 +42,7 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
     // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
-    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[38], 0);
+    DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[kEffectStarField], 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }
@@ -105,7 +106,7 @@ void SteerPaddle() {
 }
 
 void DrawPaddle() {
-    const bool faded = play.damageState != kDamageIdle;
+    const bool faded = stageRun.damageState != kDamageIdle;
     if (faded) SetBlend(kBlendAlpha, 100);
     DrawCentred(play.paddleX, play.paddleY, PaddleImage[play.paddleY >= kPaddleRestY ? 1 : 2]);
     if (faded) SetBlend(kBlendNone, 0);
@@ -117,25 +118,25 @@ int BlockPicture(int32_t type) { return (type >= 0 && type < kBlockTypes) ? Bloc
 
 // Draws the blocks, counts the used ones by class and returns how many class-0 blocks were drawn.
 int BlockPass() {
-    for (int& n : play.classLeft) n = 0;
+    for (int& n : stageRun.classLeft) n = 0;
     int drawnClass0 = 0;
     const double px = play.paddleX, py = play.paddleY;
     for (int i = 0; i < kBlockSlots; ++i) {
         // Most slots of most stages are empty: those are passed over on the first look.
         const int32_t used = stage.blockUsed[i];
-        if (used != 1 && !(used == 0 && play.blockAnim[i] > 0)) continue;
-        const float sx = stage.blockX[i] + play.viewX;
-        const float sy = stage.blockY[i] + play.viewY;
+        if (used != 1 && !(used == 0 && stageRun.blockAnim[i] > 0)) continue;
+        const float sx = stage.blockX[i] + stageRun.viewX;
+        const float sy = stage.blockY[i] + stageRun.viewY;
         const int32_t type = stage.blockType[i];
-        float& anim = play.blockAnim[i];
+        float& anim = stageRun.blockAnim[i];
         if (used == 1) {
-            if (BlockRow(type).hurts && play.damageState == kDamageIdle && play.stageReady == 1 &&
-                double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
-                py < double(sy) + 16)
-                play.damageState = kDamageRequested;  // touching it costs a life
+            if (BlockRow(type).hurts && stageRun.damageState == kDamageIdle &&
+                stageRun.stageReady == 1 && double(sx) - 16 < px && px < double(sx) + 16 &&
+                double(sy) - 16 < py && py < double(sy) + 16)
+                stageRun.damageState = kDamageRequested;  // touching it costs a life
             int cls = BlockClassOf(type);
             if (cls < 0 || cls > 2) cls = 1;
-            play.classLeft[cls] += 1;
+            stageRun.classLeft[cls] += 1;
             if (-16 < sx && sx < 816 && -16 < sy && sy < 784) {
                 DrawImageRotatedF(sx, sy, 1.0 - anim, 0.0, BlockPicture(type), 1);
                 // Not below 0: the float steps from 0.3 leave a sliver above 0 after the 15th,
@@ -144,7 +145,7 @@ int BlockPass() {
                 if (cls == 0) drawnClass0 += 1;
             }
         } else {  // destroyed and still shrinking
-            float& spin = play.blockSpin[i];
+            float& spin = stageRun.blockSpin[i];
             DrawImageRotatedF(sx, sy, anim, Radians(spin), BlockPicture(type), 1);
             anim = float(anim - 0.05);
             spin = float(spin + spin / 3.0 + 0.5);
@@ -159,26 +160,26 @@ int BlockPass() {
 void BallWalk() {
     BeginBallPass();
     for (int s = 0; s < kBallSlots; ++s) {
-        if (play.ballActive[s] <= 0) continue;
-        if (!play.scrolling) StepBall(s);
+        if (stageRun.ballActive[s] <= 0) continue;
+        if (!stageRun.scrolling) StepBall(s);
         DrawBallTrail(s);
-        DrawCentred(play.ballX[s], play.ballY[s], BallImage);
+        DrawCentred(stageRun.ballX[s], stageRun.ballY[s], BallImage);
     }
     EndBallPass();
 }
 
 void Launch(int key, float angle) {
-    if (!Pressed(key) || play.scrolling != 0 || play.paddleY < kPaddleRestY ||
-        stage.ballStock <= 0 || play.paused)
+    if (!Pressed(key) || stageRun.scrolling != 0 || play.paddleY < kPaddleRestY ||
+        stage.ballStock <= 0 || stageRun.paused)
         return;
     const int s = FreeBallSlot();
     if (s < 0) return;
-    play.ballX[s] = play.paddleX;
-    play.ballY[s] = play.paddleY;
-    play.ballAngle[s] = angle;
-    play.ballActive[s] = 1;
+    stageRun.ballX[s] = play.paddleX;
+    stageRun.ballY[s] = play.paddleY;
+    stageRun.ballAngle[s] = angle;
+    stageRun.ballActive[s] = 1;
     stage.ballStock -= 1;
-    play.ballsInPlay += 1;
+    stageRun.ballsInPlay += 1;
     PlayEffect(kSoundBall);
 }
 
@@ -186,16 +187,16 @@ void Launch(int key, float angle) {
 
 void DrawPanel() {
     DrawImage(800, 0, StageBackdrop, 1);
-    const bool ready = play.stageReady == 1;
+    const bool ready = stageRun.stageReady == 1;
     if (ready && stage.ballStock > kStockShown) stage.ballStock = kStockShown;
     auto figure = [ready](long long n) { return ready ? n : 0; };
     DrawFigure(832, 96, figure(stage.lives), 2, false);
     DrawFigure(832, 160, figure(stage.ballStock), 4, false);
     DrawFigure(832, 224, figure(stage.bombs), 2, false);
-    DrawFigure(832, 288, figure(play.blocksDestroyed), 4, false);
-    DrawFigure(832, 352, figure(play.classAtStart[0] - play.classLeft[0]), 4, false);
-    DrawFigure(832, 416, figure(play.classAtStart[2] - play.classLeft[2]), 4, false);
-    DrawFigure(808, 480, figure((long long)save.totalScore + play.blocksDestroyed), 9, true);
+    DrawFigure(832, 288, figure(stageRun.blocksDestroyed), 4, false);
+    DrawFigure(832, 352, figure(stageRun.classAtStart[0] - stageRun.classLeft[0]), 4, false);
+    DrawFigure(832, 416, figure(stageRun.classAtStart[2] - stageRun.classLeft[2]), 4, false);
+    DrawFigure(808, 480, figure((long long)save.totalScore + stageRun.blocksDestroyed), 9, true);
     const int32_t rule = stage.clearRule;
     if (rule >= 0 && rule < 3) DrawImage(800, 550, ClearImage[rule], 1);
     if (rule == 2) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
@@ -203,27 +204,21 @@ void DrawPanel() {
 
 // ---- fade-in and set-up ----
 
+// The stage state is fresh from EnterPlay; what the fade-in may have changed and what needs the
+// stage as it stands once the veil is gone is set here.
 void SetUpStage() {
-    for (int i = 0; i < kBlockSlots; ++i) {
-        play.blockAnim[i] = 0;
-        play.blockSpin[i] = 0;
-    }
-    play.ballsInPlay = 0;
+    // A trigger in view can start a glide during the fade-in; the touch triggers still start
+    // from no trigger fired.
+    stageRun.lastTrigger = -1;
     for (auto& n : PendingNotice) n = 0;
-    play.damageCount = 0;
-    play.paused = 0;
-    play.lastTrigger = -1;
-    for (int& n : play.classAtStart) n = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
         const int cls = BlockClassOf(stage.blockType[i]);
-        play.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
+        stageRun.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
     }
     for (auto& h : stage.triggerHits) h = 0;
-    play.playPhase = kPhaseRunning;
-    play.blocksDestroyed = 0;
-    play.stageReady = 1;
+    stageRun.stageReady = 1;
     // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
-    ResetFeedback(uint32_t(stage.checkSum) * 2654435761u ^ uint32_t(play.classAtStart[0]));
+    ResetFeedback(uint32_t(stage.checkSum) * 2654435761u ^ uint32_t(stageRun.classAtStart[0]));
 }
 
 void FadeIn() {
@@ -234,22 +229,22 @@ void FadeIn() {
 // ---- end tests ----
 
 void EndTests() {
-    const int* left = play.classLeft;
+    const int* left = stageRun.classLeft;
     switch (stage.clearRule) {
         case 0:
-            if (left[0] + left[2] == 0) play.playPhase = kPhaseClearMet;
+            if (left[0] + left[2] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
         case 1:
-            if (left[0] == 0) play.playPhase = kPhaseClearMet;
+            if (left[0] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
         case 2:
-            if (play.blocksDestroyed >= stage.clearTarget) play.playPhase = kPhaseClearMet;
+            if (stageRun.blocksDestroyed >= stage.clearTarget) stageRun.playPhase = kPhaseClearMet;
             if (left[0] + left[2] == 0) EnterClearPicture();
             break;
         default:
             break;  // no other rule ever clears
     }
-    if (play.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
+    if (stageRun.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
 }
 
 // The pages name the keyboard's keys; while a pad is in use a strip under each page names the
@@ -272,7 +267,7 @@ void DrawIntroPadHints(int page) {
 void IntroPages() {
     if (play.introPage > 2) return;
     if (play.introPage >= 0) {
-        DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[48 + play.introPage], 1);
+        DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[kEffectIntroPage + play.introPage], 1);
         if (Input.padLastUsed) DrawIntroPadHints(play.introPage);
     }
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;
@@ -281,9 +276,9 @@ void IntroPages() {
 }  // namespace
 
 void UpdatePlayBullets() {
-    const BulletField field{play.paddleX, play.paddleY, play.scrolling != 0};
-    if (UpdateBullets(field) && play.damageState == kDamageIdle)
-        play.damageState = kDamageRequested;
+    const BulletField field{play.paddleX, play.paddleY, stageRun.scrolling != 0};
+    if (UpdateBullets(field) && stageRun.damageState == kDamageIdle)
+        stageRun.damageState = kDamageRequested;
 }
 
 void FirePatternAtPaddle(int32_t code, float x0, float y0) {
@@ -299,41 +294,41 @@ void RunPlay() {
     play.prevMouseY = play.mouseY;
     play.mouseX = Input.mouseX;
     play.mouseY = Input.mouseY;
-    if (!play.paused) StepScroll();
+    if (!stageRun.paused) StepScroll();
     SteerPaddle();
-    if (!play.paused) {
+    if (!stageRun.paused) {
         const int drawnClass0 = BlockPass();
         DrawBlockFeedback();
-        if (!play.scrolling) CheckViewTriggers(drawnClass0);
+        if (!stageRun.scrolling) CheckViewTriggers(drawnClass0);
         DrawPaddle();
         DrawPaddleFeedback();
         UpdateDamage();
         UpdatePlayBullets();
         BallWalk();
         DrawScorePops();
-        if (Pressed(kKeySpace) && play.playPhase <= kPhaseRunning && play.stageReady == 1)
-            play.paused = 1;
+        if (Pressed(kKeySpace) && stageRun.playPhase <= kPhaseRunning && stageRun.stageReady == 1)
+            stageRun.paused = 1;
         UpdateBomb();
     } else {
-        if (Pressed(kKeySpace)) play.paused = 0;
+        if (Pressed(kKeySpace)) stageRun.paused = 0;
         if (Pressed(kKeyEnter)) {
-            play.paused = 0;
-            play.playPhase = kPhaseGameOverShown;  // leaves without a result
+            stageRun.paused = 0;
+            stageRun.playPhase = kPhaseGameOverShown;  // leaves without a result
         }
     }
     DrawPanel();
-    if (play.paused == 1) DrawImageRotated(512, 384, 1.0, 0.0, EffectImage[17], 1);
-    if (play.stageReady == 0) {
+    if (stageRun.paused == 1) DrawImageRotated(512, 384, 1.0, 0.0, EffectImage[kEffectPause], 1);
+    if (stageRun.stageReady == 0) {
         FadeIn();
         return;
     }
     Launch(kKeyZ, 220);
     Launch(kKeyX, 320);
-    if (play.bounceSoundRequest == 1) {
+    if (stageRun.bounceSoundRequest == 1) {
         PlayEffect(kSoundBall);
-        play.bounceSoundRequest = 0;
+        stageRun.bounceSoundRequest = 0;
     }
-    if (play.playPhase == kPhaseRunning) EndTests();
+    if (stageRun.playPhase == kPhaseRunning) EndTests();
     RunClearSequence();
     RunGameOverSequence();
     IntroPages();

@@ -39,6 +39,13 @@ enum DamageState : int {
     kDamageGrace = 3,  // the rings are gone; the paddle cannot be hurt for a while
 };
 
+// bombState: a bomb from the key press to the end of its sweep.
+enum BombState : int {
+    kBombIdle = 0,
+    kBombStarting = 1,
+    kBombRunning = 2,
+};
+
 // scrollStep, per axis: one glide of the view.
 enum ScrollStep : int {
     kScrollArrived = -1,
@@ -49,14 +56,31 @@ enum ScrollStep : int {
     kScrollBackSlower = 4,
 };
 
+// The play state by lifetime. `play` lives for the whole run: what a stage inherits from the
+// stages before it (a replay stores it with the run, play/replay.h). `stageRun` lives for one
+// stage: EnterPlay starts every stage with a fresh one, so nothing of an earlier stage (or of a
+// test play left with Escape) leaks into the next. The impact feedback (play/feedback.h) lives
+// for one stage too but starts once the stage is set up, after the fade-in.
+
+// Lives for the whole run: kept across stages and scenes (the editor reads the mouse too).
 struct PlayState {
-    // Kept across stages.
     float paddleX = 0, paddleY = 0;
     int keyboardSteering = 0;
     int mouseX = 0, mouseY = 0, prevMouseX = 0, prevMouseY = 0;
     float backdropAngle = 0;
     int introPage = 0;
-    // Where the stage being played came from (EnterPlay); a clear is recorded from it.
+    // The bomb's orbiting pictures keep turning from bomb to bomb.
+    float orbitAngle[4] = {100, 200, 300, 350};
+    float orbitX[4] = {}, orbitY[4] = {};
+};
+
+extern PlayState play;
+
+// Lives for one stage: reset by EnterPlay with one assignment. A stage's end leaves its results
+// (score, class counts, damage count, source) readable until the next stage is entered: the
+// recorder and the progress read them after play has handed over.
+struct StageRunState {
+    // Where the stage being played came from; a clear is recorded from it.
     PlaySource source = PlaySource::Builtin(0, 0, 0);
 
     // The ball pool.
@@ -83,14 +107,31 @@ struct PlayState {
     int blocksDestroyed = 0;
     int classAtStart[3] = {};
     int classLeft[3] = {};
-    int stageReady = 0;
+    int stageReady = 0;  // 0 while the stage fades in, 1 once it is set up
     int playPhase = kPhaseRunning;
     int lastTrigger = -1;
+
+    // Paddle damage (play/damage.h).
     int damageState = kDamageIdle;
     int damageCount = 0;
+    int damageX = 0, damageY = 0;  // paddle centre, truncated, when the damage was taken
+    int ringAlpha[4] = {};         // ringAlpha[0] also counts the grace frames
+    float ringScale[4] = {};       // a ring is drawn only while its scale is 0 or more
+
+    // The bomb (play/damage.h).
+    int bombState = kBombIdle;
+    int bombTimer = 0;    // frames since the bomb started running
+    int bombAlpha = 0;    // brightness 0..150
+    float bombSlide = 0;  // y of the cut-in picture
+
+    // The stage end (play/stage_end.h).
+    int bannerY = 0;           // centre y of the sliding banner; also its rest timer
+    int resultAlpha = 0;       // fade-in level of the clear / game-over picture, 0..260
+    float resultAngle = 0;     // degrees, 0 down to -31.2
+    int jingleWaitFrames = 0;  // frames spent waiting for the clear / game-over jingle
 };
 
-extern PlayState play;
+extern StageRunState stageRun;
 
 // The play scene's frame function (SceneId 3).
 void RunPlay();

@@ -281,11 +281,11 @@ void CarriedIn(RunStart& s, Visit visit) {
     visit(s.introPage, play.introPage);
     visit(s.nextBulletSlot, bullets.nextBulletSlot);
     for (int k = 0; k < 4; ++k) {
-        visit(s.orbitAngle[k], damageBomb.orbitAngle[k]);
-        visit(s.orbitX[k], damageBomb.orbitX[k]);
-        visit(s.orbitY[k], damageBomb.orbitY[k]);
+        visit(s.orbitAngle[k], play.orbitAngle[k]);
+        visit(s.orbitX[k], play.orbitX[k]);
+        visit(s.orbitY[k], play.orbitY[k]);
     }
-    visit(s.resultAngle, stageEnd.resultAngle);
+    visit(s.resultAngle, stageRun.resultAngle);
     for (int k = 0; k < 256; ++k) visit(s.keyHold[k], KeyHold[k]);
 }
 
@@ -293,7 +293,7 @@ void FinishRun(bool leftPlay) {
     Replay& run = recorder.run;
     FlushRepeats(&run.input, &recorder.pendingRepeat);
     run.outcome.cleared = leftPlay && recorder.clearSeen;
-    run.outcome.score = play.blocksDestroyed;
+    run.outcome.score = stageRun.blocksDestroyed;
     run.outcome.finalDigest = PlayStateDigest();
     recorder.recording = false;
     recorder.finished = true;
@@ -321,31 +321,31 @@ uint64_t PlayStateDigest() {
     d.F32(play.backdropAngle);
     d.I32(play.introPage);
     for (int s = 0; s < kBallSlots; ++s) {
-        d.F32(play.ballX[s]);
-        d.F32(play.ballY[s]);
-        d.F32(play.ballAngle[s]);
-        d.I32(play.ballActive[s]);
+        d.F32(stageRun.ballX[s]);
+        d.F32(stageRun.ballY[s]);
+        d.F32(stageRun.ballAngle[s]);
+        d.I32(stageRun.ballActive[s]);
     }
-    d.I32(play.ballsInPlay);
-    d.F32(play.viewX);
-    d.F32(play.viewY);
-    d.Byte(play.scrolling);
-    d.I32s(play.scrollStep);
-    d.I32s(play.scrollVelocity);
-    d.I32s(play.scrollDone);
-    d.I32s(play.scrollTarget);
-    d.Byte(play.paused);
-    d.Byte(play.bounceSoundRequest);
-    d.F32s(play.blockAnim);
-    d.F32s(play.blockSpin);
-    d.I32(play.blocksDestroyed);
-    d.I32s(play.classAtStart);
-    d.I32s(play.classLeft);
-    d.I32(play.stageReady);
-    d.I32(play.playPhase);
-    d.I32(play.lastTrigger);
-    d.I32(play.damageState);
-    d.I32(play.damageCount);
+    d.I32(stageRun.ballsInPlay);
+    d.F32(stageRun.viewX);
+    d.F32(stageRun.viewY);
+    d.Byte(stageRun.scrolling);
+    d.I32s(stageRun.scrollStep);
+    d.I32s(stageRun.scrollVelocity);
+    d.I32s(stageRun.scrollDone);
+    d.I32s(stageRun.scrollTarget);
+    d.Byte(stageRun.paused);
+    d.Byte(stageRun.bounceSoundRequest);
+    d.F32s(stageRun.blockAnim);
+    d.F32s(stageRun.blockSpin);
+    d.I32(stageRun.blocksDestroyed);
+    d.I32s(stageRun.classAtStart);
+    d.I32s(stageRun.classLeft);
+    d.I32(stageRun.stageReady);
+    d.I32(stageRun.playPhase);
+    d.I32(stageRun.lastTrigger);
+    d.I32(stageRun.damageState);
+    d.I32(stageRun.damageCount);
 
     d.U8s(stage.blockUsed);
     d.I32s(stage.triggerKind);
@@ -368,25 +368,24 @@ uint64_t PlayStateDigest() {
     }
     d.I32(bullets.nextBulletSlot);
 
-    const DamageBombState& db = damageBomb;
-    d.I32(db.damageX);
-    d.I32(db.damageY);
+    d.I32(stageRun.damageX);
+    d.I32(stageRun.damageY);
     for (int k = 0; k < 4; ++k) {
-        d.I32(db.ringAlpha[k]);
-        d.F32(db.ringScale[k]);
+        d.I32(stageRun.ringAlpha[k]);
+        d.F32(stageRun.ringScale[k]);
     }
-    d.I32(db.bombState);
-    d.I32(db.bombTimer);
-    d.I32(db.bombAlpha);
-    d.F32(db.bombSlide);
-    d.F32s(db.orbitAngle);
-    d.F32s(db.orbitX);
-    d.F32s(db.orbitY);
+    d.I32(stageRun.bombState);
+    d.I32(stageRun.bombTimer);
+    d.I32(stageRun.bombAlpha);
+    d.F32(stageRun.bombSlide);
+    d.F32s(play.orbitAngle);
+    d.F32s(play.orbitX);
+    d.F32s(play.orbitY);
 
-    d.I32(stageEnd.bannerY);
-    d.I32(stageEnd.resultAlpha);
-    d.F32(stageEnd.resultAngle);
-    d.I32(stageEnd.jingleWaitFrames);
+    d.I32(stageRun.bannerY);
+    d.I32(stageRun.resultAlpha);
+    d.F32(stageRun.resultAngle);
+    d.I32(stageRun.jingleWaitFrames);
     d.I32(TransitionAlpha);
     return d.h;
 }
@@ -438,7 +437,7 @@ bool RecordPlayPass(const InputSnapshot& input) {
         recorder.previous = now;
     }
     run.outcome.frames += 1;
-    if (play.playPhase == kPhaseClearPicture || play.playPhase == kPhaseClearShown)
+    if (stageRun.playPhase == kPhaseClearPicture || stageRun.playPhase == kPhaseClearShown)
         recorder.clearSeen = true;
     if (run.outcome.frames % run.digestInterval == 0) run.digests.push_back(PlayStateDigest());
     if (SceneId != kScenePlay) {

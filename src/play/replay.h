@@ -17,8 +17,8 @@ constexpr char kGameVersion[] = "1.0.1";
 // A digest of the play state is kept after every this many frames of a run.
 constexpr int kDigestInterval = 60;
 
-// What a stage inherits from the frames before it (the play state lives for the whole run), so
-// that a playback starts exactly where the recorded run did.
+// What a stage inherits from the frames before it (the whole-run play state, the bullet ring's
+// position, KeyHold), so that a playback starts exactly where the recorded run did.
 struct RunStart {
     uint32_t seed = 0;  // of the play stream, drawn when play was entered
     int32_t keyboardSteering = 0;
@@ -28,6 +28,8 @@ struct RunStart {
     int32_t introPage = 0;
     int32_t nextBulletSlot = 0;
     float orbitAngle[4] = {}, orbitX[4] = {}, orbitY[4] = {};
+    // The result picture's angle. Every stage now starts with it at 0 (play_state.h); a run
+    // recorded while it carried over from the stage before holds the value it had.
     float resultAngle = 0;
     int32_t keyHold[256] = {};  // KeyHold as play was entered
 };

@@ -28,20 +28,20 @@ int GlideTarget(int32_t cells, float view) {
 void MoveAxis(int axis, int v) {
     if (axis == kAxisX) {
         ShiftBalls(v, 0);
-        play.viewX = float(double(play.viewX) + v);
+        stageRun.viewX = float(double(stageRun.viewX) + v);
     } else {
         ShiftBalls(0, v);
-        play.viewY = float(double(play.viewY) + v);
+        stageRun.viewY = float(double(stageRun.viewY) + v);
     }
 }
 
 bool WholeCells(int distance) { return distance % 32 == 0; }
 
 void StepAxis(int axis, int m) {
-    int& step = play.scrollStep[axis];
-    int& v = play.scrollVelocity[axis];
-    int& done = play.scrollDone[axis];
-    const int target = play.scrollTarget[axis];
+    int& step = stageRun.scrollStep[axis];
+    int& v = stageRun.scrollVelocity[axis];
+    int& done = stageRun.scrollDone[axis];
+    const int target = stageRun.scrollTarget[axis];
     switch (step) {
         case kScrollStart:
             v = 0;
@@ -94,8 +94,8 @@ int GlideSpeedMax(int stored) {
 
 void FireTrigger(int j) {
     if (j < 0 || j >= kTriggerSlots) return;
-    play.scrolling = 1;
-    play.lastTrigger = j;
+    stageRun.scrolling = 1;
+    stageRun.lastTrigger = j;
     if (stage.triggerRepeat[j] == 0) {
         int32_t& kind = stage.triggerKind[j];
         if (kind == 1)
@@ -103,16 +103,16 @@ void FireTrigger(int j) {
         else if (kind >= 2 && kind <= 4)
             kind = -kind;
     }
-    play.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], play.viewX);
-    play.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], play.viewY);
+    stageRun.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], stageRun.viewX);
+    stageRun.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], stageRun.viewY);
     PlaySound(SoundEffect[kSoundGlide], kPlayOnce);
 }
 
 void CheckViewTriggers(int drawnClass0) {
     if (drawnClass0 != 0) return;
     for (int j = 0; j < kTriggerSlots; ++j) {
-        float wx = stage.triggerX[j] + play.viewX;
-        float wy = stage.triggerY[j] + play.viewY;
+        float wx = stage.triggerX[j] + stageRun.viewX;
+        float wy = stage.triggerY[j] + stageRun.viewY;
         if (-16 < wx && wx < 816 && -16 < wy && wy < 784 && stage.triggerKind[j] == 1) {
             FireTrigger(j);
             return;
@@ -121,27 +121,28 @@ void CheckViewTriggers(int drawnClass0) {
 }
 
 void StepScroll() {
-    if (play.scrolling != 1) return;
+    if (stageRun.scrolling != 1) return;
     const int m = GlideSpeedMax(stage.scrollSpeedMax);
     StepAxis(kAxisX, m);
     StepAxis(kAxisY, m);
-    if (play.scrollStep[kAxisX] == kScrollArrived && play.scrollStep[kAxisY] == kScrollArrived) {
-        play.scrollStep[kAxisX] = kScrollStart;
-        play.scrollStep[kAxisY] = kScrollStart;
-        play.scrolling = 0;
+    if (stageRun.scrollStep[kAxisX] == kScrollArrived &&
+        stageRun.scrollStep[kAxisY] == kScrollArrived) {
+        stageRun.scrollStep[kAxisX] = kScrollStart;
+        stageRun.scrollStep[kAxisY] = kScrollStart;
+        stageRun.scrolling = 0;
     }
 }
 
 void ShiftBalls(int dx, int dy) {
     for (int s = 0; s < kBallSlots; ++s) {
-        if (play.ballActive[s] <= 0) continue;
-        play.ballX[s] = float(double(play.ballX[s]) + dx);
-        play.ballY[s] = float(double(play.ballY[s]) + dy);
-        const float x = play.ballX[s], y = play.ballY[s];
+        if (stageRun.ballActive[s] <= 0) continue;
+        stageRun.ballX[s] = float(double(stageRun.ballX[s]) + dx);
+        stageRun.ballY[s] = float(double(stageRun.ballY[s]) + dy);
+        const float x = stageRun.ballX[s], y = stageRun.ballY[s];
         if (x < -10 || x > 810 || y < -10 || y > 778) {
-            play.ballActive[s] = 0;
+            stageRun.ballActive[s] = 0;
             if (stage.ballStock < INT_MAX) stage.ballStock += 1;
-            play.ballsInPlay -= 1;
+            stageRun.ballsInPlay -= 1;
         }
     }
 }

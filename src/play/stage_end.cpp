@@ -14,7 +14,6 @@
 #include "play/play_state.h"
 #include "stage/stage_record.h"
 
-StageEndState stageEnd;
 uint8_t PendingNotice[4] = {};
 
 namespace {
@@ -27,32 +26,33 @@ constexpr int kBannerRestEnd = 400;  // the rest timer counts from 320 past this
 constexpr int kPictureX = 512, kPictureY = 360;
 constexpr int kMusicDucked = 25;
 
-void DrawBanner(int image, int y) {
-    DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[image], 1);
-}
+void DrawBanner(int slot, int y) { DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[slot], 1); }
 
-double PictureScale() { return 1.5 + 0.016025 * double(stageEnd.resultAngle); }
-double PictureRadians() { return double(stageEnd.resultAngle) * double(kPi) / 180.0; }
+double PictureScale() { return 1.5 + 0.016025 * double(stageRun.resultAngle); }
+double PictureRadians() { return double(stageRun.resultAngle) * double(kPi) / 180.0; }
 
 void DrawClearPicture() {
-    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[19], 1);
-    SetBlend(kBlendAdd, 255 - stageEnd.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[20], 1);
+    SetBlend(kBlendAlpha, stageRun.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectClearFill], 1);
+    SetBlend(kBlendAdd, 255 - stageRun.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectClearGlow], 1);
     SetBlend(kBlendNone, 0);
 }
 
 void DrawGameOverPicture() {
-    SetBlend(kBlendAlpha, stageEnd.resultAlpha);
-    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(), EffectImage[21], 1);
+    SetBlend(kBlendAlpha, stageRun.resultAlpha);
+    DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
+                     EffectImage[kEffectGameOver], 1);
     SetBlend(kBlendNone, 0);
 }
 
 // One frame of the picture's fade-in; true once it has finished.
 bool PictureFadedIn() {
-    if (stageEnd.resultAlpha < 255) {
-        stageEnd.resultAlpha += 10;
-        stageEnd.resultAngle = float(double(stageEnd.resultAngle) - 1.2);
+    if (stageRun.resultAlpha < 255) {
+        stageRun.resultAlpha += 10;
+        stageRun.resultAngle = float(double(stageRun.resultAngle) - 1.2);
         return false;
     }
     return true;
@@ -62,8 +62,8 @@ bool PictureFadedIn() {
 // missing file) reports not playing, so the wait ends at once.
 bool JingleHolds(int effect) {
     if (!SoundStillPlaying(SoundEffect[effect])) return false;
-    if (stageEnd.jingleWaitFrames >= kJingleWaitLimit) return false;
-    stageEnd.jingleWaitFrames += 1;
+    if (stageRun.jingleWaitFrames >= kJingleWaitLimit) return false;
+    stageRun.jingleWaitFrames += 1;
     return true;
 }
 
@@ -79,17 +79,17 @@ int32_t AddScore(int32_t total, int32_t add) {
 void FadeOutAndLeave(bool cleared) {
     if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
-    DrawImage(5, 705, EffectImage[3], 1);
-    for (int& active : play.ballActive) active = 0;
+    DrawImage(5, 705, EffectImage[kEffectLoading], 1);
+    for (int& active : stageRun.ballActive) active = 0;
     PresentFrame();
 
     // A test play from the editor is no part of the player's progress.
     if (cleared && PlayingStageFile != kPlayingEditorTest)
-        save.totalScore = AddScore(save.totalScore, play.blocksDestroyed);
+        save.totalScore = AddScore(save.totalScore, stageRun.blocksDestroyed);
     ResetPlayForLeaving();
 
     if (cleared && PlayingStageFile == 0)
-        RecordClear(play.source.area, play.source.RecordedStage());
+        RecordClear(stageRun.source.area, stageRun.source.RecordedStage());
 
     ClearBullets();
 
@@ -107,21 +107,24 @@ void FadeOutAndLeave(bool cleared) {
 
 }  // namespace
 
+// The next stage starts afresh in EnterPlay. These few are put back already as a stage is left:
+// they are what the scenes after it see (and what the run's last digest holds), while the
+// stage's results stay for the recorder and the progress.
 void ResetPlayForLeaving() {
     SceneId = kSceneStageSelect;
-    play.viewX = 0;
-    play.viewY = 0;
-    play.stageReady = 0;
-    play.playPhase = kPhaseRunning;
-    play.scrolling = 0;
+    stageRun.viewX = 0;
+    stageRun.viewY = 0;
+    stageRun.stageReady = 0;
+    stageRun.playPhase = kPhaseRunning;
+    stageRun.scrolling = 0;
     for (int axis = 0; axis < 2; ++axis) {
-        play.scrollStep[axis] = kScrollStart;
-        play.scrollTarget[axis] = 0;
+        stageRun.scrollStep[axis] = kScrollStart;
+        stageRun.scrollTarget[axis] = 0;
     }
-    play.damageState = kDamageIdle;
-    damageBomb.bombState = kBombIdle;
-    stageEnd.resultAlpha = 0;
-    stageEnd.jingleWaitFrames = 0;
+    stageRun.damageState = kDamageIdle;
+    stageRun.bombState = kBombIdle;
+    stageRun.resultAlpha = 0;
+    stageRun.jingleWaitFrames = 0;
 
     ShowGameTitle();
     SwapImageSet(kSetFreeStage);
@@ -140,68 +143,72 @@ void EnterClearPicture() {
     PlaySound(SoundEffect[kSoundClearJingle], kPlayOnce);
     PlayMusic(kMusicStop);
     ResetEndPicture();
-    play.playPhase = kPhaseClearPicture;
+    stageRun.playPhase = kPhaseClearPicture;
 }
 
 void EnterGameOverPicture() {
     PlaySound(SoundEffect[kSoundGameOverJingle], kPlayOnce);
     PlayMusic(kMusicStop);
     ResetEndPicture();
-    play.playPhase = kPhaseGameOverPicture;
+    stageRun.playPhase = kPhaseGameOverPicture;
 }
 
 void RunClearSequence() {
-    int& y = stageEnd.bannerY;
-    switch (play.playPhase) {
+    int& y = stageRun.bannerY;
+    switch (stageRun.playPhase) {
         case kPhaseClearMet:
             PlaySound(SoundEffect[kSoundClearBanner], kPlayOnce);
             SetSoundVolume(kMusicDucked, MusicHandle);
             y = kBannerTop;
-            play.playPhase = kPhaseBanner1In;
+            stageRun.playPhase = kPhaseBanner1In;
             break;
         case kPhaseBanner1In:
         case kPhaseBanner2In:
-            DrawBanner(play.playPhase == kPhaseBanner1In ? 22 : 23, y);
+            DrawBanner(
+                stageRun.playPhase == kPhaseBanner1In ? kEffectClearBanner1 : kEffectClearBanner2,
+                y);
             if (y < kBannerRest) {
                 y += kBannerSlide;
             } else {
-                play.playPhase += 1;
+                stageRun.playPhase += 1;
             }
             break;
         case kPhaseBanner1Rest:
         case kPhaseBanner2Rest:
-            DrawBanner(play.playPhase == kPhaseBanner1Rest ? 22 : 23, kBannerRest);
+            DrawBanner(
+                stageRun.playPhase == kPhaseBanner1Rest ? kEffectClearBanner1 : kEffectClearBanner2,
+                kBannerRest);
             y += 1;
             if (y > kBannerRestEnd) {
                 y = kBannerRest;
-                play.playPhase += 1;
+                stageRun.playPhase += 1;
             }
             break;
         case kPhaseBanner1Out:
-            DrawBanner(22, y);
+            DrawBanner(kEffectClearBanner1, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = kPhaseBanner2In;
+                stageRun.playPhase = kPhaseBanner2In;
             }
             break;
         case kPhaseBanner2Out:
-            DrawBanner(23, y);
+            DrawBanner(kEffectClearBanner2, y);
             if (y > kBannerTop) {
                 y -= kBannerSlide;
             } else {
-                play.playPhase = kPhaseClearWait;
+                stageRun.playPhase = kPhaseClearWait;
                 SetSoundVolume(255, MusicHandle);
             }
             break;
         case kPhaseClearWait:
-            if (KeyHold[kKeyEnter] == 1 || play.classLeft[0] + play.classLeft[2] == 0) {
+            if (KeyHold[kKeyEnter] == 1 || stageRun.classLeft[0] + stageRun.classLeft[2] == 0) {
                 EnterClearPicture();
             }
             break;
         case kPhaseClearPicture:
             DrawClearPicture();
-            if (PictureFadedIn()) play.playPhase = kPhaseClearShown;
+            if (PictureFadedIn()) stageRun.playPhase = kPhaseClearShown;
             break;
         case kPhaseClearShown:
             DrawClearPicture();
@@ -214,10 +221,10 @@ void RunClearSequence() {
 }
 
 void RunGameOverSequence() {
-    switch (play.playPhase) {
+    switch (stageRun.playPhase) {
         case kPhaseGameOverPicture:
             DrawGameOverPicture();
-            if (PictureFadedIn()) play.playPhase = kPhaseGameOverShown;
+            if (PictureFadedIn()) stageRun.playPhase = kPhaseGameOverShown;
             break;
         case kPhaseGameOverShown:
             DrawGameOverPicture();
@@ -297,9 +304,9 @@ void OpenRegular(int area, int stageNo, bool newArea) {
 bool ConditionHolds(Condition c) {
     switch (c) {
         case Condition::NoDamage:
-            return play.damageCount == 0;
+            return stageRun.damageCount == 0;
         case Condition::AllBulletBlocks:
-            return play.classLeft[0] == 0;
+            return stageRun.classLeft[0] == 0;
         case Condition::None:
             break;
     }

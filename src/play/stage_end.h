@@ -3,14 +3,7 @@
 
 #include <cstdint>
 
-struct StageEndState {
-    int bannerY = 0;           // centre y of the sliding banner; also its rest timer
-    int resultAlpha = 0;       // fade-in level of the clear / game-over picture, 0..260
-    float resultAngle = 0;     // degrees, 0 down to -31.2
-    int jingleWaitFrames = 0;  // frames spent waiting for the clear / game-over jingle
-};
-
-extern StageEndState stageEnd;
+#include "play/play_state.h"
 
 // Called by the play frame once the stage is set up, in this order; both switch on playPhase.
 void RunClearSequence();
@@ -29,9 +22,9 @@ void RecordClear(int area, int s);
 
 // Resets the clear / game-over picture (angle and alpha 0) when a sequence is entered.
 inline void ResetEndPicture() {
-    stageEnd.resultAngle = 0;
-    stageEnd.resultAlpha = 0;
-    stageEnd.jingleWaitFrames = 0;
+    stageRun.resultAngle = 0;
+    stageRun.resultAlpha = 0;
+    stageRun.jingleWaitFrames = 0;
 }
 // Enters the clear picture (kPhaseClearPicture): clear jingle, music stopped, picture reset.
 void EnterClearPicture();

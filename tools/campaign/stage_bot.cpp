@@ -13,7 +13,6 @@
 #include "kit/fake/fake_kit.h"
 #include "kit/input.h"
 #include "kit/kit.h"
-#include "play/damage.h"
 #include "play/enter_play.h"
 #include "play/feedback.h"
 #include "play/play_state.h"
@@ -27,6 +26,8 @@ void ResetGame() {
 }
 
 void ResetRunState() {
+    // The whole run: the scenes' shared globals, the shell, the records and each subsystem's
+    // state that is kept across stages and scenes.
     SceneId = 0;
     for (int& k : KeyHold) k = 0;
     Input = InputSnapshot();
@@ -39,14 +40,14 @@ void ResetRunState() {
     stageDialog = StageDialogState();
     play = PlayState();
     bullets = BulletPoolState();
+    front = FrontState();
     editor = EditorState();
-    stageEnd = StageEndState();
-    damageBomb = DamageBombState();
+    // One stage: what EnterPlay and the stage's set-up start afresh, and what a stage's end
+    // leaves for the scenes after it.
+    stageRun = StageRunState();
     feedback = FeedbackState();
     PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
-    for (int& r : rowSelection) r = 0;
-    front = FrontState();
 }
 
 namespace stagebot {
@@ -61,10 +62,10 @@ void Bot::Input(int frame) {
     fake::ReleaseAll();
     int target = -1;
     for (int b = 0; b < kBallSlots; ++b) {
-        if (play.ballActive[b] <= 0) continue;
-        const bool falling = play.ballAngle[b] > 0 && play.ballAngle[b] < 180;
+        if (stageRun.ballActive[b] <= 0) continue;
+        const bool falling = stageRun.ballAngle[b] > 0 && stageRun.ballAngle[b] < 180;
         if (!falling) continue;
-        if (target < 0 || play.ballY[b] > play.ballY[target]) target = b;
+        if (target < 0 || stageRun.ballY[b] > stageRun.ballY[target]) target = b;
     }
     if (target >= 0) {
         int offset = (aim_ / 3) % 2 == 0 ? 12 : -12;
@@ -72,18 +73,18 @@ void Bot::Input(int frame) {
         // one after another, until something breaks again.
         constexpr int kWide[] = {30, -30, 45, -45, 20, -20};
         if (quiet_ >= 300) offset = kWide[(quiet_ / 300) % 6];
-        const int want = int(play.ballX[target]) + offset;
+        const int want = int(stageRun.ballX[target]) + offset;
         paddleX_ += std::clamp(want - paddleX_, -12, 12);
     }
     paddleX_ = std::clamp(paddleX_, 0, 800);
     fake::MoveMouse(paddleX_, 767);
-    if (play.ballsInPlay <= 0 && play.stageReady == 1 && frame % 2 == 0) {
+    if (stageRun.ballsInPlay <= 0 && stageRun.stageReady == 1 && frame % 2 == 0) {
         fake::Press(aim_ % 2 == 0 ? kKeyZ : kKeyX);
         ++aim_;
         ++launches_;
     }
-    if (play.blocksDestroyed != lastDestroyed_) {
-        lastDestroyed_ = play.blocksDestroyed;
+    if (stageRun.blocksDestroyed != lastDestroyed_) {
+        lastDestroyed_ = stageRun.blocksDestroyed;
         quiet_ = 0;
         ++aim_;
     } else {
@@ -125,7 +126,7 @@ Result PlayStage(const StageRecord& record, const Options& o) {
         r.framesToClear = readyFrame < 0 ? 0 : r.frames - readyFrame;
         r.launches = bot.launches();
         r.ballsLeft = stage.ballStock;
-        r.livesLost = play.damageCount;
+        r.livesLost = stageRun.damageCount;
     };
     for (r.frames = 0; r.frames < o.maxFrames && SceneId == kScenePlay; ++r.frames) {
         bot.Input(r.frames);
@@ -135,19 +136,19 @@ Result PlayStage(const StageRecord& record, const Options& o) {
         if (!LoopPass(&endNow) || endNow) break;
         r.mostBullets = std::max(r.mostBullets, LiveBullets());
         if (o.sweepBullets) ClearBullets();
-        if (readyFrame < 0 && play.stageReady == 1) readyFrame = r.frames;
-        if (play.blocksDestroyed != destroyed) {
-            destroyed = play.blocksDestroyed;
+        if (readyFrame < 0 && stageRun.stageReady == 1) readyFrame = r.frames;
+        if (stageRun.blocksDestroyed != destroyed) {
+            destroyed = stageRun.blocksDestroyed;
             quiet = 0;
         } else {
             ++quiet;
         }
         if (!settled) {
-            if (play.playPhase != 0 && play.playPhase < 100) {
+            if (stageRun.playPhase != 0 && stageRun.playPhase < 100) {
                 r.cleared = true;
                 settle();
                 if (!o.playOnAfterClear) break;
-            } else if (play.playPhase >= 100) {
+            } else if (stageRun.playPhase >= 100) {
                 r.gameOver = true;
                 settle();
                 break;
@@ -158,14 +159,15 @@ Result PlayStage(const StageRecord& record, const Options& o) {
         }
         // The wait after the banners: go on while bullet blocks stand and balls can still get
         // at them.
-        const bool stuck = quiet > o.quietFrames || (play.ballsInPlay <= 0 && stage.ballStock <= 0);
-        if (play.playPhase == -1 && (play.classLeft[0] == 0 || stuck)) pressEnter = true;
+        const bool stuck =
+            quiet > o.quietFrames || (stageRun.ballsInPlay <= 0 && stage.ballStock <= 0);
+        if (stageRun.playPhase == -1 && (stageRun.classLeft[0] == 0 || stuck)) pressEnter = true;
     }
     if (!settled) settle();
     r.handedBack = SceneId != kScenePlay;
     r.bulletBlocksLeft = BulletBlockCount();
-    r.viewX = play.viewX;
-    r.viewY = play.viewY;
+    r.viewX = stageRun.viewX;
+    r.viewY = stageRun.viewY;
     return r;
 }
 
