@@ -325,7 +325,8 @@ bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error
                          std::to_string(score.lengthBeats) + " beats)";
                 return false;
             }
-    // A clean synthesiser for every piece: no note, controller or reverb left from the last.
+    // No note or controller left from the last piece. The reverb and chorus keep some of it all
+    // the same, so a piece sounds the same every time only from a freshly loaded renderer.
     fluid_synth_system_reset(synth);
     {
         std::vector<float> l(4096), r(4096);

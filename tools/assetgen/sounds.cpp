@@ -123,8 +123,6 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
     std::mutex lock;
     std::set<std::string> used;
     auto worker = [&] {
-        ScoreRenderer renderer;
-        bool loaded = false;
         for (size_t i = next++; i < pieces.size(); i = next++) {
             const Piece& p = pieces[i];
             std::string text, error, mp3;
@@ -147,13 +145,14 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
                 continue;
             }
             auto start = std::chrono::steady_clock::now();
-            if (!loaded) {
-                if (!renderer.Load(soundFont, &error)) {
-                    std::fprintf(stderr, "assetgen: %s\n", error.c_str());
-                    allOk = false;
-                    return;
-                }
-                loaded = true;
+            // A synthesiser of its own for every piece: a reset one still carries its reverb and
+            // chorus from the last piece, which made the music depend on which thread played what
+            // before it.
+            ScoreRenderer renderer;
+            if (!renderer.Load(soundFont, &error)) {
+                std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+                allOk = false;
+                return;
             }
             Pcm pcm;
             std::vector<unsigned char> bytes;
