@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
+#include "editor/panel_buttons.h"
 #include "pictures.h"
 
 const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
@@ -363,6 +366,51 @@ void EdSmall(Image& img, const std::string& t, double x, double y, int align = 0
     DrawText(img, t, x, y, Style(8, kEdSub, Face::Latin), align);
 }
 
+// A button face is one 32-pixel cell tall from the top of the game's button rectangle and as
+// wide as it; the load button's rectangle stops a pixel short of its face.
+constexpr int kEdCell = 32;
+
+template <size_t N>
+const PanelButton& ButtonFor(const PanelButton (&buttons)[N], PanelAction action) {
+    for (const PanelButton& b : buttons)
+        if (b.action == action) return b;
+    std::fprintf(stderr, "assetgen: the editor has no button for a face\n");
+    std::abort();
+}
+
+// The face of cell `cell` of a button (the kind rows share one rectangle) on a panel picture
+// that begins at screen x `left`.
+void EdFace(Image& img, const PanelButton& b, int left, int cell, const std::string& label,
+            Rgba c, int size) {
+    int y = b.y1 + kEdCell * cell;
+    EdButton(img, b.x1 - left, y, b.x2 - left, y + kEdCell, label, c, size);
+}
+
+struct StageFace {
+    PanelAction action;
+    const char* label;
+    Rgba colour;
+    int size;
+};
+
+void StageFaces(Image& img, std::initializer_list<StageFace> faces) {
+    for (const StageFace& f : faces)
+        EdFace(img, ButtonFor(kStageButtons, f.action), 0, 0, f.label, f.colour, f.size);
+}
+
+// The trigger kinds, each in the colour of its trigger marks on the field.
+struct KindRow {
+    const char* jp;
+    const char* en;
+    Rgba colour;
+};
+const KindRow kKindRows[4] = {
+    {"全滅で発動", "FIELD CLEARED", C8(235, 130, 30)},
+    {"接触で発動", "BALL TOUCH", C8(40, 140, 235)},
+    {"順番 値=直前の番号", "AFTER TRIGGER N", C8(150, 85, 230)},
+    {"回数 値=接触回数", "AFTER N TOUCHES", C8(30, 165, 95)},
+};
+
 Image EditorBackdrop() {
     Image img(1024, 768);
     FillRect(img, 0, 0, 800, 768, Linear(0, 0, C8(246, 248, 253), 0, 768, C8(226, 232, 246)));
@@ -374,11 +422,12 @@ Image EditorBackdrop() {
     FillRect(img, 800, 0, 1024, 768, Linear(0, 0, C8(214, 222, 242), 0, 768, C8(196, 206, 232)));
     FillRect(img, 800, 0, 802, 768, Solid(C8(90, 104, 160)));
     // palette pages
-    EdButton(img, 832, 0, 896, 32, "◀ 前へ", C8(90, 120, 200));
-    EdButton(img, 928, 0, 992, 32, "次へ ▶", C8(90, 120, 200));
+    StageFaces(img,
+              {{PanelAction::PageBack, "◀ 前へ", C8(90, 120, 200), 13},
+               {PanelAction::PageForward, "次へ ▶", C8(90, 120, 200), 13}});
     EdSmall(img, "PAGE", 912, 16, 1);
     // grid size
-    EdButton(img, 800, 32, 832, 64, "#", C8(110, 130, 190), 16);
+    StageFaces(img, {{PanelAction::GridEntry, "#", C8(110, 130, 190), 16}});
     EdText(img, "グリッド", 836, 44, 12);
     EdSmall(img, "GRID", 838, 58);
     EdInset(img, 926, 32, 1004, 64);
@@ -391,15 +440,17 @@ Image EditorBackdrop() {
                             Solid(C8(180, 190, 225)));
     EdSmall(img, "PALETTE", 912, 281, 1);
     // load, save, selected type
-    EdButton(img, 800, 289, 832, 321, "読込", C8(80, 160, 120), 11);
-    EdButton(img, 992, 288, 1024, 320, "保存", C8(220, 120, 60), 11);
+    StageFaces(img,
+              {{PanelAction::Load, "読込", C8(80, 160, 120), 11},
+               {PanelAction::Save, "保存", C8(220, 120, 60), 11}});
     EdText(img, "選択中", 950, 336, 12, kEdText, 2);
     EdSmall(img, "SELECTED", 950, 348, 2);
     FillRoundRect(img, 957, 317, 995, 355, 4, Solid(C8(70, 82, 130)));
     // clear, place mode
-    EdButton(img, 800, 352, 864, 384, "全消去", C8(210, 70, 80), 12);
-    EdButton(img, 880, 352, 944, 384, "ブロック", C8(90, 120, 200), 12);
-    EdButton(img, 960, 352, 1024, 384, "トリガー", C8(150, 90, 200), 12);
+    StageFaces(img,
+              {{PanelAction::Clear, "全消去", C8(210, 70, 80), 12},
+               {PanelAction::PlaceBlocks, "ブロック", C8(90, 120, 200), 12},
+               {PanelAction::PlaceTriggers, "トリガー", C8(150, 90, 200), 12}});
     // view offsets
     EdText(img, "表示X", 806, 396, 13);
     EdSmall(img, "VIEW X", 808, 410);
@@ -411,8 +462,9 @@ Image EditorBackdrop() {
     FillRoundRect(img, 804, 452, 1020, 508, 6, Solid(C8(238, 242, 252)));
     EdSmall(img, "INPUT", 1014, 500, 2);
     // trigger target
-    EdButton(img, 800, 512, 832, 544, "X", C8(150, 90, 200), 14);
-    EdButton(img, 800, 544, 832, 576, "Y", C8(150, 90, 200), 14);
+    StageFaces(img,
+              {{PanelAction::ScrollXEntry, "X", C8(150, 90, 200), 14},
+               {PanelAction::ScrollYEntry, "Y", C8(150, 90, 200), 14}});
     EdText(img, "移動先", 836, 524, 12);
     EdSmall(img, "SCROLL", 838, 537);
     EdText(img, "移動先", 836, 556, 12);
@@ -420,27 +472,27 @@ Image EditorBackdrop() {
     EdInset(img, 894, 512, 1024, 576);
     FillRect(img, 894, 544, 1024, 545, Solid(C8(110, 122, 170)));
     // repeat
-    EdButton(img, 800, 576, 832, 608, "1回", C8(120, 130, 170), 11);
-    EdButton(img, 832, 576, 864, 608, "毎回", C8(120, 130, 170), 11);
+    StageFaces(img,
+              {{PanelAction::RepeatOff, "1回", C8(120, 130, 170), 11},
+               {PanelAction::RepeatOn, "毎回", C8(120, 130, 170), 11}});
     EdText(img, "トリガーの繰り返し", 870, 588, 12);
     EdSmall(img, "REPEAT: ONCE / EVERY TIME", 870, 601);
     // trigger kinds
-    static const char* kinds[4] = {"全滅で発動", "接触で発動", "順番 値=直前の番号", "回数 値=接触回数"};
-    static const char* kindsEn[4] = {"FIELD CLEARED", "BALL TOUCH", "AFTER TRIGGER N", "AFTER N TOUCHES"};
-    // each kind in the colour of its trigger marks on the field
-    static const Rgba kindColour[4] = {C8(235, 130, 30), C8(40, 140, 235), C8(150, 85, 230),
-                                       C8(30, 165, 95)};
     for (int k = 0; k < 4; ++k) {
-        int y = 608 + 32 * k;
-        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), kindColour[k], 14);
+        const PanelButton& b = ButtonFor(kStageButtons, PanelAction::KindRow);
+        EdFace(img, b, 0, k, std::to_string(k + 1), kKindRows[k].colour, 14);
+        int y = b.y1 + kEdCell * k;
         int lx = k >= 2 ? 896 : 838;
         if (k >= 2) FillRoundRect(img, 834, y + 3, 892, y + 29, 3, Solid(C8(240, 236, 226)));
-        TextStyle s = Fit(kinds[k], Style(12, kEdText), 1020 - lx);
-        DrawText(img, kinds[k], lx, y + 12, s, 0);
-        EdSmall(img, kindsEn[k], lx, y + 25);
+        TextStyle s = Fit(kKindRows[k].jp, Style(12, kEdText), 1020 - lx);
+        DrawText(img, kKindRows[k].jp, lx, y + 12, s, 0);
+        EdSmall(img, kKindRows[k].en, lx, y + 25);
     }
     return img;
 }
+
+// The settings page's picture begins at screen x 800.
+constexpr int kSettingsLeft = 800;
 
 Image SettingsPage() {
     Image img(224, 768);
@@ -450,17 +502,24 @@ Image SettingsPage() {
     DrawText(img, "ステージ設定", 10, 14, Style(15, kEdText), 0);
     DrawText(img, "F1: ステージページへ", 216, 15, Style(10, kEdSub), 2);
     DrawText(img, "クリア条件  CLEAR RULE", 10, 44, Style(11, kEdSub), 0);
-    static const char* rules[3] = {"すべて破壊", "壊せるブロック全滅", "ノルマ破壊"};
-    static const char* rulesEn[3] = {"BREAK EVERY BLOCK", "ALL BREAKABLE BLOCKS", "TARGET COUNT"};
+    struct Rule {
+        PanelAction action;
+        const char* jp;
+        const char* en;
+    };
+    const Rule rules[3] = {{PanelAction::RuleEverything, "すべて破壊", "BREAK EVERY BLOCK"},
+                           {PanelAction::RuleBulletBlocks, "壊せるブロック全滅", "ALL BREAKABLE BLOCKS"},
+                           {PanelAction::RuleCount, "ノルマ破壊", "TARGET COUNT"}};
     for (int r = 0; r < 3; ++r) {
-        int y = 64 + 64 * r;
-        EdButton(img, 32, y, 192, y + 32, rules[r], C8(90, 120, 200), 14);
+        const PanelButton& b = ButtonFor(kSettingsButtons, rules[r].action);
+        EdFace(img, b, kSettingsLeft, 0, rules[r].jp, C8(90, 120, 200), 14);
+        int y = b.y1;
         // under the button, so that it keeps the whole width of the panel; the target count's
         // digits sit there, so its caption goes beside them
         if (r < 2)
-            DrawText(img, rulesEn[r], 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
+            DrawText(img, rules[r].en, 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
         else
-            DrawText(img, rulesEn[r], 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
+            DrawText(img, rules[r].en, 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
     }
     DrawText(img, "1-4096", 136, 250, Style(9, kEdSub, Face::Latin), 0);
     EdText(img, "目標", 3, 240, 11);
@@ -468,19 +527,21 @@ Image SettingsPage() {
     DrawText(img, "ボタンを押すと数を入力できます", 112, 300, Style(11, kEdSub), 1);
     DrawText(img, "CLICK A BUTTON TO ENTER A NUMBER", 112, 318, Style(8, kEdSub, Face::Latin), 1);
     struct Field {
-        int y, digits;
+        PanelAction action;
+        int digits;
         const char* jp;
         const char* en;
     };
-    const Field fields[] = {{416, 1, "スクロール速度", "SCROLL SPEED 1-8"},
-                            {512, 2, "残機", "LIVES 1-99"},
-                            {576, 2, "ボム", "BOMBS 0-10"},
-                            {640, 4, "ボール", "BALLS 1-9999"}};
+    const Field fields[] = {{PanelAction::SpeedEntry, 1, "スクロール速度", "SCROLL SPEED 1-8"},
+                            {PanelAction::LivesEntry, 2, "残機", "LIVES 1-99"},
+                            {PanelAction::BombsEntry, 2, "ボム", "BOMBS 0-10"},
+                            {PanelAction::BallsEntry, 4, "ボール", "BALLS 1-9999"}};
     for (const Field& f : fields) {
-        EdText(img, f.jp, 8, f.y - 18, 13);
-        DrawText(img, f.en, 216, f.y - 16, Style(8, kEdSub, Face::Latin), 2);
-        EdButton(img, 0, f.y, 32, f.y + 32, "入力", C8(150, 90, 200), 11);
-        EdInset(img, 62, f.y, 64 + 24 * f.digits + 2, f.y + 32);
+        const PanelButton& b = ButtonFor(kSettingsButtons, f.action);
+        EdText(img, f.jp, 8, b.y1 - 18, 13);
+        DrawText(img, f.en, 216, b.y1 - 16, Style(8, kEdSub, Face::Latin), 2);
+        EdFace(img, b, kSettingsLeft, 0, "入力", C8(150, 90, 200), 11);
+        EdInset(img, 62, b.y1, 64 + 24 * f.digits + 2, b.y1 + kEdCell);
     }
     FillRoundRect(img, 4, 676, 220, 732, 6, Solid(C8(238, 242, 252)));
     return img;

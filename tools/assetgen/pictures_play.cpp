@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "bullets/bullet_tables.h"
 #include "pictures.h"
 
 namespace {
@@ -30,24 +32,40 @@ Rgba BulletColour(int n) {
     return C8(rgb[n][0], rgb[n][1], rgb[n][2]);
 }
 
-// Pattern groups of the bullet blocks, in code order.
+// The bullet blocks are drawn by group: each range of codes that fires runs of its own, in the
+// order of the game's pattern table. The group's number picks its hue and its mark.
 struct PatternGroup {
     int first, last, imageBase;
     bool aimed;
 };
-const PatternGroup kGroups[] = {
-    {20, 29, 19, true},    {30, 34, 29, true},    {35, 39, 29, true},    {40, 44, 39, false},
-    {45, 49, 39, true},    {50, 54, 49, false},   {55, 59, 49, true},    {60, 61, 59, false},
-    {62, 63, 59, true},    {64, 65, 59, false},   {66, 67, 59, false},   {68, 69, 59, true},
-    {70, 74, 69, false},   {75, 79, 69, false},   {90, 94, 89, false},   {95, 99, 89, false},
-    {100, 104, 99, false}, {105, 109, 99, true},  {110, 114, 109, true}, {115, 119, 109, true},
-    {120, 124, 119, false}, {125, 126, 119, true}, {127, 129, 109, false}, {130, 134, 119, true},
-    {135, 139, 119, true},
-};
+
+// A run is aimed when its bullets go for the paddle: fired at it, or turning to it on their own.
+bool RunAims(const PatternRun& run) {
+    if (run.aim != PatternAim::kFixed) return true;
+    for (int j = 0; j < run.arms; ++j) {
+        int kind = run.kind + run.kindArm * j;
+        if (kind < 1 || kind > kBulletKinds) continue;
+        BulletMotion motion = kBulletKindTable[kind].motion;
+        if (motion == BulletMotion::kHoming || motion == BulletMotion::kBrake) return true;
+    }
+    return false;
+}
+
+std::vector<PatternGroup> MakeGroups() {
+    std::vector<PatternGroup> groups;
+    for (const PatternRun& run : kPatternRuns) {
+        if (groups.empty() || groups.back().first != run.first)
+            groups.push_back({run.first, run.last, run.imageBase, false});
+        groups.back().aimed = groups.back().aimed || RunAims(run);
+    }
+    return groups;
+}
+
+const std::vector<PatternGroup> kGroups = MakeGroups();
 
 int GroupOf(int type) {
-    for (int g = 0; g < 25; ++g)
-        if (type >= kGroups[g].first && type <= kGroups[g].last) return g;
+    for (size_t g = 0; g < kGroups.size(); ++g)
+        if (type >= kGroups[g].first && type <= kGroups[g].last) return int(g);
     return -1;
 }
 
@@ -339,7 +357,6 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
             FillPolygon(img, {ox + 12.5, oy + 27.0, ox + 19.5, oy + 27.0, ox + 16.0, oy + 30.5},
                         Solid(White(0.95)));
         int image = t - kGroups[g].imageBase;
-        if (t >= 127 && t <= 129) image = t - 109;
         Rgba bc = BulletColour(image);
         Dot(img, ox + 26, oy + 26, 3.2, C8(10, 10, 20));
         Dot(img, ox + 26, oy + 26, 2.4, bc);

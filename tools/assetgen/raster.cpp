@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/assets.h"
+
 Rgba C8(int r, int g, int b, int a) { return Rgba{r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
 Rgba Mix(const Rgba& x, const Rgba& y, double t) {
@@ -437,7 +439,8 @@ bool WritePng(const std::string& path, const Image& img) {
             o[0] = q(c.r);
             o[1] = q(c.g);
             o[2] = q(c.b);
-            if (o[0] == 86 && o[1] == 56 && o[2] == 56) o[2] = 57;
+            if (o[0] == kColourKey.red && o[1] == kColourKey.green && o[2] == kColourKey.blue)
+                o[2] = (unsigned char)(kColourKey.blue + 1);
         }
         png_write_row(png, row.data());
     }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "audio.h"
+#include "base/assets.h"
 
 namespace {
 
@@ -79,13 +80,15 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
     MakeDir(image + "/BGM");
     MakeDir(image + "/NSE");
     std::vector<Piece> pieces;
-    for (int n = 1; n <= 13; ++n) {
-        bool wave = n == 1 || n == 4 || n == 5 || n == 7 || n == 11;
+    for (int n = 1; n <= kLastSoundSlot; ++n) {
+        bool wave = SoundIsWave(n);
         char name[64];
         std::snprintf(name, sizeof name, "/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
-        if (n == 9 || n == 10) {  // the jingles are composed like the music
-            pieces.push_back(
-                {music + (n == 9 ? "/jingle-clear.txt" : "/jingle-gameover.txt"), image + name});
+        // the jingles are composed like the music
+        if (n == kSoundClearJingle || n == kSoundGameOverJingle) {
+            pieces.push_back({music + (n == kSoundClearJingle ? "/jingle-clear.txt"
+                                                              : "/jingle-gameover.txt"),
+                              image + name});
             continue;
         }
         std::vector<float> mono = SynthEffect(n);
@@ -102,7 +105,7 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
         }
     }
     pieces.push_back({music + "/opening.txt", image + "/NSE/NoMemSE01.mp3"});
-    for (int t = 1; t <= 9; ++t) {
+    for (int t = 1; t <= kLastMusicTrack; ++t) {
         char score[32], out[32];
         std::snprintf(score, sizeof score, "/bgm%02d.txt", t);
         std::snprintf(out, sizeof out, "/BGM/BGM%02d.mp3", t);
