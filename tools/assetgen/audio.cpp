@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
 #include "score.h"
 
@@ -287,6 +288,11 @@ ScoreRenderer::ScoreRenderer() : impl_(new Impl) {}
 ScoreRenderer::~ScoreRenderer() = default;
 
 bool ScoreRenderer::Load(const std::string& soundFont, std::string* error) {
+    // fluidsynth fills its shared tables when the first synthesiser is made, and marks them done
+    // before they are: a second one made meanwhile copied half-filled tables and rendered its
+    // piece differently. One load at a time.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> hold(loading);
     Impl& m = *impl_;
     // The General MIDI fonts carry modulators that fluidsynth warns about on every load.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
