@@ -23,10 +23,10 @@ Rgba Black(double a) { return Rgba{0, 0, 0, float(a)}; }
 // Colour of bullet picture n (1..10 sharp, 11..20 glowing).
 Rgba BulletColour(int n) {
     static const int rgb[21][3] = {
-        {0, 0, 0},       {255, 70, 70},   {255, 150, 50},  {255, 226, 60},  {96, 230, 96},
-        {70, 220, 255},  {90, 130, 255},  {176, 96, 255},  {255, 96, 200},  {236, 240, 255},
-        {60, 240, 190},  {255, 80, 80},   {255, 160, 60},  {255, 236, 90},  {110, 255, 120},
-        {80, 230, 255},  {100, 140, 255}, {190, 110, 255}, {255, 110, 220}, {255, 240, 200},
+        {0, 0, 0},      {255, 70, 70},   {255, 150, 50},  {255, 226, 60},  {96, 230, 96},
+        {70, 220, 255}, {90, 130, 255},  {176, 96, 255},  {255, 96, 200},  {236, 240, 255},
+        {60, 240, 190}, {255, 80, 80},   {255, 160, 60},  {255, 236, 90},  {110, 255, 120},
+        {80, 230, 255}, {100, 140, 255}, {190, 110, 255}, {255, 110, 220}, {255, 240, 200},
         {130, 200, 255}};
     n = std::clamp(n, 0, 20);
     return C8(rgb[n][0], rgb[n][1], rgb[n][2]);
@@ -69,10 +69,12 @@ int GroupOf(int type) {
     return -1;
 }
 
-void Arc(Image& img, double cx, double cy, double r, double a0, double a1, double w, const Paint& p) {
+void Arc(Image& img, double cx, double cy, double r, double a0, double a1, double w,
+         const Paint& p) {
     int n = std::max(4, int(std::fabs(a1 - a0) / 12));
     for (int i = 0; i < n; ++i) {
-        double t0 = (a0 + (a1 - a0) * i / n) * M_PI / 180, t1 = (a0 + (a1 - a0) * (i + 1) / n) * M_PI / 180;
+        double t0 = (a0 + (a1 - a0) * i / n) * M_PI / 180,
+               t1 = (a0 + (a1 - a0) * (i + 1) / n) * M_PI / 180;
         Line(img, cx + std::cos(t0) * r, cy + std::sin(t0) * r, cx + std::cos(t1) * r,
              cy + std::sin(t1) * r, w, p);
     }
@@ -85,11 +87,14 @@ void DrawMark(Image& img, double cx, double cy, int g) {
     Paint w = Solid(White(1));
     Rgba wc = White(1);
     switch (g) {
-        case 0: Dot(img, cx, cy, 3.2, wc); break;
+        case 0:
+            Dot(img, cx, cy, 3.2, wc);
+            break;
         case 1:
             for (int k = -1; k <= 1; ++k) {
                 double a = (90 + 38 * k) * M_PI / 180;
-                Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2, Solid(White(0.55)));
+                Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2,
+                     Solid(White(0.55)));
                 Dot(img, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 2.2, wc);
             }
             Dot(img, cx, cy - 6, 1.8, wc);
@@ -133,7 +138,8 @@ void DrawMark(Image& img, double cx, double cy, int g) {
         case 21:
             for (int i = 0; i < 8; ++i) {
                 double y0 = cy - 8 + i * 2, y1 = y0 + 2;
-                Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0, w);
+                Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0,
+                     w);
             }
             if (g == 21) {
                 Dot(img, cx - 6, cy - 4, 1.5, wc);
@@ -212,7 +218,8 @@ void DrawMark(Image& img, double cx, double cy, int g) {
                     Line(img, cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 9.5,
                          cy + std::sin(a) * 9.5, 1.7, w);
                 else
-                    Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60, k * 45 + 10, 1.5, w);
+                    Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60,
+                        k * 45 + 10, 1.5, w);
             }
             Dot(img, cx, cy, 2.2, wc);
             break;
@@ -220,35 +227,40 @@ void DrawMark(Image& img, double cx, double cy, int g) {
 }
 
 void Bevel(Image& img, int ox, int oy, Rgba top, Rgba bottom, Rgba rim, double r = 5) {
-    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, r, Linear(0, oy + 1, top, 0, oy + 31, bottom));
+    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, r,
+                  Linear(0, oy + 1, top, 0, oy + 31, bottom));
     StrokeRoundRect(img, ox + 1.5, oy + 1.5, ox + 30.5, oy + 30.5, r - 0.5, 1.2, Solid(rim));
     Line(img, ox + 6, oy + 3.6, ox + 26, oy + 3.6, 1.3, Solid(White(0.5)));
 }
 
 void Metal(Image& img, int ox, int oy, int variant, bool dark) {
-    static const int tints[10][3] = {{190, 198, 214}, {176, 186, 206}, {200, 200, 206},
-                                     {168, 180, 196}, {186, 196, 210}, {196, 172, 140},
-                                     {150, 156, 170}, {210, 190, 120}, {160, 196, 210},
-                                     {184, 176, 200}};
+    static const int tints[10][3] = {
+        {190, 198, 214}, {176, 186, 206}, {200, 200, 206}, {168, 180, 196}, {186, 196, 210},
+        {196, 172, 140}, {150, 156, 170}, {210, 190, 120}, {160, 196, 210}, {184, 176, 200}};
     Rgba t = C8(tints[variant][0], tints[variant][1], tints[variant][2]);
     if (dark) t = Mix(t, C8(60, 50, 90), 0.55);
     Bevel(img, ox, oy, Mix(t, White(1), 0.35), Mix(t, Black(1), 0.55), Mix(t, Black(1), 0.75), 3);
     Rgba line = Mix(t, Black(1), 0.45);
     Paint lp = Solid(WithAlpha(line, 0.8));
     switch (variant % 5) {
-        case 0: StrokeRoundRect(img, ox + 7, oy + 7, ox + 25, oy + 25, 2, 1.2, lp); break;
+        case 0:
+            StrokeRoundRect(img, ox + 7, oy + 7, ox + 25, oy + 25, 2, 1.2, lp);
+            break;
         case 1:
             Line(img, ox + 8, oy + 8, ox + 24, oy + 24, 1.4, lp);
             Line(img, ox + 24, oy + 8, ox + 8, oy + 24, 1.4, lp);
             break;
         case 2:
-            for (int k = 0; k < 3; ++k) Line(img, ox + 8, oy + 11 + k * 5, ox + 24, oy + 11 + k * 5, 1.3, lp);
+            for (int k = 0; k < 3; ++k)
+                Line(img, ox + 8, oy + 11 + k * 5, ox + 24, oy + 11 + k * 5, 1.3, lp);
             break;
         case 3:
-            for (int k = 0; k < 3; ++k) Line(img, ox + 11 + k * 5, oy + 8, ox + 11 + k * 5, oy + 24, 1.3, lp);
+            for (int k = 0; k < 3; ++k)
+                Line(img, ox + 11 + k * 5, oy + 8, ox + 11 + k * 5, oy + 24, 1.3, lp);
             break;
         case 4:
-            FillPolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0), Solid(Mix(t, White(1), 0.5)));
+            FillPolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0),
+                        Solid(Mix(t, White(1), 0.5)));
             StrokePolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0), 1.0, lp);
             break;
     }
@@ -257,29 +269,34 @@ void Metal(Image& img, int ox, int oy, int variant, bool dark) {
         Dot(img, rx, ry, 1.7, Mix(t, Black(1), 0.6));
         Dot(img, rx - 0.5, ry - 0.5, 0.8, White(0.8));
     }
-    if (dark) StrokeRoundRect(img, ox + 3, oy + 3, ox + 29, oy + 29, 2, 0.8, Solid(C8(150, 120, 255, 150)));
+    if (dark)
+        StrokeRoundRect(img, ox + 3, oy + 3, ox + 29, oy + 29, 2, 0.8,
+                        Solid(C8(150, 120, 255, 150)));
 }
 
 // Special blocks: a bright gem-cut body with a white rim, then the icon.
 void Special(Image& img, int ox, int oy, Rgba body) {
     Bevel(img, ox, oy, Mix(body, White(1), 0.35), Mix(body, Black(1), 0.35), White(0.95), 6);
-    StrokeRoundRect(img, ox + 3.5, oy + 3.5, ox + 28.5, oy + 28.5, 4, 0.8, Solid(WithAlpha(Mix(body, Black(1), 0.5), 0.6)));
+    StrokeRoundRect(img, ox + 3.5, oy + 3.5, ox + 28.5, oy + 28.5, 4, 0.8,
+                    Solid(WithAlpha(Mix(body, Black(1), 0.5), 0.6)));
 }
 
 void Heart(Image& img, double cx, double cy, double s, const Paint& p) {
-    FillSdf(img, int(cx - s * 1.3), int(cy - s * 1.2), int(cx + s * 1.3) + 1, int(cy + s * 1.3) + 1,
-            [=](double x, double y) {
-                double u = (x - cx) / s, v = (y - cy) / s;
-                double d1 = std::hypot(u + 0.5, v + 0.25) - 0.55;
-                double d2 = std::hypot(u - 0.5, v + 0.25) - 0.55;
-                std::vector<double> tri = {-1.02, 0.0, 1.02, 0.0, 0.0, 1.1};
-                double d3 = SdPolygon(u, v, tri);
-                return std::min({d1, d2, d3}) * s;
-            },
-            p);
+    FillSdf(
+        img, int(cx - s * 1.3), int(cy - s * 1.2), int(cx + s * 1.3) + 1, int(cy + s * 1.3) + 1,
+        [=](double x, double y) {
+            double u = (x - cx) / s, v = (y - cy) / s;
+            double d1 = std::hypot(u + 0.5, v + 0.25) - 0.55;
+            double d2 = std::hypot(u - 0.5, v + 0.25) - 0.55;
+            std::vector<double> tri = {-1.02, 0.0, 1.02, 0.0, 0.0, 1.1};
+            double d3 = SdPolygon(u, v, tri);
+            return std::min({d1, d2, d3}) * s;
+        },
+        p);
 }
 
-void SmallText(Image& img, const std::string& t, double x, double y, int size, Rgba fill, Rgba outline) {
+void SmallText(Image& img, const std::string& t, double x, double y, int size, Rgba fill,
+               Rgba outline) {
     TextStyle s = Outlined(size, fill, outline, 1.4, Face::Latin);
     s.bold = 0.2;
     DrawText(img, t, x, y, s, 1);
@@ -365,7 +382,8 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
     switch (t) {
         case 10:
             Metal(img, ox, oy, 2, false);
-            FillCircle(img, ox + 16, oy + 16, 9, Radial(ox + 16, oy + 16, 9, C8(255, 220, 240), C8(230, 60, 140)));
+            FillCircle(img, ox + 16, oy + 16, 9,
+                       Radial(ox + 16, oy + 16, 9, C8(255, 220, 240), C8(230, 60, 140)));
             Ring(img, ox + 16, oy + 16, 11.5, 1.4, Solid(C8(255, 120, 190, 220)));
             Ring(img, ox + 16, oy + 16, 5, 1.2, Solid(White(0.8)));
             return;
@@ -378,26 +396,31 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
         case 12: {
             FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 3, Solid(C8(24, 14, 18)));
             for (int k = -4; k < 8; ++k)  // hazard border
-                FillSdf(img, ox, oy, ox + 32, oy + 32,
-                        [=](double x, double y) {
-                            double inner = -SdRoundRect(x, y, ox + 4, oy + 4, ox + 28, oy + 28, 2);
-                            double outer = SdRoundRect(x, y, ox + 1, oy + 1, ox + 31, oy + 31, 3);
-                            double band = std::fabs(std::fmod((x - ox) + (y - oy) - k * 8 + 64, 8.0) - 2) - 2;
-                            return std::max({inner, outer, band});
-                        },
-                        Solid(C8(255, 200, 40)));
-            FillPolygon(img, StarPoints(ox + 16, oy + 16, 10.5, 4.5, 8, 0), Radial(ox + 16, oy + 16, 10, C8(255, 240, 220), C8(255, 40, 40)));
+                FillSdf(
+                    img, ox, oy, ox + 32, oy + 32,
+                    [=](double x, double y) {
+                        double inner = -SdRoundRect(x, y, ox + 4, oy + 4, ox + 28, oy + 28, 2);
+                        double outer = SdRoundRect(x, y, ox + 1, oy + 1, ox + 31, oy + 31, 3);
+                        double band =
+                            std::fabs(std::fmod((x - ox) + (y - oy) - k * 8 + 64, 8.0) - 2) - 2;
+                        return std::max({inner, outer, band});
+                    },
+                    Solid(C8(255, 200, 40)));
+            FillPolygon(img, StarPoints(ox + 16, oy + 16, 10.5, 4.5, 8, 0),
+                        Radial(ox + 16, oy + 16, 10, C8(255, 240, 220), C8(255, 40, 40)));
             Dot(img, ox + 16, oy + 16, 2.4, C8(40, 0, 0));
             return;
         }
         case 13:
             Special(img, ox, oy, C8(255, 196, 60));
             FillPolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), Solid(White(1)));
-            StrokePolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), 1.2, Solid(C8(200, 110, 0)));
+            StrokePolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), 1.2,
+                          Solid(C8(200, 110, 0)));
             return;
         case 14:
             Special(img, ox, oy, C8(70, 200, 110));
-            FillCircle(img, ox + 12, oy + 17, 6, Radial(ox + 10, oy + 15, 7, White(1), C8(170, 200, 230)));
+            FillCircle(img, ox + 12, oy + 17, 6,
+                       Radial(ox + 10, oy + 15, 7, White(1), C8(170, 200, 230)));
             SmallText(img, "+1", ox + 23, oy + 11, 11, White(1), C8(10, 80, 30));
             return;
         case 15:
@@ -407,7 +430,10 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
                            Radial(ox + 7 + k * 5.5, oy + 20, 4, White(1), C8(170, 200, 230)));
             SmallText(img, "+10", ox + 19, oy + 9.5, 10, White(1), C8(0, 70, 70));
             return;
-        case 16: case 17: case 18: case 19: {
+        case 16:
+        case 17:
+        case 18:
+        case 19: {
             Metal(img, ox, oy, 6, false);
             FillRoundRect(img, ox + 4, oy + 4, ox + 28, oy + 28, 3, Solid(C8(20, 40, 70, 230)));
             static const double angle[4] = {270, 90, 180, 0};
@@ -427,14 +453,17 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
             return;
         case 142:
             Special(img, ox, oy, C8(240, 80, 50));
-            FillPolygon(img, {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0, oy + 28.0,
-                              ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
+            FillPolygon(img,
+                        {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0,
+                         oy + 28.0, ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
                         Solid(C8(255, 240, 120)));
-            StrokePolygon(img, {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0, oy + 28.0,
-                                ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
+            StrokePolygon(img,
+                          {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0,
+                           ox + 13.0, oy + 28.0, ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
                           1.0, Solid(C8(120, 20, 0)));
             return;
-        default: break;
+        default:
+            break;
     }
     if (t >= 143 && t <= 149) {
         Rgba body = Hsv((t - 143) * 51.0, 0.45, 0.95);
@@ -447,14 +476,17 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
     if (t >= 150 && t <= 199) {
         int row = (t - 150) / 10, col = t % 10;
         double hue = col * 36.0 + 8;
-        static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5}, val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
+        static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5},
+                            val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
         Rgba c = Hsv(hue, sat[row], val[row]);
         Bevel(img, ox, oy, Mix(c, White(1), 0.3), Mix(c, Black(1), 0.3), Mix(c, Black(1), 0.55), 4);
         Paint deco = Solid(WithAlpha(Mix(c, White(1), 0.6), 0.8));
         if (row == 3)
-            for (int k = 0; k < 3; ++k) Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
+            for (int k = 0; k < 3; ++k)
+                Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
         if (row == 4)
-            for (int k = 0; k < 4; ++k) Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
+            for (int k = 0; k < 4; ++k)
+                Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
         if (row == 1) Dot(img, ox + 16, oy + 16, 3, Mix(c, White(1), 0.7));
         return;
     }
@@ -474,13 +506,14 @@ Image BulletPicture(int n) {
     if (n >= 11) {
         Image img(32, 32);
         Rgba c = BulletColour(n);
-        FillSdf(img, 0, 0, 32, 32, [](double x, double y) { return SdCircle(x, y, 16, 16, 15.5); },
-                [c](double x, double y) {
-                    double d = std::hypot(x - 16, y - 16) / 15.5;
-                    double a = std::min(1.0, 1.25 * std::pow(std::max(0.0, 1 - d), 1.1));
-                    Rgba k = Mix(White(1), c, std::min(1.0, d * 1.8));
-                    return WithAlpha(k, a);
-                });
+        FillSdf(
+            img, 0, 0, 32, 32, [](double x, double y) { return SdCircle(x, y, 16, 16, 15.5); },
+            [c](double x, double y) {
+                double d = std::hypot(x - 16, y - 16) / 15.5;
+                double a = std::min(1.0, 1.25 * std::pow(std::max(0.0, 1 - d), 1.1));
+                Rgba k = Mix(White(1), c, std::min(1.0, d * 1.8));
+                return WithAlpha(k, a);
+            });
         return img;
     }
     Image img(24, 24);
@@ -489,16 +522,36 @@ Image BulletPicture(int n) {
     Rgba edge = Mix(c, Black(1), 0.55);
     std::vector<double> shape;
     switch (n) {
-        case 1: shape = StarPoints(12, 12, 11, 4, 4, 0); break;
-        case 2: shape = RegularPoints(12, 12, 10.5, 4, 0); break;
-        case 3: shape = StarPoints(12, 12, 11, 5, 5, 0); break;
-        case 4: shape = RegularPoints(12, 13, 10.5, 3, 0); break;
-        case 5: shape = StarPoints(12, 12, 11, 6, 6, 0); break;
-        case 6: shape = RegularPoints(12, 12, 10, 6, 0); break;
-        case 7: shape = {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9}; break;
-        case 8: shape = StarPoints(12, 12, 11, 7, 8, 0); break;
-        case 9: shape = StarPoints(12, 12, 11, 3, 4, 45); break;
-        default: shape = RegularPoints(12, 12, 10, 5, 0); break;
+        case 1:
+            shape = StarPoints(12, 12, 11, 4, 4, 0);
+            break;
+        case 2:
+            shape = RegularPoints(12, 12, 10.5, 4, 0);
+            break;
+        case 3:
+            shape = StarPoints(12, 12, 11, 5, 5, 0);
+            break;
+        case 4:
+            shape = RegularPoints(12, 13, 10.5, 3, 0);
+            break;
+        case 5:
+            shape = StarPoints(12, 12, 11, 6, 6, 0);
+            break;
+        case 6:
+            shape = RegularPoints(12, 12, 10, 6, 0);
+            break;
+        case 7:
+            shape = {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9};
+            break;
+        case 8:
+            shape = StarPoints(12, 12, 11, 7, 8, 0);
+            break;
+        case 9:
+            shape = StarPoints(12, 12, 11, 3, 4, 45);
+            break;
+        default:
+            shape = RegularPoints(12, 12, 10, 5, 0);
+            break;
     }
     Image glow(24, 24);
     FillPolygon(glow, shape, Solid(c));
@@ -563,8 +616,12 @@ const PanelRow kRows[] = {
 
 void PanelIcon(Image& img, int k, double cx, double cy, Rgba accent) {
     switch (k) {
-        case 0: Heart(img, cx, cy - 1, 7, Solid(C8(255, 120, 170))); break;
-        case 1: FillCircle(img, cx, cy, 6, Radial(cx - 2, cy - 2, 7, White(1), C8(150, 190, 230))); break;
+        case 0:
+            Heart(img, cx, cy - 1, 7, Solid(C8(255, 120, 170)));
+            break;
+        case 1:
+            FillCircle(img, cx, cy, 6, Radial(cx - 2, cy - 2, 7, White(1), C8(150, 190, 230)));
+            break;
         case 2:
             FillCircle(img, cx, cy + 1, 6, Solid(C8(40, 40, 60)));
             Line(img, cx + 3, cy - 4, cx + 6, cy - 8, 1.6, Solid(C8(255, 200, 80)));
@@ -700,7 +757,8 @@ Image Veil() { return Image(1024, 768, pal::white); }
 
 Image DarkPanel(int w, int h, Rgba accent) {
     Image img(w, h);
-    FillRoundRect(img, 4, 4, w - 4, h - 4, 18, Linear(0, 0, C8(30, 36, 78, 235), 0, h, C8(14, 16, 40, 240)));
+    FillRoundRect(img, 4, 4, w - 4, h - 4, 18,
+                  Linear(0, 0, C8(30, 36, 78, 235), 0, h, C8(14, 16, 40, 240)));
     StrokeRoundRect(img, 5, 5, w - 5, h - 5, 16, 2, Solid(WithAlpha(accent, 0.9)));
     StrokeRoundRect(img, 10, 10, w - 10, h - 10, 12, 1, Solid(WithAlpha(accent, 0.3)));
     return img;
@@ -736,7 +794,10 @@ Image Seal(bool clear, bool glowOnly) {
     if (clear)
         for (int k = 0; k < 5; ++k) {
             double an = (k * 72 - 90) * M_PI / 180;
-            FillPolygon(shape, StarPoints(220 + std::cos(an) * 140, 220 + std::sin(an) * 140, 14, 6, 5, k * 72), Solid(a));
+            FillPolygon(
+                shape,
+                StarPoints(220 + std::cos(an) * 140, 220 + std::sin(an) * 140, 14, 6, 5, k * 72),
+                Solid(a));
         }
     if (glowOnly) {
         Glow(img, shape, 18, C8(255, 240, 200), 1.4, false);
@@ -748,7 +809,9 @@ Image Seal(bool clear, bool glowOnly) {
         for (auto& p : img.px) p.r = p.g = std::max(p.g, 0.85f), p.b = std::max(p.b, 0.6f);
         return img;
     }
-    FillCircle(img, 220, 220, 190, Radial(220, 200, 200, WithAlpha(Mix(b, Black(1), 0.5), 0.85), WithAlpha(Mix(b, Black(1), 0.8), 0.92)));
+    FillCircle(img, 220, 220, 190,
+               Radial(220, 200, 200, WithAlpha(Mix(b, Black(1), 0.5), 0.85),
+                      WithAlpha(Mix(b, Black(1), 0.8), 0.92)));
     Glow(img, shape, 8, a, 0.8, false);
     Blit(img, shape, 0, 0);
     TextStyle big = Outlined(clear ? 76 : 64, White(1), Mix(b, Black(1), 0.5), 3, Face::Latin);
@@ -764,7 +827,9 @@ Image Seal(bool clear, bool glowOnly) {
 Image Banner(const std::string& jp, const std::string& en, Rgba accent) {
     Image img(640, 120);
     std::vector<double> ribbon = {40, 14, 640, 14, 600, 106, 0, 106};
-    FillPolygon(img, ribbon, Linear(0, 14, WithAlpha(Mix(accent, Black(1), 0.25), 0.95), 0, 106, WithAlpha(Mix(accent, Black(1), 0.7), 0.95)));
+    FillPolygon(img, ribbon,
+                Linear(0, 14, WithAlpha(Mix(accent, Black(1), 0.25), 0.95), 0, 106,
+                       WithAlpha(Mix(accent, Black(1), 0.7), 0.95)));
     StrokePolygon(img, ribbon, 2.5, Solid(White(0.95)));
     std::vector<double> inner = {52, 22, 624, 22, 590, 98, 16, 98};
     StrokePolygon(img, inner, 1, Solid(White(0.45)));
@@ -777,13 +842,17 @@ Image Banner(const std::string& jp, const std::string& en, Rgba accent) {
 
 Image DamageRing(int k) {
     Image img(256, 256);
-    Rgba c = k == 0 ? C8(255, 70, 90) : k == 1 ? C8(255, 150, 170) : k == 2 ? C8(255, 220, 230) : C8(255, 60, 120);
+    Rgba c = k == 0   ? C8(255, 70, 90)
+             : k == 1 ? C8(255, 150, 170)
+             : k == 2 ? C8(255, 220, 230)
+                      : C8(255, 60, 120);
     Image shape(256, 256);
     switch (k) {
-        case 0: Ring(shape, 128, 128, 110, 10, Solid(c)); break;
+        case 0:
+            Ring(shape, 128, 128, 110, 10, Solid(c));
+            break;
         case 1:
-            for (int i = 0; i < 24; ++i)
-                Arc(shape, 128, 128, 112, i * 15, i * 15 + 9, 6, Solid(c));
+            for (int i = 0; i < 24; ++i) Arc(shape, 128, 128, 112, i * 15, i * 15 + 9, 6, Solid(c));
             break;
         case 2:
             Ring(shape, 128, 128, 116, 3, Solid(c));
@@ -915,8 +984,10 @@ Image PaddleFlash(Rgba c) {
 
 Image IntroPage(int page) {
     Image img = DarkPanel(720, 520, pal::cyan);
-    static const char* titles[3] = {"遊び方 1 ― 動かす・打ち出す", "遊び方 2 ― 弾幕ブロック", "遊び方 3 ― ステージクリア"};
-    static const char* en[3] = {"HOW TO PLAY 1 - MOVE AND LAUNCH", "HOW TO PLAY 2 - BULLET BLOCKS", "HOW TO PLAY 3 - CLEARING A STAGE"};
+    static const char* titles[3] = {"遊び方 1 ― 動かす・打ち出す", "遊び方 2 ― 弾幕ブロック",
+                                    "遊び方 3 ― ステージクリア"};
+    static const char* en[3] = {"HOW TO PLAY 1 - MOVE AND LAUNCH", "HOW TO PLAY 2 - BULLET BLOCKS",
+                                "HOW TO PLAY 3 - CLEARING A STAGE"};
     TextStyle head = Outlined(30, White(1), C8(10, 20, 50), 2);
     head.glow = 6;
     head.glowColour = WithAlpha(pal::cyan, 0.5);
@@ -929,7 +1000,8 @@ Image IntroPage(int page) {
         DrawText(img, text, 250, y, Style(20, White(0.95)), 0);
     };
     auto keycap = [&](double x, double y, const std::string& t, double w = 40) {
-        FillRoundRect(img, x, y, x + w, y + 36, 6, Linear(0, y, C8(235, 240, 255), 0, y + 36, C8(170, 180, 210)));
+        FillRoundRect(img, x, y, x + w, y + 36, 6,
+                      Linear(0, y, C8(235, 240, 255), 0, y + 36, C8(170, 180, 210)));
         StrokeRoundRect(img, x, y, x + w, y + 36, 6, 1.5, Solid(C8(40, 50, 90)));
         DrawText(img, t, x + w / 2, y + 17, Style(18, C8(30, 36, 70), Face::Latin), 1);
     };
@@ -937,7 +1009,8 @@ Image IntroPage(int page) {
         line(130, "マウス / ↑↓←→", "パドルを自由に動かす", pal::cyan);
         line(170, "Shift", "押している間はゆっくり動く", pal::cyan);
         line(210, "Z / X", "左上 / 右上へボールを打ち出す", pal::gold);
-        DrawText(img, "※ 打ち出せるのはパドルが画面のいちばん下にあるときだけ", 60, 246, Style(15, C8(255, 220, 150)), 0);
+        DrawText(img, "※ 打ち出せるのはパドルが画面のいちばん下にあるときだけ", 60, 246,
+                 Style(15, C8(255, 220, 150)), 0);
         // diagram: a field with the paddle at the bottom and the two launch directions
         FillRoundRect(img, 200, 272, 520, 490, 8, Solid(C8(8, 10, 28, 255)));
         StrokeRoundRect(img, 200, 272, 520, 490, 8, 1.5, Solid(WithAlpha(pal::cyan, 0.6)));
@@ -957,16 +1030,20 @@ Image IntroPage(int page) {
         DrawText(img, "当たり判定はパドル中央の光る点だけ", 200, 198, Style(20, White(0.95)), 0);
         DrawText(img, "弾に当たると残機が1つ減る", 200, 230, Style(18, C8(255, 160, 180)), 0);
         keycap(60, 280, "C");
-        DrawText(img, "ボム：画面を光で満たし、しばらく弾を消す", 120, 298, Style(20, White(0.95)), 0);
+        DrawText(img, "ボム：画面を光で満たし、しばらく弾を消す", 120, 298, Style(20, White(0.95)),
+                 0);
         Blit(img, BlockPicture(12, 1), 60, 350);
-        DrawText(img, "トゲのブロックにパドルで触れてもダメージ", 120, 366, Style(18, White(0.9)), 0);
+        DrawText(img, "トゲのブロックにパドルで触れてもダメージ", 120, 366, Style(18, White(0.9)),
+                 0);
         for (int i = 0; i < 4; ++i) Blit(img, BulletPicture(i * 3 + 1), 66 + i * 34, 412);
         DrawText(img, "弾はブロックごとに違う模様で飛んでくる", 220, 424, Style(18, White(0.9)), 0);
     } else {
-        DrawText(img, "右のパネルに表示された「クリア条件」を満たすとクリア", 60, 130, Style(19, White(0.95)), 0);
+        DrawText(img, "右のパネルに表示された「クリア条件」を満たすとクリア", 60, 130,
+                 Style(19, White(0.95)), 0);
         int x = 60;
         const int icons[] = {13, 14, 15, 141, 140, 142, 16, 10};
-        const char* names[] = {"クリア", "ボール+1", "ボール+10", "残機+1", "残機1に", "ダメージ", "方向転換", "跳ね返す"};
+        const char* names[] = {"クリア",  "ボール+1", "ボール+10", "残機+1",
+                               "残機1に", "ダメージ", "方向転換",  "跳ね返す"};
         for (int i = 0; i < 8; ++i) {
             Blit(img, BlockPicture(icons[i], 1), x + i * 78 + 14, 170);
             DrawText(img, names[i], x + i * 78 + 30, 218, Style(13, White(0.9)), 1);
@@ -974,13 +1051,17 @@ Image IntroPage(int page) {
         Blit(img, BlockPicture(3, 1), 60, 250);
         DrawText(img, "金属ブロックは壊れない", 110, 266, Style(18, White(0.9)), 0);
         keycap(60, 310, "Space", 90);
-        DrawText(img, "一時停止 ／ 一時停止中に Enter でステージを出る", 170, 328, Style(18, White(0.95)), 0);
-        DrawText(img, "ボールが尽きるか残機が0になるとゲームオーバー", 60, 388, Style(18, C8(255, 170, 170)), 0);
-        DrawText(img, "クリア後は Enter で結果へ。残りのブロックを壊すほど高得点", 60, 424, Style(17, C8(255, 230, 150)), 0);
+        DrawText(img, "一時停止 ／ 一時停止中に Enter でステージを出る", 170, 328,
+                 Style(18, White(0.95)), 0);
+        DrawText(img, "ボールが尽きるか残機が0になるとゲームオーバー", 60, 388,
+                 Style(18, C8(255, 170, 170)), 0);
+        DrawText(img, "クリア後は Enter で結果へ。残りのブロックを壊すほど高得点", 60, 424,
+                 Style(17, C8(255, 230, 150)), 0);
     }
     FillRoundRect(img, 470, 462, 690, 500, 10, Solid(WithAlpha(pal::cyan, 0.22)));
     DrawText(img, "Enter / Z : 次へ", 580, 481, Style(18, White(1)), 1);
-    DrawText(img, std::to_string(page + 1) + " / 3", 40, 482, Style(16, WithAlpha(pal::cyan, 1), Face::Latin), 0);
+    DrawText(img, std::to_string(page + 1) + " / 3", 40, 482,
+             Style(16, WithAlpha(pal::cyan, 1), Face::Latin), 0);
     return img;
 }
 
@@ -1021,10 +1102,13 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "Effect/EF19.png", Seal(true, false));
     SavePicture(dir, "Effect/EF20.png", Seal(true, true));
     SavePicture(dir, "Effect/EF21.png", Seal(false, false));
-    SavePicture(dir, "Effect/EF22.png", Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
+    SavePicture(dir, "Effect/EF22.png",
+                Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
     SavePicture(dir, "Effect/EF23.png",
-                Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH", C8(70, 150, 255)));
-    for (int k = 0; k < 4; ++k) SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
+                Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH",
+                       C8(70, 150, 255)));
+    for (int k = 0; k < 4; ++k)
+        SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
     for (int c = 0; c < 3; ++c)
         SavePicture(dir, "Effect/EF" + std::to_string(35 + c) + ".png", DecorationPicture(c));
     SavePicture(dir, "Effect/EF38.png", PlayBackdrop());
@@ -1035,5 +1119,6 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "MainGame/Feedback/Pop.png", ScorePop());
     SavePicture(dir, "MainGame/Feedback/PaddleCatch.png", PaddleFlash(pal::cyan));
     SavePicture(dir, "MainGame/Feedback/PaddleHurt.png", PaddleFlash(C8(255, 60, 70)));
-    for (int p = 0; p < 3; ++p) SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
+    for (int p = 0; p < 3; ++p)
+        SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
 }

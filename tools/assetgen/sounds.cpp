@@ -86,9 +86,9 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
         std::snprintf(name, sizeof name, "/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
         // the jingles are composed like the music
         if (n == kSoundClearJingle || n == kSoundGameOverJingle) {
-            pieces.push_back({music + (n == kSoundClearJingle ? "/jingle-clear.txt"
-                                                              : "/jingle-gameover.txt"),
-                              image + name});
+            pieces.push_back(
+                {music + (n == kSoundClearJingle ? "/jingle-clear.txt" : "/jingle-gameover.txt"),
+                 image + name});
             continue;
         }
         std::vector<float> mono = SynthEffect(n);
