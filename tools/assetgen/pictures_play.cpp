@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "bullets/bullet_tables.h"
@@ -82,148 +83,185 @@ void Arc(Image& img, double cx, double cy, double r, double a0, double a1, doubl
 
 void Dot(Image& img, double x, double y, double r, Rgba c) { FillCircle(img, x, y, r, Solid(c)); }
 
-// The white mark of a bullet pattern, centred at (cx, cy) within about 9 pixels.
-void DrawMark(Image& img, double cx, double cy, int g) {
+// The white marks of the pattern groups, centred at (cx, cy) within about 9 pixels. A mark
+// drawn for several groups tells them apart by the group number g.
+void MarkShot(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    Dot(img, cx, cy, 3.2, wc);
+}
+
+void MarkThreeWay(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int k = -1; k <= 1; ++k) {
+        double a = (90 + 38 * k) * M_PI / 180;
+        Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2,
+             Solid(White(0.55)));
+        Dot(img, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 2.2, wc);
+    }
+    Dot(img, cx, cy - 6, 1.8, wc);
+}
+
+void MarkStream(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int k = 0; k < 3; ++k) Dot(img, cx, cy - 6 + k * 5.5, 1.4 + k * 0.6, wc);
+}
+
+void MarkDotCross(Image& img, double cx, double cy, int g) {
+    Rgba wc = White(1);
+    double rot = g == 4 ? 45 : 0;
+    for (int k = 0; k < 4; ++k) {
+        double a = (rot + 90 * k) * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 6.5, cy + std::sin(a) * 6.5, 2.1, wc);
+    }
+    Dot(img, cx, cy, 1.4, wc);
+}
+
+void MarkLineCross(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    double rot = g == 6 ? 45 : 0;
+    for (int k = 0; k < 4; ++k) {
+        double a = (rot + 90 * k) * M_PI / 180;
+        Line(img, cx + std::cos(a) * 2, cy + std::sin(a) * 2, cx + std::cos(a) * 9,
+             cy + std::sin(a) * 9, 2.2, w);
+    }
+}
+
+void MarkArms(Image& img, double cx, double cy, int g) {
     Paint w = Solid(White(1));
     Rgba wc = White(1);
-    switch (g) {
-        case 0:
-            Dot(img, cx, cy, 3.2, wc);
-            break;
-        case 1:
-            for (int k = -1; k <= 1; ++k) {
-                double a = (90 + 38 * k) * M_PI / 180;
-                Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2,
-                     Solid(White(0.55)));
-                Dot(img, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 2.2, wc);
-            }
-            Dot(img, cx, cy - 6, 1.8, wc);
-            break;
-        case 2:
-            for (int k = 0; k < 3; ++k) Dot(img, cx, cy - 6 + k * 5.5, 1.4 + k * 0.6, wc);
-            break;
-        case 3:
-        case 4: {
-            double rot = g == 4 ? 45 : 0;
-            for (int k = 0; k < 4; ++k) {
-                double a = (rot + 90 * k) * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 6.5, cy + std::sin(a) * 6.5, 2.1, wc);
-            }
-            Dot(img, cx, cy, 1.4, wc);
-            break;
-        }
-        case 5:
-        case 6: {
-            double rot = g == 6 ? 45 : 0;
-            for (int k = 0; k < 4; ++k) {
-                double a = (rot + 90 * k) * M_PI / 180;
-                Line(img, cx + std::cos(a) * 2, cy + std::sin(a) * 2, cx + std::cos(a) * 9,
-                     cy + std::sin(a) * 9, 2.2, w);
-            }
-            break;
-        }
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-            for (int k = 0; k < 3; ++k) {
-                double base = k * 120 + (g == 8 ? 90 : -90);
-                double sweep = g == 10 ? -70 : 70;
-                Arc(img, cx, cy, 7, base, base + sweep, 2.0, w);
-                double a = (base + sweep) * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.8, wc);
-            }
-            break;
-        case 11:
-        case 21:
-            for (int i = 0; i < 8; ++i) {
-                double y0 = cy - 8 + i * 2, y1 = y0 + 2;
-                Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0,
-                     w);
-            }
-            if (g == 21) {
-                Dot(img, cx - 6, cy - 4, 1.5, wc);
-                Dot(img, cx + 6, cy + 3, 1.5, wc);
-            }
-            break;
-        case 12:
-            for (int i = 0; i < 14; ++i) {
-                double a0 = i * 40 * M_PI / 180, a1 = (i + 1) * 40 * M_PI / 180;
-                double r0 = 1 + i * 0.6, r1 = 1 + (i + 1) * 0.6;
-                Line(img, cx + std::cos(a0) * r0, cy + std::sin(a0) * r0, cx + std::cos(a1) * r1,
-                     cy + std::sin(a1) * r1, 1.8, w);
-            }
-            break;
-        case 13:
-            Ring(img, cx, cy, 7, 1.6, w);
-            for (int k = 0; k < 6; ++k) {
-                double a = k * 60 * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.7, wc);
-            }
-            break;
-        case 14:
-        case 15:
-            Ring(img, cx, cy, 8, 1.4, w);
-            Ring(img, cx, cy, 4, 1.4, w);
-            if (g == 15)
-                for (int k = 0; k < 8; ++k) {
-                    double a = k * 45 * M_PI / 180;
-                    Dot(img, cx + std::cos(a) * 8, cy + std::sin(a) * 8, 1.5, wc);
-                }
-            break;
-        case 16:
-            Ring(img, cx, cy, 9, 1.2, w);
-            Ring(img, cx, cy, 6, 1.2, w);
-            Ring(img, cx, cy, 3, 1.2, w);
-            break;
-        case 17:
-            Ring(img, cx, cy, 6.5, 1.6, w);
-            Line(img, cx - 9, cy, cx - 3, cy, 1.6, w);
-            Line(img, cx + 3, cy, cx + 9, cy, 1.6, w);
-            Line(img, cx, cy - 9, cx, cy - 3, 1.6, w);
-            Line(img, cx, cy + 3, cx, cy + 9, 1.6, w);
-            break;
-        case 18:
-            Line(img, cx, cy + 6, cx - 8, cy - 6, 2, w);
-            Line(img, cx, cy + 6, cx + 8, cy - 6, 2, w);
-            Line(img, cx - 10, cy - 7, cx - 5, cy - 9, 2, w);
-            Line(img, cx + 5, cy - 9, cx + 10, cy - 7, 2, w);
-            break;
-        case 19:
-            for (int i = 0; i < 7; ++i) {
-                double a = (60 + i * 11) * M_PI / 180;
-                double r = 3 + std::fmod(i * 3.7, 6.0);
-                Dot(img, cx + std::cos(a) * r - 1, cy + std::sin(a) * r - 4, 1.5, wc);
-            }
-            break;
-        case 20:
-            Ring(img, cx, cy, 6, 1.6, w);
-            for (int k = 0; k < 4; ++k) {
-                double a = (k * 90 + 45) * M_PI / 180;
-                Line(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, cx + std::cos(a) * 10,
-                     cy + std::sin(a) * 10, 1.6, w);
-            }
-            break;
-        case 22:
-            Arc(img, cx + 5, cy + 7, 9, 185, 265, 1.8, w);
-            Arc(img, cx - 5, cy + 7, 9, 275, 355, 1.8, w);
-            Line(img, cx, cy + 7, cx, cy - 3, 1.8, w);
-            Dot(img, cx, cy - 5, 2.2, wc);
-            break;
-        case 23:
-        case 24:
-            for (int k = 0; k < 8; ++k) {
-                double a = k * 45 * M_PI / 180;
-                if (g == 23)
-                    Line(img, cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 9.5,
-                         cy + std::sin(a) * 9.5, 1.7, w);
-                else
-                    Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60,
-                        k * 45 + 10, 1.5, w);
-            }
-            Dot(img, cx, cy, 2.2, wc);
-            break;
+    for (int k = 0; k < 3; ++k) {
+        double base = k * 120 + (g == 8 ? 90 : -90);
+        double sweep = g == 10 ? -70 : 70;
+        Arc(img, cx, cy, 7, base, base + sweep, 2.0, w);
+        double a = (base + sweep) * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.8, wc);
     }
+}
+
+void MarkWeave(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    for (int i = 0; i < 8; ++i) {
+        double y0 = cy - 8 + i * 2, y1 = y0 + 2;
+        Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0, w);
+    }
+    if (g == 21) {
+        Dot(img, cx - 6, cy - 4, 1.5, wc);
+        Dot(img, cx + 6, cy + 3, 1.5, wc);
+    }
+}
+
+void MarkSpiral(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    for (int i = 0; i < 14; ++i) {
+        double a0 = i * 40 * M_PI / 180, a1 = (i + 1) * 40 * M_PI / 180;
+        double r0 = 1 + i * 0.6, r1 = 1 + (i + 1) * 0.6;
+        Line(img, cx + std::cos(a0) * r0, cy + std::sin(a0) * r0, cx + std::cos(a1) * r1,
+             cy + std::sin(a1) * r1, 1.8, w);
+    }
+}
+
+void MarkDotRing(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Ring(img, cx, cy, 7, 1.6, w);
+    for (int k = 0; k < 6; ++k) {
+        double a = k * 60 * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.7, wc);
+    }
+}
+
+void MarkRings(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Ring(img, cx, cy, 8, 1.4, w);
+    Ring(img, cx, cy, 4, 1.4, w);
+    if (g == 15)
+        for (int k = 0; k < 8; ++k) {
+            double a = k * 45 * M_PI / 180;
+            Dot(img, cx + std::cos(a) * 8, cy + std::sin(a) * 8, 1.5, wc);
+        }
+}
+
+void MarkThreeRings(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 9, 1.2, w);
+    Ring(img, cx, cy, 6, 1.2, w);
+    Ring(img, cx, cy, 3, 1.2, w);
+}
+
+void MarkSight(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 6.5, 1.6, w);
+    Line(img, cx - 9, cy, cx - 3, cy, 1.6, w);
+    Line(img, cx + 3, cy, cx + 9, cy, 1.6, w);
+    Line(img, cx, cy - 9, cx, cy - 3, 1.6, w);
+    Line(img, cx, cy + 3, cx, cy + 9, 1.6, w);
+}
+
+void MarkBrake(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Line(img, cx, cy + 6, cx - 8, cy - 6, 2, w);
+    Line(img, cx, cy + 6, cx + 8, cy - 6, 2, w);
+    Line(img, cx - 10, cy - 7, cx - 5, cy - 9, 2, w);
+    Line(img, cx + 5, cy - 9, cx + 10, cy - 7, 2, w);
+}
+
+void MarkScatter(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int i = 0; i < 7; ++i) {
+        double a = (60 + i * 11) * M_PI / 180;
+        double r = 3 + std::fmod(i * 3.7, 6.0);
+        Dot(img, cx + std::cos(a) * r - 1, cy + std::sin(a) * r - 4, 1.5, wc);
+    }
+}
+
+void MarkBurstRing(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 6, 1.6, w);
+    for (int k = 0; k < 4; ++k) {
+        double a = (k * 90 + 45) * M_PI / 180;
+        Line(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, cx + std::cos(a) * 10,
+             cy + std::sin(a) * 10, 1.6, w);
+    }
+}
+
+void MarkFountain(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Arc(img, cx + 5, cy + 7, 9, 185, 265, 1.8, w);
+    Arc(img, cx - 5, cy + 7, 9, 275, 355, 1.8, w);
+    Line(img, cx, cy + 7, cx, cy - 3, 1.8, w);
+    Dot(img, cx, cy - 5, 2.2, wc);
+}
+
+void MarkEightWay(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    for (int k = 0; k < 8; ++k) {
+        double a = k * 45 * M_PI / 180;
+        if (g == 23)
+            Line(img, cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 9.5,
+                 cy + std::sin(a) * 9.5, 1.7, w);
+        else
+            Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60, k * 45 + 10, 1.5,
+                w);
+    }
+    Dot(img, cx, cy, 2.2, wc);
+}
+
+using MarkFunction = void (*)(Image& img, double cx, double cy, int g);
+
+// Indexed by the group number.
+const MarkFunction kMarks[] = {
+    MarkShot,      MarkThreeWay,   MarkStream,   MarkDotCross, MarkDotCross,
+    MarkLineCross, MarkLineCross,  MarkArms,     MarkArms,     MarkArms,
+    MarkArms,      MarkWeave,      MarkSpiral,   MarkDotRing,  MarkRings,
+    MarkRings,     MarkThreeRings, MarkSight,    MarkBrake,    MarkScatter,
+    MarkBurstRing, MarkWeave,      MarkFountain, MarkEightWay, MarkEightWay};
+
+void DrawMark(Image& img, double cx, double cy, int g) {
+    if (g >= 0 && g < int(std::size(kMarks))) kMarks[g](img, cx, cy, g);
 }
 
 void Bevel(Image& img, int ox, int oy, Rgba top, Rgba bottom, Rgba rim, double r = 5) {
@@ -356,29 +394,30 @@ void Label(Image& img, const std::string& jp, const std::string& en, double x, d
     }
 }
 
-void DrawBlock(Image& img, int ox, int oy, int t) {
-    if (t >= 0 && t <= 9) return Metal(img, ox, oy, t, false);
-    if (t >= 80 && t <= 89) return Metal(img, ox, oy, t - 80, true);
-    int g = GroupOf(t);
-    if (g >= 0) {
-        double hue = std::fmod(g * 137.5, 360.0);
-        Rgba rim = Hsv(hue, 0.62, 1.0);
-        FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 6,
-                      Linear(0, oy, Hsv(hue, 0.75, 0.55), 0, oy + 32, Hsv(hue, 0.85, 0.22)));
-        FillRoundRect(img, ox + 5, oy + 5, ox + 27, oy + 27, 4,
-                      Radial(ox + 16, oy + 15, 14, Hsv(hue, 0.6, 0.42), Hsv(hue, 0.8, 0.14)));
-        StrokeRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 5, 2.0, Solid(rim));
-        Line(img, ox + 7, oy + 2.5, ox + 25, oy + 2.5, 1.0, Solid(White(0.7)));
-        DrawMark(img, ox + 16, oy + 15.5, g);
-        if (kGroups[g].aimed)
-            FillPolygon(img, {ox + 12.5, oy + 27.0, ox + 19.5, oy + 27.0, ox + 16.0, oy + 30.5},
-                        Solid(White(0.95)));
-        int image = t - kGroups[g].imageBase;
-        Rgba bc = BulletColour(image);
-        Dot(img, ox + 26, oy + 26, 3.2, C8(10, 10, 20));
-        Dot(img, ox + 26, oy + 26, 2.4, bc);
-        return;
-    }
+namespace {
+
+// A bullet block: the hue and mark of its group, the aimed mark and the colour of its bullets.
+void PatternBlock(Image& img, int ox, int oy, int t, int g) {
+    double hue = std::fmod(g * 137.5, 360.0);
+    Rgba rim = Hsv(hue, 0.62, 1.0);
+    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 6,
+                  Linear(0, oy, Hsv(hue, 0.75, 0.55), 0, oy + 32, Hsv(hue, 0.85, 0.22)));
+    FillRoundRect(img, ox + 5, oy + 5, ox + 27, oy + 27, 4,
+                  Radial(ox + 16, oy + 15, 14, Hsv(hue, 0.6, 0.42), Hsv(hue, 0.8, 0.14)));
+    StrokeRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 5, 2.0, Solid(rim));
+    Line(img, ox + 7, oy + 2.5, ox + 25, oy + 2.5, 1.0, Solid(White(0.7)));
+    DrawMark(img, ox + 16, oy + 15.5, g);
+    if (kGroups[g].aimed)
+        FillPolygon(img, {ox + 12.5, oy + 27.0, ox + 19.5, oy + 27.0, ox + 16.0, oy + 30.5},
+                    Solid(White(0.95)));
+    int image = t - kGroups[g].imageBase;
+    Rgba bc = BulletColour(image);
+    Dot(img, ox + 26, oy + 26, 3.2, C8(10, 10, 20));
+    Dot(img, ox + 26, oy + 26, 2.4, bc);
+}
+
+// The blocks with a picture of their own; false for any other type.
+bool SpecialBlock(Image& img, int ox, int oy, int t) {
     switch (t) {
         case 10:
             Metal(img, ox, oy, 2, false);
@@ -386,13 +425,13 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
                        Radial(ox + 16, oy + 16, 9, C8(255, 220, 240), C8(230, 60, 140)));
             Ring(img, ox + 16, oy + 16, 11.5, 1.4, Solid(C8(255, 120, 190, 220)));
             Ring(img, ox + 16, oy + 16, 5, 1.2, Solid(White(0.8)));
-            return;
+            return true;
         case 11:
             Special(img, ox, oy, C8(150, 220, 245));
             Line(img, ox + 8, oy + 24, ox + 16, oy + 8, 1.0, Solid(White(0.7)));
             Line(img, ox + 16, oy + 8, ox + 24, oy + 24, 1.0, Solid(White(0.5)));
             Line(img, ox + 8, oy + 24, ox + 24, oy + 24, 1.0, Solid(White(0.6)));
-            return;
+            return true;
         case 12: {
             FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 3, Solid(C8(24, 14, 18)));
             for (int k = -4; k < 8; ++k)  // hazard border
@@ -409,27 +448,27 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
             FillPolygon(img, StarPoints(ox + 16, oy + 16, 10.5, 4.5, 8, 0),
                         Radial(ox + 16, oy + 16, 10, C8(255, 240, 220), C8(255, 40, 40)));
             Dot(img, ox + 16, oy + 16, 2.4, C8(40, 0, 0));
-            return;
+            return true;
         }
         case 13:
             Special(img, ox, oy, C8(255, 196, 60));
             FillPolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), Solid(White(1)));
             StrokePolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), 1.2,
                           Solid(C8(200, 110, 0)));
-            return;
+            return true;
         case 14:
             Special(img, ox, oy, C8(70, 200, 110));
             FillCircle(img, ox + 12, oy + 17, 6,
                        Radial(ox + 10, oy + 15, 7, White(1), C8(170, 200, 230)));
             SmallText(img, "+1", ox + 23, oy + 11, 11, White(1), C8(10, 80, 30));
-            return;
+            return true;
         case 15:
             Special(img, ox, oy, C8(40, 180, 170));
             for (int k = 0; k < 3; ++k)
                 FillCircle(img, ox + 8 + k * 5.5, oy + 21 - (k % 2) * 3, 3.4,
                            Radial(ox + 7 + k * 5.5, oy + 20, 4, White(1), C8(170, 200, 230)));
             SmallText(img, "+10", ox + 19, oy + 9.5, 10, White(1), C8(0, 70, 70));
-            return;
+            return true;
         case 16:
         case 17:
         case 18:
@@ -438,19 +477,19 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
             FillRoundRect(img, ox + 4, oy + 4, ox + 28, oy + 28, 3, Solid(C8(20, 40, 70, 230)));
             static const double angle[4] = {270, 90, 180, 0};
             Arrow(img, ox + 16, oy + 16, angle[t - 16], C8(80, 220, 255));
-            return;
+            return true;
         }
         case 140:
             Special(img, ox, oy, C8(120, 70, 170));
             Heart(img, ox + 16, oy + 15, 9, Solid(C8(60, 20, 80)));
             Heart(img, ox + 16, oy + 15, 7, Solid(C8(255, 150, 200)));
             SmallText(img, "1", ox + 16, oy + 14, 11, White(1), C8(60, 20, 80));
-            return;
+            return true;
         case 141:
             Special(img, ox, oy, C8(255, 110, 160));
             Heart(img, ox + 15, oy + 15, 8.5, Solid(White(1)));
             SmallText(img, "+", ox + 25, oy + 8, 12, White(1), C8(150, 20, 70));
-            return;
+            return true;
         case 142:
             Special(img, ox, oy, C8(240, 80, 50));
             FillPolygon(img,
@@ -461,35 +500,46 @@ void DrawBlock(Image& img, int ox, int oy, int t) {
                           {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0,
                            ox + 13.0, oy + 28.0, ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
                           1.0, Solid(C8(120, 20, 0)));
-            return;
-        default:
-            break;
+            return true;
     }
-    if (t >= 143 && t <= 149) {
-        Rgba body = Hsv((t - 143) * 51.0, 0.45, 0.95);
-        Special(img, ox, oy, body);
-        auto gem = RegularPoints(ox + 16, oy + 16, 8, 6, 30);
-        FillPolygon(img, gem, Linear(0, oy + 8, White(1), 0, oy + 24, Mix(body, White(1), 0.3)));
-        StrokePolygon(img, gem, 1.0, Solid(Mix(body, Black(1), 0.5)));
-        return;
-    }
-    if (t >= 150 && t <= 199) {
-        int row = (t - 150) / 10, col = t % 10;
-        double hue = col * 36.0 + 8;
-        static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5},
-                            val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
-        Rgba c = Hsv(hue, sat[row], val[row]);
-        Bevel(img, ox, oy, Mix(c, White(1), 0.3), Mix(c, Black(1), 0.3), Mix(c, Black(1), 0.55), 4);
-        Paint deco = Solid(WithAlpha(Mix(c, White(1), 0.6), 0.8));
-        if (row == 3)
-            for (int k = 0; k < 3; ++k)
-                Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
-        if (row == 4)
-            for (int k = 0; k < 4; ++k)
-                Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
-        if (row == 1) Dot(img, ox + 16, oy + 16, 3, Mix(c, White(1), 0.7));
-        return;
-    }
+    return false;
+}
+
+void GemBlock(Image& img, int ox, int oy, int t) {
+    Rgba body = Hsv((t - 143) * 51.0, 0.45, 0.95);
+    Special(img, ox, oy, body);
+    auto gem = RegularPoints(ox + 16, oy + 16, 8, 6, 30);
+    FillPolygon(img, gem, Linear(0, oy + 8, White(1), 0, oy + 24, Mix(body, White(1), 0.3)));
+    StrokePolygon(img, gem, 1.0, Solid(Mix(body, Black(1), 0.5)));
+}
+
+void PlainBlock(Image& img, int ox, int oy, int t) {
+    int row = (t - 150) / 10, col = t % 10;
+    double hue = col * 36.0 + 8;
+    static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5},
+                        val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
+    Rgba c = Hsv(hue, sat[row], val[row]);
+    Bevel(img, ox, oy, Mix(c, White(1), 0.3), Mix(c, Black(1), 0.3), Mix(c, Black(1), 0.55), 4);
+    Paint deco = Solid(WithAlpha(Mix(c, White(1), 0.6), 0.8));
+    if (row == 3)
+        for (int k = 0; k < 3; ++k)
+            Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
+    if (row == 4)
+        for (int k = 0; k < 4; ++k)
+            Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
+    if (row == 1) Dot(img, ox + 16, oy + 16, 3, Mix(c, White(1), 0.7));
+}
+
+}  // namespace
+
+void DrawBlock(Image& img, int ox, int oy, int t) {
+    if (t >= 0 && t <= 9) return Metal(img, ox, oy, t, false);
+    if (t >= 80 && t <= 89) return Metal(img, ox, oy, t - 80, true);
+    int g = GroupOf(t);
+    if (g >= 0) return PatternBlock(img, ox, oy, t, g);
+    if (SpecialBlock(img, ox, oy, t)) return;
+    if (t >= 143 && t <= 149) return GemBlock(img, ox, oy, t);
+    if (t >= 150 && t <= 199) return PlainBlock(img, ox, oy, t);
     FillRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 4, Solid(C8(90, 90, 90)));
 }
 
