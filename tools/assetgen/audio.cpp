@@ -556,17 +556,25 @@ std::vector<float> Play(const PlainEffect& e) {
     return s.Done();
 }
 
-// The view glides: a whoosh of noise that opens and closes.
-std::vector<float> Whoosh() {
-    Synth s(0.7);
+// Fills the whole effect with noise through a one-pole low-pass whose cut-off follows the time
+// t (0 to 1 over the effect), each sample shaped from the filtered value and t.
+template <class Cut, class Shape>
+void SweptNoise(Synth& s, Cut cut, Shape shape) {
     size_t n = s.buf.size();
     double y = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / n;
-        double cut = 0.02 + 0.25 * std::sin(M_PI * t);
-        y += cut * (s.Noise() - y);
-        s.buf[i] = float(y * std::sin(M_PI * t) * 0.9);
+        y += cut(t) * (s.Noise() - y);
+        s.buf[i] = float(shape(y, t));
     }
+}
+
+// The view glides: a whoosh of noise that opens and closes.
+std::vector<float> Whoosh() {
+    Synth s(0.7);
+    SweptNoise(
+        s, [](double t) { return 0.02 + 0.25 * std::sin(M_PI * t); },
+        [](double y, double t) { return y * std::sin(M_PI * t) * 0.9; });
     s.Tone(0, 0.7, 300, 900, 0.12, 2, 2, 0.2);
     return s.Done();
 }
@@ -593,13 +601,9 @@ std::vector<float> Sparkle() {
 // A bomb: a rising swell.
 std::vector<float> Swell() {
     Synth s(1.4);
-    size_t n = s.buf.size();
-    double y = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double t = double(i) / n;
-        y += (0.03 + 0.3 * t) * (s.Noise() - y);
-        s.buf[i] = float(y * std::min(1.0, t * 3) * (1 - t) * 1.4);
-    }
+    SweptNoise(
+        s, [](double t) { return 0.03 + 0.3 * t; },
+        [](double y, double t) { return y * std::min(1.0, t * 3) * (1 - t) * 1.4; });
     s.Tone(0, 1.4, 110, 880, 0.3, 3, 1.2, 0.3);
     s.Tone(0, 1.4, 165, 1320, 0.15, 2, 1.2, 0.3);
     return s.Done();

@@ -552,6 +552,34 @@ Image BlockPicture(int type, int scale) {
     return big;
 }
 
+namespace {
+
+// The outline of sharp bullet n: a star of `tips` tips, or with no inner radius a regular
+// polygon of `tips` corners, about (12, cy) in the 24 x 24 picture.
+struct SharpShape {
+    int n;
+    double cy, outer, inner;
+    int tips;
+    double rotDeg;
+};
+const SharpShape kSharpShapes[] = {
+    {1, 12, 11, 4, 4, 0}, {2, 12, 10.5, 0, 4, 0}, {3, 12, 11, 5, 5, 0}, {4, 13, 10.5, 0, 3, 0},
+    {5, 12, 11, 6, 6, 0}, {6, 12, 10, 0, 6, 0},   {8, 12, 11, 7, 8, 0}, {9, 12, 11, 3, 4, 45},
+};
+const SharpShape kSharpDefault = {0, 12, 10, 0, 5, 0};
+
+std::vector<double> SharpOutline(int n) {
+    if (n == 7) return {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9};
+    const SharpShape* shape = &kSharpDefault;
+    for (const SharpShape& row : kSharpShapes)
+        if (row.n == n) shape = &row;
+    if (shape->inner > 0)
+        return StarPoints(12, shape->cy, shape->outer, shape->inner, shape->tips, shape->rotDeg);
+    return RegularPoints(12, shape->cy, shape->outer, shape->tips, shape->rotDeg);
+}
+
+}  // namespace
+
 Image BulletPicture(int n) {
     if (n >= 11) {
         Image img(32, 32);
@@ -570,39 +598,7 @@ Image BulletPicture(int n) {
     Rgba c = BulletColour(n);
     Rgba core = Mix(c, White(1), 0.75);
     Rgba edge = Mix(c, Black(1), 0.55);
-    std::vector<double> shape;
-    switch (n) {
-        case 1:
-            shape = StarPoints(12, 12, 11, 4, 4, 0);
-            break;
-        case 2:
-            shape = RegularPoints(12, 12, 10.5, 4, 0);
-            break;
-        case 3:
-            shape = StarPoints(12, 12, 11, 5, 5, 0);
-            break;
-        case 4:
-            shape = RegularPoints(12, 13, 10.5, 3, 0);
-            break;
-        case 5:
-            shape = StarPoints(12, 12, 11, 6, 6, 0);
-            break;
-        case 6:
-            shape = RegularPoints(12, 12, 10, 6, 0);
-            break;
-        case 7:
-            shape = {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9};
-            break;
-        case 8:
-            shape = StarPoints(12, 12, 11, 7, 8, 0);
-            break;
-        case 9:
-            shape = StarPoints(12, 12, 11, 3, 4, 45);
-            break;
-        default:
-            shape = RegularPoints(12, 12, 10, 5, 0);
-            break;
-    }
+    const std::vector<double> shape = SharpOutline(n);
     Image glow(24, 24);
     FillPolygon(glow, shape, Solid(c));
     Glow(img, glow, 3, c, 0.8, false);
