@@ -107,7 +107,7 @@ int StartUp() {
     if (SetDrawTarget(kBackBuffer) != 0) return -1;
     SetArchiveKey(MILTVAN_ARCHIVE_KEY);
     SetArchiveExtension("pack");
-    SetTransparentColour(86, 56, 56);
+    SetTransparentColour(kColourKey.red, kColourKey.green, kColourKey.blue);
     SetFontFace("ＭＳ ゴシック", -1);
     SetFontSize(20);
     LoadAssets();

@@ -41,11 +41,6 @@ void LoadEffect(int slot) {
 
 void FreeEffect(int slot) { FreeImage(EffectImage[slot]); }
 
-// Slots 1, 4, 5, 7 and 11 are wave files; the rest are MP3.
-bool SoundIsWave(int slot) {
-    return slot == 1 || slot == 4 || slot == 5 || slot == 7 || slot == 11;
-}
-
 void LoadBackdrop(int number) {
     if (backdropHeld) FreeImage(StageBackdrop);
     char path[64];
@@ -106,7 +101,7 @@ void LoadAssets() {
         BulletImage[n] = LoadImage(path);
     }
 
-    for (int n = 1; n <= 13; ++n) {
+    for (int n = 1; n <= kLastSoundSlot; ++n) {
         std::snprintf(path, sizeof path, "image\\MSE\\SE%03d.%s", n,
                       SoundIsWave(n) ? "wav" : "mp3");
         SoundEffect[n] = LoadSound(path, kSoundBuffers);

@@ -105,6 +105,13 @@ enum SoundSlot : int {
     kSoundBomb = 12,
     kSoundBombFlash = 13,
 };
+constexpr int kLastSoundSlot = kSoundBombFlash;
+
+// Slots 1, 4, 5, 7 and 11 are wave files ("SE00n.wav"); the rest are MP3.
+constexpr bool SoundIsWave(int slot) {
+    return slot == kSoundCursor || slot == kSoundBall || slot == kSoundFire ||
+           slot == kSoundHurt || slot == kSoundNotice;
+}
 
 // PlayMusic tracks: track n is "image\BGM\BGM0n.mp3"; kMusicStop stops and frees the music.
 enum MusicTrack : int {
@@ -119,6 +126,7 @@ enum MusicTrack : int {
     kMusicPictures = 8,
     kMusicStageFile = 9,
 };
+constexpr int kLastMusicTrack = kMusicStageFile;
 
 // SwapImageSet codes. The sets without pictures mark a scene change and load nothing.
 enum ImageSet : int {
@@ -134,6 +142,12 @@ enum ImageSet : int {
     kSetStage = 12,      // the chosen stage's backdrop and music: EnterStageImageSet
     kSetStageFile = 13,  // a stage file's backdrop and music
 };
+
+// Every picture is loaded with this colour keyed out, so no picture may show it.
+struct ColourKey {
+    int red, green, blue;
+};
+constexpr ColourKey kColourKey{86, 56, 56};
 
 void LoadAssets();
 void SwapImageSet(int code);

@@ -4,6 +4,7 @@
 
 #include "base/assets.h"
 #include "base/scene.h"
+#include "bullets/bullet_tables.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
 
@@ -22,60 +23,6 @@ constexpr int kBrakeFrames = 60;
 constexpr int kGraceFrames = 80;  // an aimed shot lives this long wherever it is
 constexpr int kTurnFrames = 100;  // curving kinds turn while counter <= this
 
-enum class Motion : uint8_t {
-    kStraight,
-    kCurve,       // turn while young, then move
-    kWeave,       // side step along x on an 80-frame period
-    kHoming,      // move, then re-aim at the paddle for 80 frames
-    kBrake,       // slow to rest, then become an aimed shot
-    kAccelerate,  // move, gain speed
-    kAccelCurve,  // move, gain speed, turn while young
-    kSwirl,       // move, turn by a speed-dependent rate while young, gain speed up to 7
-    kGlowAccel,   // move, gain speed up to 8
-    kGlowCurve,   // move, turn while young, gain slowly below base speed and fast above it
-};
-
-enum class Cull : uint8_t {
-    kAlways,
-    kNever,       // a braking bullet leaves only by turning into an aimed shot
-    kAfterGrace,  // counter runs after drawing, also while frozen
-    kAfterSwirl,
-};
-
-struct KindInfo {
-    Motion motion;
-    double turn;  // degrees per frame
-    double gain;  // speed per frame
-    float hitRadius;
-    bool glows;  // drawn additively and unrotated
-    Cull cull;
-};
-
-// Indexed by kind; row 0 is never used (the update skips kinds outside 1..17). For the swirls
-// the turn is only the sign of their speed-dependent rate.
-// clang-format off
-const KindInfo kKinds[kBulletKinds + 1] = {
-    // motion              turn   gain   hit  glows  cull
-    {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // (unused)
-    {Motion::kStraight,     0.0,   0.0,   11, false, Cull::kAlways},      // 1
-    {Motion::kCurve,        1.0,   0.0,   11, false, Cull::kAlways},      // 2
-    {Motion::kCurve,       -1.0,   0.0,   11, false, Cull::kAlways},      // 3
-    {Motion::kWeave,        0.0,   0.0,   11, false, Cull::kAlways},      // 4
-    {Motion::kCurve,        1.0,   0.0,   11, false, Cull::kAlways},      // 5
-    {Motion::kCurve,        1.2,   0.0,   11, false, Cull::kAlways},      // 6
-    {Motion::kCurve,        1.4,   0.0,   11, false, Cull::kAlways},      // 7
-    {Motion::kHoming,       0.0,   0.0,   11, false, Cull::kAlways},      // 8
-    {Motion::kBrake,        0.0,   0.1,   11, false, Cull::kNever},       // 9
-    {Motion::kAccelerate,   0.0,   0.1,   11, false, Cull::kAfterGrace},  // 10
-    {Motion::kAccelCurve,  -2.0,   0.05,  11, false, Cull::kAlways},      // 11
-    {Motion::kAccelCurve,  -2.0,   0.06,  11, false, Cull::kAlways},      // 12
-    {Motion::kAccelCurve,  -2.0,   0.07,  11, false, Cull::kAlways},      // 13
-    {Motion::kSwirl,        1.0,   0.05,   9, true,  Cull::kAfterSwirl},  // 14
-    {Motion::kSwirl,       -1.0,   0.05,   9, true,  Cull::kAfterSwirl},  // 15
-    {Motion::kGlowAccel,    0.0,   0.07,   9, true,  Cull::kAlways},      // 16
-    {Motion::kGlowCurve,   -2.0,   0.07,   9, true,  Cull::kAlways},      // 17
-};
-// clang-format on
 constexpr float kHitCore = 1.0f;  // the bullet's own share of the hit distance
 constexpr int kLastBulletImage = 20;
 
@@ -150,16 +97,16 @@ void TurnWhileYoung(Bullet& b, double degrees) {
     }
 }
 
-void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field) {
+void StepMotion(int slot, Bullet& b, const BulletKindInfo& k, const BulletField& field) {
     switch (k.motion) {
-        case Motion::kStraight:
+        case BulletMotion::kStraight:
             Move(slot, b);
             break;
-        case Motion::kCurve:
+        case BulletMotion::kCurve:
             TurnWhileYoung(b, k.turn);
             Move(slot, b);
             break;
-        case Motion::kWeave: {
+        case BulletMotion::kWeave: {
             double c, s;
             Heading(slot, b.angle, &c, &s);
             b.x = float(b.x + c * b.speed + WeaveSide(b.counter) * b.speed);
@@ -167,14 +114,14 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field
             b.counter = Tick(b.counter);
             break;
         }
-        case Motion::kHoming:
+        case BulletMotion::kHoming:
             Move(slot, b);
             if (b.counter < kHomingFrames) {
                 b.angle = AimAtPaddle(b, field);
                 b.counter += 1;
             }
             break;
-        case Motion::kBrake:
+        case BulletMotion::kBrake:
             Move(slot, b);
             if (b.speed > 0) {
                 b.speed = float(b.speed - k.gain);
@@ -189,22 +136,22 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field
                 b.angle = AimAtPaddle(b, field);
             }
             break;
-        case Motion::kAccelerate:
+        case BulletMotion::kAccelerate:
             Move(slot, b);
             b.speed = float(b.speed + k.gain);
             break;
-        case Motion::kAccelCurve:
+        case BulletMotion::kAccelCurve:
             Move(slot, b);
             b.speed = float(b.speed + k.gain);
             TurnWhileYoung(b, k.turn);
             break;
-        case Motion::kSwirl:
+        case BulletMotion::kSwirl:
             Move(slot, b);
             b.counter = Tick(b.counter);
             if (b.counter <= kTurnFrames) Turn(b, k.turn * (0.2 * b.speed + 1.5));
             if (b.speed <= 7) b.speed = float(b.speed + k.gain);
             break;
-        case Motion::kGlowAccel:
+        case BulletMotion::kGlowAccel:
             Move(slot, b);
             if (b.speed < 8) {
                 b.speed = float(b.speed + k.gain);
@@ -212,7 +159,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field
                 b.speed = 8;
             }
             break;
-        case Motion::kGlowCurve:
+        case BulletMotion::kGlowCurve:
             Move(slot, b);
             TurnWhileYoung(b, k.turn);
             b.speed = float(b.speed + (b.speed < BaseBulletSpeed ? k.gain : 0.2));
@@ -220,7 +167,7 @@ void StepMotion(int slot, Bullet& b, const KindInfo& k, const BulletField& field
     }
 }
 
-void Draw(const Bullet& b, const KindInfo& k) {
+void Draw(const Bullet& b, const BulletKindInfo& k) {
     // The image number comes from the pattern table, but a slot is plain memory: never let it
     // index past the picture table.
     if (b.image < 1 || b.image > kLastBulletImage) return;
@@ -249,27 +196,27 @@ bool UpdateBullets(const BulletField& field) {
     for (int slot = 0; slot < kBulletSlots; ++slot) {
         Bullet& b = bullets.pool[slot];
         if (b.active != 1 || b.kind < 1 || b.kind > kBulletKinds) continue;
-        if (!kKinds[b.kind].glows) b.spin = float(b.spin + kSpinStep);
+        if (!kBulletKindTable[b.kind].glows) b.spin = float(b.spin + kSpinStep);
         if (!field.frozen) {
-            StepMotion(slot, b, kKinds[b.kind], field);
+            StepMotion(slot, b, kBulletKindTable[b.kind], field);
             // A braking bullet may have just become an aimed shot: from here on it is one.
-            const KindInfo& k = kKinds[b.kind];
+            const BulletKindInfo& k = kBulletKindTable[b.kind];
             if (BulletHitsPaddle(b.x, b.y, kHitCore, k.hitRadius, field.paddleX, field.paddleY))
                 struck = true;
         }
-        const KindInfo& k = kKinds[b.kind];
+        const BulletKindInfo& k = kBulletKindTable[b.kind];
         Draw(b, k);
         switch (k.cull) {
-            case Cull::kAlways:
+            case BulletCull::kAlways:
                 CullBullet(b, kBulletCullMargin, kBulletCullMargin);
                 break;
-            case Cull::kNever:
+            case BulletCull::kNever:
                 break;
-            case Cull::kAfterGrace:
+            case BulletCull::kAfterGrace:
                 b.counter = Tick(b.counter);
                 if (b.counter >= kGraceFrames) CullBullet(b, kBulletCullMargin, kBulletCullMargin);
                 break;
-            case Cull::kAfterSwirl:
+            case BulletCull::kAfterSwirl:
                 if (b.counter > kTurnFrames) CullBullet(b, kBulletCullMargin, kBulletCullMargin);
                 break;
         }

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
+#include "base/assets.h"
 #include "score.h"
 
 bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate) {
@@ -287,6 +289,11 @@ ScoreRenderer::ScoreRenderer() : impl_(new Impl) {}
 ScoreRenderer::~ScoreRenderer() = default;
 
 bool ScoreRenderer::Load(const std::string& soundFont, std::string* error) {
+    // fluidsynth fills its shared tables when the first synthesiser is made, and marks them done
+    // before they are: a second one made meanwhile copied half-filled tables and rendered its
+    // piece differently. One load at a time.
+    static std::mutex loading;
+    std::lock_guard<std::mutex> hold(loading);
     Impl& m = *impl_;
     // The General MIDI fonts carry modulators that fluidsynth warns about on every load.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -310,31 +317,12 @@ bool ScoreRenderer::Load(const std::string& soundFont, std::string* error) {
     return true;
 }
 
-bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error) {
-    Score score;
-    if (!ParseScore(text, &score, error)) return false;
-    fluid_synth_t* synth = impl_->synth;
-    if (!synth) {
-        *error = "no sound font";
-        return false;
-    }
-    if (score.loop)
-        for (double b : score.partBeats)
-            if (std::fabs(b - score.lengthBeats) > 1e-6) {
-                *error = "the parts of a loop differ in length (" + std::to_string(b) + " and " +
-                         std::to_string(score.lengthBeats) + " beats)";
-                return false;
-            }
-    // A clean synthesiser for every piece: no note, controller or reverb left from the last.
-    fluid_synth_system_reset(synth);
-    {
-        std::vector<float> l(4096), r(4096);
-        fluid_synth_write_float(synth, 4096, l.data(), 0, 1, r.data(), 0, 1);
-    }
-    const double framesPerBeat = kMusicRate * 60.0 / score.tempo;
-    const size_t length = size_t(std::llround(score.lengthBeats * framesPerBeat));
-    const size_t tail = size_t(kMusicRate * 3.0);
-    std::vector<float> left(length + tail), right(length + tail);
+namespace {
+
+// Plays the score's events into left and right, which hold its length and a tail after it;
+// every note is released at its length.
+void PlayEvents(fluid_synth_t* synth, const Score& score, double framesPerBeat, size_t length,
+                std::vector<float>& left, std::vector<float>& right) {
     size_t pos = 0;
     auto renderTo = [&](size_t end) {
         while (pos < end) {
@@ -363,29 +351,65 @@ bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error
     renderTo(std::min(left.size(), length));
     for (int c = 0; c < 16; ++c) fluid_synth_all_notes_off(synth, c);
     renderTo(left.size());
+}
 
-    Pcm pcm;
-    pcm.channels = 2;
-    pcm.rate = kMusicRate;
-    size_t keep;
-    if (score.loop) {
+// What the piece keeps of its tail; returns the number of frames kept.
+size_t FoldEnd(bool loop, size_t length, size_t tail, std::vector<float>& left,
+               std::vector<float>& right) {
+    if (loop) {
         // What rings on past the end sounds over the start when the piece comes round again.
         for (size_t i = 0; i < tail; ++i) {
             size_t to = i % std::max<size_t>(length, 1);
             left[to] += left[length + i];
             right[to] += right[length + i];
         }
-        keep = length;
-    } else {
-        // A jingle keeps a short ring-out, faded, so that the scene waiting on it goes on soon.
-        keep = std::min(left.size(), length + size_t(kMusicRate * 1.2));
-        size_t fade = size_t(kMusicRate * 0.5);
-        for (size_t i = 0; i < fade && i < keep; ++i) {
-            float g = float(i) / float(fade);
-            left[keep - 1 - i] *= g;
-            right[keep - 1 - i] *= g;
-        }
+        return length;
     }
+    // A jingle keeps a short ring-out, faded, so that the scene waiting on it goes on soon.
+    size_t keep = std::min(left.size(), length + size_t(kMusicRate * 1.2));
+    size_t fade = size_t(kMusicRate * 0.5);
+    for (size_t i = 0; i < fade && i < keep; ++i) {
+        float g = float(i) / float(fade);
+        left[keep - 1 - i] *= g;
+        right[keep - 1 - i] *= g;
+    }
+    return keep;
+}
+
+}  // namespace
+
+bool ScoreRenderer::Render(const std::string& text, Pcm* out, std::string* error) {
+    Score score;
+    if (!ParseScore(text, &score, error)) return false;
+    fluid_synth_t* synth = impl_->synth;
+    if (!synth) {
+        *error = "no sound font";
+        return false;
+    }
+    if (score.loop)
+        for (double b : score.partBeats)
+            if (std::fabs(b - score.lengthBeats) > 1e-6) {
+                *error = "the parts of a loop differ in length (" + std::to_string(b) + " and " +
+                         std::to_string(score.lengthBeats) + " beats)";
+                return false;
+            }
+    // No note or controller left from the last piece. The reverb and chorus keep some of it all
+    // the same, so a piece sounds the same every time only from a freshly loaded renderer.
+    fluid_synth_system_reset(synth);
+    {
+        std::vector<float> l(4096), r(4096);
+        fluid_synth_write_float(synth, 4096, l.data(), 0, 1, r.data(), 0, 1);
+    }
+    const double framesPerBeat = kMusicRate * 60.0 / score.tempo;
+    const size_t length = size_t(std::llround(score.lengthBeats * framesPerBeat));
+    const size_t tail = size_t(kMusicRate * 3.0);
+    std::vector<float> left(length + tail), right(length + tail);
+    PlayEvents(synth, score, framesPerBeat, length, left, right);
+
+    Pcm pcm;
+    pcm.channels = 2;
+    pcm.rate = kMusicRate;
+    const size_t keep = FoldEnd(score.loop, length, tail, left, right);
     if (keep == 0) {
         *error = "the score is empty";
         return false;
@@ -469,102 +493,140 @@ struct Synth {
     }
 };
 
+// One part of a synthesised effect: a tone sliding from f0 to f1 in `wave`, or a burst of noise
+// through a one-pole low-pass (f0, f1 and wave unused).
+struct EffectPart {
+    bool noise;
+    double t0, len, f0, f1, amp;
+    int wave;
+    double decay, lowpass;
+};
+
+constexpr EffectPart ToneAt(double t0, double len, double f0, double f1, double amp, int wave,
+                            double decay) {
+    return {false, t0, len, f0, f1, amp, wave, decay, 0};
+}
+
+constexpr EffectPart NoiseAt(double t0, double len, double amp, double decay, double lowpass) {
+    return {true, t0, len, 0, 0, amp, 0, decay, lowpass};
+}
+
+// The effects made of plain parts, mixed in this order.
+struct PlainEffect {
+    int slot;
+    double seconds;
+    std::vector<EffectPart> parts;
+};
+
+const PlainEffect kPlainEffects[] = {
+    {kSoundCursor,
+     0.09,
+     {ToneAt(0, 0.08, 1320, 1320, 0.35, 2, 30), ToneAt(0, 0.08, 2640, 2640, 0.08, 0, 40)}},
+    {kSoundConfirm,
+     0.32,
+     {ToneAt(0, 0.12, 784, 784, 0.35, 2, 14), ToneAt(0.07, 0.24, 1175, 1175, 0.35, 2, 10),
+      ToneAt(0.07, 0.24, 2350, 2350, 0.08, 0, 14)}},
+    {kSoundEditor,  // a click
+     0.05,
+     {ToneAt(0, 0.04, 1800, 1200, 0.35, 0, 60), NoiseAt(0, 0.01, 0.15, 200, 0.6)}},
+    {kSoundBall,  // a bounce
+     0.12,
+     {ToneAt(0, 0.11, 880, 620, 0.45, 0, 30), ToneAt(0, 0.06, 1760, 1240, 0.12, 2, 50)}},
+    {kSoundFire, 0.14, {ToneAt(0, 0.13, 1500, 420, 0.3, 1, 18), NoiseAt(0, 0.05, 0.12, 60, 0.35)}},
+    {kSoundHurt,
+     0.55,
+     {NoiseAt(0, 0.35, 0.6, 9, 0.5), ToneAt(0, 0.5, 420, 70, 0.45, 1, 5),
+      ToneAt(0.02, 0.3, 980, 240, 0.2, 3, 10)}},
+    {kSoundBombFlash,  // a deep impact
+     0.8,
+     {ToneAt(0, 0.75, 120, 35, 0.8, 0, 5), NoiseAt(0, 0.5, 0.45, 7, 0.25)}},
+};
+
+// What a slot without an effect of its own sounds like.
+const PlainEffect kPlainBeep = {0, 0.1, {ToneAt(0, 0.1, 440, 440, 0.3, 0, 20)}};
+
+std::vector<float> Play(const PlainEffect& e) {
+    Synth s(e.seconds);
+    for (const EffectPart& p : e.parts) {
+        if (p.noise)
+            s.NoiseBurst(p.t0, p.len, p.amp, p.decay, p.lowpass);
+        else
+            s.Tone(p.t0, p.len, p.f0, p.f1, p.amp, p.wave, p.decay);
+    }
+    return s.Done();
+}
+
+// Fills the whole effect with noise through a one-pole low-pass whose cut-off follows the time
+// t (0 to 1 over the effect), each sample shaped from the filtered value and t.
+template <class Cut, class Shape>
+void SweptNoise(Synth& s, Cut cut, Shape shape) {
+    size_t n = s.buf.size();
+    double y = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / n;
+        y += cut(t) * (s.Noise() - y);
+        s.buf[i] = float(shape(y, t));
+    }
+}
+
+// The view glides: a whoosh of noise that opens and closes.
+std::vector<float> Whoosh() {
+    Synth s(0.7);
+    SweptNoise(
+        s, [](double t) { return 0.02 + 0.25 * std::sin(M_PI * t); },
+        [](double y, double t) { return y * std::sin(M_PI * t) * 0.9; });
+    s.Tone(0, 0.7, 300, 900, 0.12, 2, 2, 0.2);
+    return s.Done();
+}
+
+// The clear condition is met: a short fanfare.
+std::vector<float> Fanfare() {
+    Synth s(1.0);
+    const double notes[] = {523.25, 659.25, 783.99, 1046.5};
+    for (int i = 0; i < 4; ++i) {
+        s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i], notes[i], 0.3, 2, i == 3 ? 3 : 8);
+        s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0, i == 3 ? 4 : 10);
+    }
+    return s.Done();
+}
+
+// A notice: a sparkle of four rising notes.
+std::vector<float> Sparkle() {
+    Synth s(0.6);
+    const double notes[] = {1318.5, 1568, 1975.5, 2637};
+    for (int i = 0; i < 4; ++i) s.Tone(i * 0.06, 0.4, notes[i], notes[i], 0.22, 0, 9);
+    return s.Done();
+}
+
+// A bomb: a rising swell.
+std::vector<float> Swell() {
+    Synth s(1.4);
+    SweptNoise(
+        s, [](double t) { return 0.03 + 0.3 * t; },
+        [](double y, double t) { return y * std::min(1.0, t * 3) * (1 - t) * 1.4; });
+    s.Tone(0, 1.4, 110, 880, 0.3, 3, 1.2, 0.3);
+    s.Tone(0, 1.4, 165, 1320, 0.15, 2, 1.2, 0.3);
+    return s.Done();
+}
+
 }  // namespace
 
 std::vector<float> SynthEffect(int n) {
     switch (n) {
-        case 1: {  // cursor
-            Synth s(0.09);
-            s.Tone(0, 0.08, 1320, 1320, 0.35, 2, 30);
-            s.Tone(0, 0.08, 2640, 2640, 0.08, 0, 40);
-            return s.Done();
-        }
-        case 2: {  // confirm
-            Synth s(0.32);
-            s.Tone(0, 0.12, 784, 784, 0.35, 2, 14);
-            s.Tone(0.07, 0.24, 1175, 1175, 0.35, 2, 10);
-            s.Tone(0.07, 0.24, 2350, 2350, 0.08, 0, 14);
-            return s.Done();
-        }
-        case 3: {  // editor click
-            Synth s(0.05);
-            s.Tone(0, 0.04, 1800, 1200, 0.35, 0, 60);
-            s.NoiseBurst(0, 0.01, 0.15, 200, 0.6);
-            return s.Done();
-        }
-        case 4: {  // bounce
-            Synth s(0.12);
-            s.Tone(0, 0.11, 880, 620, 0.45, 0, 30);
-            s.Tone(0, 0.06, 1760, 1240, 0.12, 2, 50);
-            return s.Done();
-        }
-        case 5: {  // bullet fire
-            Synth s(0.14);
-            s.Tone(0, 0.13, 1500, 420, 0.3, 1, 18);
-            s.NoiseBurst(0, 0.05, 0.12, 60, 0.35);
-            return s.Done();
-        }
-        case 6: {  // scroll whoosh
-            Synth s(0.7);
-            size_t n = s.buf.size();
-            double y = 0;
-            for (size_t i = 0; i < n; ++i) {
-                double t = double(i) / n;
-                double cut = 0.02 + 0.25 * std::sin(M_PI * t);
-                y += cut * (s.Noise() - y);
-                s.buf[i] = float(y * std::sin(M_PI * t) * 0.9);
-            }
-            s.Tone(0, 0.7, 300, 900, 0.12, 2, 2, 0.2);
-            return s.Done();
-        }
-        case 7: {  // damage
-            Synth s(0.55);
-            s.NoiseBurst(0, 0.35, 0.6, 9, 0.5);
-            s.Tone(0, 0.5, 420, 70, 0.45, 1, 5);
-            s.Tone(0.02, 0.3, 980, 240, 0.2, 3, 10);
-            return s.Done();
-        }
-        case 8: {  // clear condition met: a short fanfare
-            Synth s(1.0);
-            const double notes[] = {523.25, 659.25, 783.99, 1046.5};
-            for (int i = 0; i < 4; ++i) {
-                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i], notes[i], 0.3, 2, i == 3 ? 3 : 8);
-                s.Tone(i * 0.09, i == 3 ? 0.7 : 0.2, notes[i] * 2, notes[i] * 2, 0.07, 0,
-                       i == 3 ? 4 : 10);
-            }
-            return s.Done();
-        }
-        case 11: {  // notice sparkle
-            Synth s(0.6);
-            const double notes[] = {1318.5, 1568, 1975.5, 2637};
-            for (int i = 0; i < 4; ++i) s.Tone(i * 0.06, 0.4, notes[i], notes[i], 0.22, 0, 9);
-            return s.Done();
-        }
-        case 12: {  // bomb: a rising swell
-            Synth s(1.4);
-            size_t n = s.buf.size();
-            double y = 0;
-            for (size_t i = 0; i < n; ++i) {
-                double t = double(i) / n;
-                y += (0.03 + 0.3 * t) * (s.Noise() - y);
-                s.buf[i] = float(y * std::min(1.0, t * 3) * (1 - t) * 1.4);
-            }
-            s.Tone(0, 1.4, 110, 880, 0.3, 3, 1.2, 0.3);
-            s.Tone(0, 1.4, 165, 1320, 0.15, 2, 1.2, 0.3);
-            return s.Done();
-        }
-        case 13: {  // bomb flash: a deep impact
-            Synth s(0.8);
-            s.Tone(0, 0.75, 120, 35, 0.8, 0, 5);
-            s.NoiseBurst(0, 0.5, 0.45, 7, 0.25);
-            return s.Done();
-        }
-        default: {
-            Synth s(0.1);
-            s.Tone(0, 0.1, 440, 440, 0.3, 0, 20);
-            return s.Done();
-        }
+        case kSoundGlide:
+            return Whoosh();
+        case kSoundClearBanner:
+            return Fanfare();
+        case kSoundNotice:
+            return Sparkle();
+        case kSoundBomb:
+            return Swell();
+        default:
+            break;
     }
+    for (const PlainEffect& e : kPlainEffects)
+        if (e.slot == n) return Play(e);
+    return Play(kPlainBeep);
 }
 
 extern const char kAudioBuildStamp[] = __DATE__ " " __TIME__;

@@ -26,7 +26,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate)
 // seam, and the tag's delay and padding cover the borrowed frames.
 bool EncodeMp3(const Pcm& pcm, int kbps, bool loop, std::vector<unsigned char>* out);
 
-// Renders scores (format in data/music/README.md) with one sound font, loaded once.
+// Renders scores (format in data/music/README.md) with one sound font, loaded once. A piece
+// renders byte for byte the same only as the first piece of its renderer.
 class ScoreRenderer {
    public:
     ScoreRenderer();

@@ -68,109 +68,142 @@ void Bullet(Image& img, double cx, double cy, double r) {
     Ring(img, cx, cy, r, std::max(0.8, r * 0.22), Solid(C8(150, 30, 90, 200)));
 }
 
-Image DrawIcon(int size) {
-    Image img(size, size);
-    // Room for the shadow at the sizes where a tile edge shows.
-    const int pad = size >= 48 ? int(std::lround(size / 32.0)) : 0;
-    const double f = size - 2 * pad;  // the tile
-    const double u = f / 32.0;        // one pixel of the 32-pixel window icon
-    const double t0 = pad, t1 = size - pad;
-    const double radius = std::max(2.0, f * 0.16);
-    auto tile = [=](double x, double y) { return SdRoundRect(x, y, t0, t0, t1, t1, radius); };
+// The tile of one icon size: inside the padding its shadow needs, measured in pixels of the
+// 32-pixel window icon (u).
+struct IconFrame {
+    int size, pad;
+    double f, u, t0, t1, radius;
+    explicit IconFrame(int s)
+        // Room for the shadow at the sizes where a tile edge shows.
+        : size(s), pad(s >= 48 ? int(std::lround(s / 32.0)) : 0) {
+        f = size - 2 * pad;
+        u = f / 32.0;
+        t0 = pad;
+        t1 = size - pad;
+        radius = std::max(2.0, f * 0.16);
+    }
+    double Tile(double x, double y) const { return SdRoundRect(x, y, t0, t0, t1, t1, radius); }
+};
 
-    if (pad > 0) {  // a soft shadow under the tile, a little lower than it
+void DrawTile(Image& img, const IconFrame& fr) {
+    const int size = fr.size;
+    auto tile = [=](double x, double y) { return fr.Tile(x, y); };
+    if (fr.pad > 0) {  // a soft shadow under the tile, a little lower than it
         Image shape(size, size);
-        const double drop = pad * 0.5;
+        const double drop = fr.pad * 0.5;
         FillSdf(
             shape, 0, 0, size, size, [=](double x, double y) { return tile(x, y - drop); },
             Solid(C8(0, 0, 0)));
-        Glow(img, shape, pad * 2, C8(0, 0, 0), 0.55, false);
+        Glow(img, shape, fr.pad * 2, C8(0, 0, 0), 0.55, false);
     }
-    FillSdf(img, 0, 0, size, size, tile, Linear(0, t0, kTileTop, 0, t1, kTileBottom));
-    if (size >= 48) {
-        // a faint light from above the paddle, where the ball flies
-        FillSdf(
-            img, 0, 0, size, size, tile,
-            Radial(size / 2.0, t0 + 18 * u, 14 * u, C8(110, 200, 255, 60), C8(110, 200, 255, 0)),
+    FillSdf(img, 0, 0, size, size, tile, Linear(0, fr.t0, kTileTop, 0, fr.t1, kTileBottom));
+    if (size < 48) return;
+    const double u = fr.u;
+    // a faint light from above the paddle, where the ball flies
+    FillSdf(img, 0, 0, size, size, tile,
+            Radial(size / 2.0, fr.t0 + 18 * u, 14 * u, C8(110, 200, 255, 60), C8(110, 200, 255, 0)),
             true);
-        // a thin rim: light along the top, an edge all round
-        FillSdf(
-            img, 0, 0, size, size,
-            [=](double x, double y) { return std::fabs(tile(x, y) + 0.5 * u) - 0.5 * u; },
-            Linear(0, t0, C8(255, 255, 255, 70), 0, t0 + f * 0.5, C8(255, 255, 255, 0)));
-        FillSdf(
-            img, 0, 0, size, size,
-            [=](double x, double y) { return std::fabs(tile(x, y) + 0.5) - 0.5; },
-            Solid(C8(10, 10, 34, 170)));
-    }
+    // a thin rim: light along the top, an edge all round
+    FillSdf(
+        img, 0, 0, size, size,
+        [=](double x, double y) { return std::fabs(tile(x, y) + 0.5 * u) - 0.5 * u; },
+        Linear(0, fr.t0, C8(255, 255, 255, 70), 0, fr.t0 + fr.f * 0.5, C8(255, 255, 255, 0)));
+    FillSdf(
+        img, 0, 0, size, size,
+        [=](double x, double y) { return std::fabs(tile(x, y) + 0.5) - 0.5; },
+        Solid(C8(10, 10, 34, 170)));
+}
 
-    // The row of blocks, on whole pixels: three at 16 pixels, where four would touch the corners.
-    const int n = size < 24 ? 3 : 4;
+// The row of blocks, on whole pixels: three at 16 pixels, where four would touch the corners.
+// Above 32 pixels a spread of bullets is fired down from the right-hand block, where they read
+// as bullets.
+void DrawBlocks(Image& img, const IconFrame& fr) {
+    const double u = fr.u;
+    const int n = fr.size < 24 ? 3 : 4;
     const int margin = std::max(2, int(std::lround(3 * u)));
     const int gap = std::max(1, int(std::lround(u)));
-    const int bw = (int(f) - 2 * margin - (n - 1) * gap) / n;
+    const int bw = (int(fr.f) - 2 * margin - (n - 1) * gap) / n;
     const int row = n * bw + (n - 1) * gap;
-    const int left = pad + (int(f) - row) / 2;
-    const int top = pad + std::max(2, int(std::lround(4 * u)));
+    const int left = fr.pad + (int(fr.f) - row) / 2;
+    const int top = fr.pad + std::max(2, int(std::lround(4 * u)));
     for (int i = 0; i < n; ++i) {
         int x0 = left + i * (bw + gap);
-        Block(img, x0, top, x0 + bw, top + bw, kBlocks[i], size);
+        Block(img, x0, top, x0 + bw, top + bw, kBlocks[i], fr.size);
     }
-
-    // A spread of bullets fired down from the right-hand block, where they read as bullets.
-    if (size >= 48) {
-        const double bx = left + 3 * (bw + gap) + bw / 2.0, by = top + bw;
-        const double shots[][2] = {{5, 74}, {5, 106}, {9, 68}, {9, 90}, {9, 112}};  // reach, angle
-        for (const auto& s : shots) {
-            const double a = s[1] * 3.1415927 / 180;
-            Bullet(img, bx + s[0] * u * std::cos(a), by + s[0] * u * std::sin(a), 0.95 * u);
-        }
+    if (fr.size < 48) return;
+    const double bx = left + 3 * (bw + gap) + bw / 2.0, by = top + bw;
+    const double shots[][2] = {{5, 74}, {5, 106}, {9, 68}, {9, 90}, {9, 112}};  // reach, angle
+    for (const auto& s : shots) {
+        const double a = s[1] * 3.1415927 / 180;
+        Bullet(img, bx + s[0] * u * std::cos(a), by + s[0] * u * std::sin(a), 0.95 * u);
     }
+}
 
-    // The paddle: on whole pixels, centred, as wide as in the window icon.
-    int pw = int(std::lround(14 * u));
-    if ((size - pw) % 2) ++pw;
-    const int px0 = (size - pw) / 2, px1 = px0 + pw;
-    const int ph = std::max(2, int(std::lround(3 * u)));
-    const int py0 = std::min(pad + int(std::lround(25 * u)), size - pad - ph - 1);
-    const int py1 = py0 + ph;
+// The paddle: on whole pixels, centred, as wide as in the window icon.
+struct IconPaddle {
+    int x0, x1, y0, y1, h;
+    explicit IconPaddle(const IconFrame& fr) {
+        int w = int(std::lround(14 * fr.u));
+        if ((fr.size - w) % 2) ++w;
+        x0 = (fr.size - w) / 2;
+        x1 = x0 + w;
+        h = std::max(2, int(std::lround(3 * fr.u)));
+        y0 = std::min(fr.pad + int(std::lround(25 * fr.u)), fr.size - fr.pad - h - 1);
+        y1 = y0 + h;
+    }
+};
 
-    // The ball, above the paddle's centre.
-    const double ballX = size / 2.0, ballY = t0 + 18 * u;
+// The ball, above the paddle's centre.
+void DrawBall(Image& img, const IconFrame& fr, const IconPaddle& paddle) {
+    const int size = fr.size;
+    const double u = fr.u;
+    const double ballX = size / 2.0, ballY = fr.t0 + 18 * u;
     const double ballR = size < 24 ? 1.2 : size < 32 ? 1.8 : 1.75 * u;
     if (size >= 32) {
         // its path up from the paddle, fading
-        Line(
-            img, ballX - 5 * u, py0 - 0.5 * u, ballX, ballY, std::max(1.0, 1.2 * u),
-            Linear(ballX - 5 * u, py0, C8(150, 220, 255, 0), ballX, ballY, C8(150, 220, 255, 140)));
+        Line(img, ballX - 5 * u, paddle.y0 - 0.5 * u, ballX, ballY, std::max(1.0, 1.2 * u),
+             Linear(ballX - 5 * u, paddle.y0, C8(150, 220, 255, 0), ballX, ballY,
+                    C8(150, 220, 255, 140)));
         Image glow(size, size);
         FillCircle(glow, ballX, ballY, ballR, Solid(C8(86, 214, 255)));
         Glow(img, glow, std::max(2, int(ballR * 1.4)), C8(86, 214, 255), 0.8, true);
     }
-    if (size >= 48) {
-        FillCircle(img, ballX, ballY, ballR,
-                   Radial(ballX - 0.35 * ballR, ballY - 0.4 * ballR, ballR * 1.3, C8(255, 255, 255),
-                          C8(170, 205, 240)));
-        if (size >= 64) Ring(img, ballX, ballY, ballR, 0.12 * ballR, Solid(C8(40, 70, 120, 200)));
-        FillCircle(img, ballX - 0.35 * ballR, ballY - 0.4 * ballR, 0.3 * ballR,
-                   Solid(C8(255, 255, 255)));
-    } else {
+    if (size < 48) {
         FillCircle(img, ballX, ballY, ballR, Solid(C8(255, 255, 255)));
+        return;
     }
+    FillCircle(img, ballX, ballY, ballR,
+               Radial(ballX - 0.35 * ballR, ballY - 0.4 * ballR, ballR * 1.3, C8(255, 255, 255),
+                      C8(170, 205, 240)));
+    if (size >= 64) Ring(img, ballX, ballY, ballR, 0.12 * ballR, Solid(C8(40, 70, 120, 200)));
+    FillCircle(img, ballX - 0.35 * ballR, ballY - 0.4 * ballR, 0.3 * ballR,
+               Solid(C8(255, 255, 255)));
+}
 
+void DrawPaddle(Image& img, int size, const IconPaddle& p) {
     if (size < 32) {
-        FillRect(img, px0, py0, px1, py1, Solid(kPaddle));
-        if (size >= 24) FillRect(img, px0, py0, px1, py0 + 1, Solid(Shade(kPaddle, 0.35)));
-    } else {
-        const double r = ph / 2.0;
-        FillRoundRect(img, px0, py0, px1, py1, r,
-                      Linear(0, py0, Shade(kPaddle, 0.25), 0, py1, Shade(kPaddle, -0.3)));
-        Line(img, px0 + r, py0 + std::max(0.5, ph * 0.2), px1 - r, py0 + std::max(0.5, ph * 0.2),
-             std::max(0.8, ph * 0.2), Solid(WithAlpha(Shade(kPaddle, 0.7), 0.9)));
-        if (size >= 64)  // the paddle's weak point, as in play
-            FillCircle(img, (px0 + px1) / 2.0, (py0 + py1) / 2.0, ph * 0.22,
-                       Solid(C8(255, 240, 250)));
+        FillRect(img, p.x0, p.y0, p.x1, p.y1, Solid(kPaddle));
+        if (size >= 24) FillRect(img, p.x0, p.y0, p.x1, p.y0 + 1, Solid(Shade(kPaddle, 0.35)));
+        return;
     }
+    const double r = p.h / 2.0;
+    FillRoundRect(img, p.x0, p.y0, p.x1, p.y1, r,
+                  Linear(0, p.y0, Shade(kPaddle, 0.25), 0, p.y1, Shade(kPaddle, -0.3)));
+    Line(img, p.x0 + r, p.y0 + std::max(0.5, p.h * 0.2), p.x1 - r, p.y0 + std::max(0.5, p.h * 0.2),
+         std::max(0.8, p.h * 0.2), Solid(WithAlpha(Shade(kPaddle, 0.7), 0.9)));
+    if (size >= 64)  // the paddle's weak point, as in play
+        FillCircle(img, (p.x0 + p.x1) / 2.0, (p.y0 + p.y1) / 2.0, p.h * 0.22,
+                   Solid(C8(255, 240, 250)));
+}
+
+Image DrawIcon(int size) {
+    Image img(size, size);
+    const IconFrame frame(size);
+    DrawTile(img, frame);
+    DrawBlocks(img, frame);
+    const IconPaddle paddle(frame);
+    DrawBall(img, frame, paddle);
+    DrawPaddle(img, size, paddle);
     return img;
 }
 

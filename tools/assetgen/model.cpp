@@ -182,7 +182,9 @@ bool WriteBackgroundModel(const std::string& path) {
 
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f, "Metasequoia Document\nFormat Text Ver 1.0\n\nScene {\n\tambient 0.250 0.250 0.250\n}\n");
+    std::fprintf(
+        f,
+        "Metasequoia Document\nFormat Text Ver 1.0\n\nScene {\n\tambient 0.250 0.250 0.250\n}\n");
     // light and dark of each colour: ice blue, lilac, rose; the moons' stones; the ring's stone.
     // Bright, since the light falls from above and the crystals' sides face it only at a slant.
     static const double cols[12][3] = {{0.80, 0.94, 1.00}, {0.56, 0.78, 1.00}, {0.94, 0.84, 1.00},
@@ -205,7 +207,8 @@ bool WriteBackgroundModel(const std::string& path) {
         if (fc.n == 3)
             std::fprintf(f, "\t\t3 V(%d %d %d) M(%d)\n", fc.v[0], fc.v[1], fc.v[2], fc.m);
         else
-            std::fprintf(f, "\t\t4 V(%d %d %d %d) M(%d)\n", fc.v[0], fc.v[1], fc.v[2], fc.v[3], fc.m);
+            std::fprintf(f, "\t\t4 V(%d %d %d %d) M(%d)\n", fc.v[0], fc.v[1], fc.v[2], fc.v[3],
+                         fc.m);
     }
     std::fprintf(f, "\t}\n}\nEof\n");
     return std::fclose(f) == 0;

@@ -26,8 +26,8 @@ void SavePicture(const std::string& imageDir, const std::string& rel, const Imag
 // Text in the house style: a Japanese line and optional small English beneath.
 TextStyle Style(int size, Rgba fill, Face face = Face::Japanese);
 TextStyle Outlined(int size, Rgba fill, Rgba outline, double width, Face face = Face::Japanese);
-void Label(Image& img, const std::string& jp, const std::string& en, double x, double y,
-           int jpSize, Rgba jpColour, Rgba enColour, int align = 0);
+void Label(Image& img, const std::string& jp, const std::string& en, double x, double y, int jpSize,
+           Rgba jpColour, Rgba enColour, int align = 0);
 
 // The three characters: their colour, names, and sign (crescent moon, sun or star) filled into
 // `img` around (cx, cy).

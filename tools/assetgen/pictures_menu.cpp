@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
+#include "editor/panel_buttons.h"
 #include "pictures.h"
 
 const Rgba kCharacterColour[3] = {C8(110, 180, 255), C8(255, 160, 70), C8(190, 120, 255)};
@@ -21,19 +24,23 @@ const char* kCharacterRole[3] = {"月の魔導士", "陽の魔導士", "星の�
 
 void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
     if (c == 0) {
-        FillSdf(img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
-                [=](double x, double y) {
-                    double a = SdCircle(x, y, cx, cy, r);
-                    double b = SdCircle(x, y, cx + r * 0.42, cy - r * 0.28, r * 0.82);
-                    return std::max(a, -b);
-                },
-                p);
+        FillSdf(
+            img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
+            [=](double x, double y) {
+                double a = SdCircle(x, y, cx, cy, r);
+                double b = SdCircle(x, y, cx + r * 0.42, cy - r * 0.28, r * 0.82);
+                return std::max(a, -b);
+            },
+            p);
     } else if (c == 1) {
         FillCircle(img, cx, cy, r * 0.55, p);
         for (int k = 0; k < 12; ++k) {
-            double a = k * 30 * M_PI / 180, b = (k * 30 + 8) * M_PI / 180, d = (k * 30 - 8) * M_PI / 180;
-            FillPolygon(img, {cx + std::cos(a) * r, cy + std::sin(a) * r, cx + std::cos(b) * r * 0.66,
-                              cy + std::sin(b) * r * 0.66, cx + std::cos(d) * r * 0.66, cy + std::sin(d) * r * 0.66},
+            double a = k * 30 * M_PI / 180, b = (k * 30 + 8) * M_PI / 180,
+                   d = (k * 30 - 8) * M_PI / 180;
+            FillPolygon(img,
+                        {cx + std::cos(a) * r, cy + std::sin(a) * r, cx + std::cos(b) * r * 0.66,
+                         cy + std::sin(b) * r * 0.66, cx + std::cos(d) * r * 0.66,
+                         cy + std::sin(d) * r * 0.66},
                         p);
         }
     } else {
@@ -95,7 +102,8 @@ Image Loading() {
     StrokeRoundRect(img, 2.5, 4.5, 237.5, 51.5, 23.5, 1.5, Solid(WithAlpha(pal::cyan, 0.9)));
     for (int k = 0; k < 8; ++k) {
         double a = k * 45 * M_PI / 180;
-        FillCircle(img, 30 + std::cos(a) * 11, 28 + std::sin(a) * 11, 2.2 + k * 0.25, Solid(WithAlpha(pal::cyan, 0.25 + k * 0.1)));
+        FillCircle(img, 30 + std::cos(a) * 11, 28 + std::sin(a) * 11, 2.2 + k * 0.25,
+                   Solid(WithAlpha(pal::cyan, 0.25 + k * 0.1)));
     }
     DrawText(img, "読み込み中…", 56, 22, Style(18, White(1)), 0);
     DrawText(img, "NOW LOADING", 57, 42, Style(10, pal::cyan, Face::Latin), 0);
@@ -103,9 +111,12 @@ Image Loading() {
 }
 
 Image TitleItem(int i) {
-    static const char* jp[5] = {"ゲームスタート", "ギャラリー", "ステージエディット", "ステージファイル", "オプション"};
-    static const char* en[5] = {"GAME START", "PICTURE GALLERY", "STAGE EDITOR", "PLAY A STAGE FILE", "OPTIONS"};
-    static const Rgba accent[5] = {C8(86, 214, 255), C8(255, 120, 180), C8(255, 200, 80), C8(120, 230, 150), C8(170, 140, 255)};
+    static const char* jp[5] = {"ゲームスタート", "ギャラリー", "ステージエディット",
+                                "ステージファイル", "オプション"};
+    static const char* en[5] = {"GAME START", "PICTURE GALLERY", "STAGE EDITOR",
+                                "PLAY A STAGE FILE", "OPTIONS"};
+    static const Rgba accent[5] = {C8(86, 214, 255), C8(255, 120, 180), C8(255, 200, 80),
+                                   C8(120, 230, 150), C8(170, 140, 255)};
     Image img(400, 110);
     Rgba a = accent[i];
     std::vector<double> plate = {34, 14, 396, 14, 366, 96, 4, 96};
@@ -113,7 +124,8 @@ Image TitleItem(int i) {
     FillPolygon(shadow, {38, 20, 398, 20, 370, 102, 8, 102}, Solid(Black(0.35)));
     Glow(img, shadow, 6, C8(20, 24, 60), 0.8, false);
     FillPolygon(img, plate, Linear(0, 14, C8(44, 54, 110), 0, 96, C8(16, 20, 50)));
-    FillPolygon(img, {34, 14, 96, 14, 66, 96, 4, 96}, Linear(0, 14, Mix(a, White(1), 0.3), 0, 96, Mix(a, Black(1), 0.3)));
+    FillPolygon(img, {34, 14, 96, 14, 66, 96, 4, 96},
+                Linear(0, 14, Mix(a, White(1), 0.3), 0, 96, Mix(a, Black(1), 0.3)));
     StrokePolygon(img, plate, 2.5, Solid(a));
     Line(img, 100, 19, 390, 19, 1, Solid(White(0.35)));
     char num[4];
@@ -144,9 +156,13 @@ Image SelectOverlay() {
         // faint band of the row and its tab
         FillRect(img, 0, top, 1024, std::min(768, top + 148), Solid(C8(40, 60, 120, 20)));
         FillRect(img, 0, top, 1024, top + 1, Solid(C8(40, 60, 120, 60)));
-        FillRect(img, 0, std::min(767, top + 147), 1024, std::min(768, top + 148), Solid(C8(40, 60, 120, 60)));
-        std::vector<double> tab = {0, double(top - 34), 200, double(top - 34), 224, double(top), 0, double(top)};
-        FillPolygon(img, tab, Linear(0, top - 34, WithAlpha(Mix(ac[r], Black(1), 0.35), 0.95), 0, top, WithAlpha(Mix(ac[r], Black(1), 0.6), 0.95)));
+        FillRect(img, 0, std::min(767, top + 147), 1024, std::min(768, top + 148),
+                 Solid(C8(40, 60, 120, 60)));
+        std::vector<double> tab = {0,   double(top - 34), 200, double(top - 34),
+                                   224, double(top),      0,   double(top)};
+        FillPolygon(img, tab,
+                    Linear(0, top - 34, WithAlpha(Mix(ac[r], Black(1), 0.35), 0.95), 0, top,
+                           WithAlpha(Mix(ac[r], Black(1), 0.6), 0.95)));
         DrawText(img, jp[r], 16, top - 17, Outlined(20, White(1), Black(0.4), 1), 0);
         DrawText(img, en[r], 200, top - 15, Style(10, White(0.85), Face::Latin), 2);
     }
@@ -171,7 +187,9 @@ Image RowCursor() {
 
 Image Card(int n, bool locked) {
     Image img(300, 130);
-    Rgba a = locked ? C8(120, 124, 140) : n == 10 ? C8(255, 90, 120) : Hsv(200 + n * 16, 0.65, 0.95);
+    Rgba a = locked    ? C8(120, 124, 140)
+             : n == 10 ? C8(255, 90, 120)
+                       : Hsv(200 + n * 16, 0.65, 0.95);
     Rgba top = locked ? C8(70, 72, 86) : Mix(a, C8(20, 24, 60), 0.35);
     Rgba bot = locked ? C8(36, 38, 48) : Mix(a, C8(10, 12, 30), 0.8);
     FillRoundRect(img, 3, 3, 297, 127, 14, Linear(0, 0, top, 0, 130, bot));
@@ -192,11 +210,13 @@ Image Card(int n, bool locked) {
     big.glow = 8;
     big.glowColour = WithAlpha(a, 0.7);
     DrawText(img, num, 57, 64, big, 1);
-    DrawText(img, n == 10 ? "エクストラ" : "ステージ", 204, 52, Outlined(30, White(1), Black(0.5), 1.5), 1);
+    DrawText(img, n == 10 ? "エクストラ" : "ステージ", 204, 52,
+             Outlined(30, White(1), Black(0.5), 1.5), 1);
     char en[32];
     std::snprintf(en, sizeof en, n == 10 ? "EXTRA STAGE" : "STAGE %02d", n + 1);
     DrawText(img, en, 204, 90, Style(16, Mix(a, White(1), 0.5), Face::Latin), 1);
-    for (int k = 0; k < 5; ++k) FillCircle(img, 160 + k * 22, 112, 3, Solid(WithAlpha(a, 0.5 + 0.1 * k)));
+    for (int k = 0; k < 5; ++k)
+        FillCircle(img, 160 + k * 22, 112, 3, Solid(WithAlpha(a, 0.5 + 0.1 * k)));
     return img;
 }
 
@@ -205,9 +225,16 @@ Image AreaSheet() {
     for (int i = 0; i < 100; ++i) {
         int ox = (i % 10) * 100, oy = (i / 10) * 100;
         Rgba a = Hsv(std::fmod(205 + i * 97.0, 360.0), 0.6, 0.95);
-        if (i < 4) a = i == 0 ? C8(90, 180, 255) : i == 1 ? C8(90, 220, 140) : i == 2 ? C8(255, 120, 90) : C8(180, 120, 255);
-        FillRoundRect(img, ox + 4, oy + 4, ox + 96, oy + 96, 16, Linear(0, oy, Mix(a, C8(20, 24, 60), 0.3), 0, oy + 100, Mix(a, C8(10, 10, 30), 0.78)));
-        StrokeRoundRect(img, ox + 5, oy + 5, ox + 95, oy + 95, 15, 2.5, Solid(Mix(a, White(1), 0.4)));
+        if (i < 4)
+            a = i == 0   ? C8(90, 180, 255)
+                : i == 1 ? C8(90, 220, 140)
+                : i == 2 ? C8(255, 120, 90)
+                         : C8(180, 120, 255);
+        FillRoundRect(
+            img, ox + 4, oy + 4, ox + 96, oy + 96, 16,
+            Linear(0, oy, Mix(a, C8(20, 24, 60), 0.3), 0, oy + 100, Mix(a, C8(10, 10, 30), 0.78)));
+        StrokeRoundRect(img, ox + 5, oy + 5, ox + 95, oy + 95, 15, 2.5,
+                        Solid(Mix(a, White(1), 0.4)));
         Image sym(1000, 1000);
         double cx = ox + 50, cy = oy + 44;
         Paint p = Solid(WithAlpha(Mix(a, White(1), 0.5), 0.55));
@@ -218,17 +245,28 @@ Image AreaSheet() {
                 FillCircle(img, cx + 20, cy + 6, 10, p);
                 break;
             case 1:  // forest: leaf
-                FillSdf(img, ox, oy, ox + 100, oy + 100, [=](double x, double y) {
-                    return std::max(SdCircle(x, y, cx - 12, cy, 24), SdCircle(x, y, cx + 12, cy, 24));
-                }, p);
+                FillSdf(
+                    img, ox, oy, ox + 100, oy + 100,
+                    [=](double x, double y) {
+                        return std::max(SdCircle(x, y, cx - 12, cy, 24),
+                                        SdCircle(x, y, cx + 12, cy, 24));
+                    },
+                    p);
                 break;
             case 2:  // fire: flame
-                FillPolygon(img, {cx, cy - 28, cx + 18, cy + 2, cx + 12, cy + 20, cx - 12, cy + 20, cx - 18, cy + 2}, p);
+                FillPolygon(img,
+                            {cx, cy - 28, cx + 18, cy + 2, cx + 12, cy + 20, cx - 12, cy + 20,
+                             cx - 18, cy + 2},
+                            p);
                 break;
             default:  // night: moon
-                FillSdf(img, ox, oy, ox + 100, oy + 100, [=](double x, double y) {
-                    return std::max(SdCircle(x, y, cx, cy, 22), -SdCircle(x, y, cx + 10, cy - 8, 18));
-                }, p);
+                FillSdf(
+                    img, ox, oy, ox + 100, oy + 100,
+                    [=](double x, double y) {
+                        return std::max(SdCircle(x, y, cx, cy, 22),
+                                        -SdCircle(x, y, cx + 10, cy - 8, 18));
+                    },
+                    p);
                 break;
         }
         TextStyle n = Outlined(34, White(1), Mix(a, Black(1), 0.6), 2, Face::Latin);
@@ -239,13 +277,16 @@ Image AreaSheet() {
 }
 
 Image Notice(int k) {
-    static const char* jp[4] = {"新しいステージが開放されました！", "新しいエリアが開放されました！",
-                                "裏ステージが開放されました！", "すべてのステージが開放されました！"};
+    static const char* jp[4] = {"新しいステージが開放されました！",
+                                "新しいエリアが開放されました！", "裏ステージが開放されました！",
+                                "すべてのステージが開放されました！"};
     static const char* en[4] = {"NEW STAGE UNLOCKED", "NEW AREA UNLOCKED", "HIDDEN STAGE UNLOCKED",
                                 "EVERY STAGE UNLOCKED"};
-    static const Rgba ac[4] = {C8(255, 200, 80), C8(86, 214, 255), C8(255, 96, 168), C8(140, 240, 140)};
+    static const Rgba ac[4] = {C8(255, 200, 80), C8(86, 214, 255), C8(255, 96, 168),
+                               C8(140, 240, 140)};
     Image img(640, 100);
-    FillRoundRect(img, 4, 8, 636, 92, 40, Linear(0, 8, C8(34, 40, 90, 245), 0, 92, C8(14, 16, 44, 245)));
+    FillRoundRect(img, 4, 8, 636, 92, 40,
+                  Linear(0, 8, C8(34, 40, 90, 245), 0, 92, C8(14, 16, 44, 245)));
     StrokeRoundRect(img, 5, 9, 635, 91, 39, 3, Solid(ac[k]));
     FillPolygon(img, StarPoints(52, 50, 24, 10, 5, 0), Solid(ac[k]));
     TextStyle t = Fit(jp[k], Outlined(30, White(1), Black(0.5), 1.5), 520);
@@ -256,7 +297,8 @@ Image Notice(int k) {
 
 Image OptionValue(const std::string& jp, const std::string& en, Rgba accent) {
     Image img(360, 80, pal::white);
-    FillRoundRect(img, 40, 6, 320, 74, 12, Linear(0, 6, Mix(accent, White(1), 0.15), 0, 74, Mix(accent, Black(1), 0.35)));
+    FillRoundRect(img, 40, 6, 320, 74, 12,
+                  Linear(0, 6, Mix(accent, White(1), 0.15), 0, 74, Mix(accent, Black(1), 0.35)));
     StrokeRoundRect(img, 40.5, 6.5, 319.5, 73.5, 11.5, 2, Solid(Mix(accent, Black(1), 0.5)));
     FillPolygon(img, {8, 40, 30, 22, 30, 58}, Solid(Mix(accent, Black(1), 0.3)));
     FillPolygon(img, {352, 40, 330, 22, 330, 58}, Solid(Mix(accent, Black(1), 0.3)));
@@ -331,7 +373,8 @@ Image OptionFooter() {
     FillRoundRect(img, 2, 2, 358, 58, 12, Solid(C8(232, 238, 250)));
     StrokeRoundRect(img, 2.5, 2.5, 357.5, 57.5, 11.5, 1.5, Solid(C8(150, 170, 220)));
     DrawText(img, "↑↓ 項目  ←→ 変更  X 戻る", 180, 22, Style(19, C8(30, 36, 80)), 1);
-    DrawText(img, "画面モードは次回の起動から反映されます", 180, 45, Style(11, C8(90, 110, 170)), 1);
+    DrawText(img, "画面モードは次回の起動から反映されます", 180, 45, Style(11, C8(90, 110, 170)),
+             1);
     return img;
 }
 
@@ -340,9 +383,12 @@ Image OptionFooter() {
 const Rgba kEdText = C8(28, 34, 72);
 const Rgba kEdSub = C8(96, 110, 160);
 
-void EdButton(Image& img, int x0, int y0, int x1, int y1, const std::string& t, Rgba c, int size = 13) {
-    FillRoundRect(img, x0 + 1, y0 + 1, x1 - 1, y1 - 1, 5, Linear(0, y0, Mix(c, White(1), 0.45), 0, y1, c));
-    StrokeRoundRect(img, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 4.5, 1.2, Solid(Mix(c, Black(1), 0.45)));
+void EdButton(Image& img, int x0, int y0, int x1, int y1, const std::string& t, Rgba c,
+              int size = 13) {
+    FillRoundRect(img, x0 + 1, y0 + 1, x1 - 1, y1 - 1, 5,
+                  Linear(0, y0, Mix(c, White(1), 0.45), 0, y1, c));
+    StrokeRoundRect(img, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 4.5, 1.2,
+                    Solid(Mix(c, Black(1), 0.45)));
     Line(img, x0 + 5, y0 + 3.5, x1 - 5, y0 + 3.5, 1, Solid(White(0.7)));
     TextStyle s = Fit(t, Style(size, White(1)), x1 - x0 - 4);
     s.outline = 1.2;
@@ -355,7 +401,8 @@ void EdInset(Image& img, int x0, int y0, int x1, int y1) {
     StrokeRoundRect(img, x0 + 0.5, y0 + 0.5, x1 - 0.5, y1 - 0.5, 4, 1, Solid(C8(40, 48, 90)));
 }
 
-void EdText(Image& img, const std::string& t, double x, double y, int size = 13, Rgba c = kEdText, int align = 0) {
+void EdText(Image& img, const std::string& t, double x, double y, int size = 13, Rgba c = kEdText,
+            int align = 0) {
     DrawText(img, t, x, y, Style(size, c), align);
 }
 
@@ -363,22 +410,69 @@ void EdSmall(Image& img, const std::string& t, double x, double y, int align = 0
     DrawText(img, t, x, y, Style(8, kEdSub, Face::Latin), align);
 }
 
+// A button face is one 32-pixel cell tall from the top of the game's button rectangle and as
+// wide as it; the load button's rectangle stops a pixel short of its face.
+constexpr int kEdCell = 32;
+
+template <size_t N>
+const PanelButton& ButtonFor(const PanelButton (&buttons)[N], PanelAction action) {
+    for (const PanelButton& b : buttons)
+        if (b.action == action) return b;
+    std::fprintf(stderr, "assetgen: the editor has no button for a face\n");
+    std::abort();
+}
+
+// The face of cell `cell` of a button (the kind rows share one rectangle) on a panel picture
+// that begins at screen x `left`.
+void EdFace(Image& img, const PanelButton& b, int left, int cell, const std::string& label, Rgba c,
+            int size) {
+    int y = b.y1 + kEdCell * cell;
+    EdButton(img, b.x1 - left, y, b.x2 - left, y + kEdCell, label, c, size);
+}
+
+struct StageFace {
+    PanelAction action;
+    const char* label;
+    Rgba colour;
+    int size;
+};
+
+void StageFaces(Image& img, std::initializer_list<StageFace> faces) {
+    for (const StageFace& f : faces)
+        EdFace(img, ButtonFor(kStageButtons, f.action), 0, 0, f.label, f.colour, f.size);
+}
+
+// The trigger kinds, each in the colour of its trigger marks on the field.
+struct KindRow {
+    const char* jp;
+    const char* en;
+    Rgba colour;
+};
+const KindRow kKindRows[4] = {
+    {"全滅で発動", "FIELD CLEARED", C8(235, 130, 30)},
+    {"接触で発動", "BALL TOUCH", C8(40, 140, 235)},
+    {"順番 値=直前の番号", "AFTER TRIGGER N", C8(150, 85, 230)},
+    {"回数 値=接触回数", "AFTER N TOUCHES", C8(30, 165, 95)},
+};
+
 Image EditorBackdrop() {
     Image img(1024, 768);
     FillRect(img, 0, 0, 800, 768, Linear(0, 0, C8(246, 248, 253), 0, 768, C8(226, 232, 246)));
     FillRect(img, 0, 0, 800, 26, Solid(C8(255, 255, 255, 200)));
     FillRect(img, 0, 746, 800, 768, Solid(C8(210, 218, 238)));
-    DrawText(img, "左クリック: 置く   Shift+クリック: 自由配置   右ドラッグ: 消す   ↑↓←→: 表示移動   F1: 設定   X: タイトルへ",
+    DrawText(img,
+             "左クリック: 置く   Shift+クリック: 自由配置   右ドラッグ: 消す   ↑↓←→: 表示移動   "
+             "F1: 設定   X: タイトルへ",
              8, 757, Style(12, kEdText), 0);
     // panel
     FillRect(img, 800, 0, 1024, 768, Linear(0, 0, C8(214, 222, 242), 0, 768, C8(196, 206, 232)));
     FillRect(img, 800, 0, 802, 768, Solid(C8(90, 104, 160)));
     // palette pages
-    EdButton(img, 832, 0, 896, 32, "◀ 前へ", C8(90, 120, 200));
-    EdButton(img, 928, 0, 992, 32, "次へ ▶", C8(90, 120, 200));
+    StageFaces(img, {{PanelAction::PageBack, "◀ 前へ", C8(90, 120, 200), 13},
+                     {PanelAction::PageForward, "次へ ▶", C8(90, 120, 200), 13}});
     EdSmall(img, "PAGE", 912, 16, 1);
     // grid size
-    EdButton(img, 800, 32, 832, 64, "#", C8(110, 130, 190), 16);
+    StageFaces(img, {{PanelAction::GridEntry, "#", C8(110, 130, 190), 16}});
     EdText(img, "グリッド", 836, 44, 12);
     EdSmall(img, "GRID", 838, 58);
     EdInset(img, 926, 32, 1004, 64);
@@ -387,19 +481,19 @@ Image EditorBackdrop() {
     StrokeRoundRect(img, 829.5, 62.5, 994.5, 289.5, 6, 1, Solid(C8(130, 146, 200)));
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
-            StrokeRoundRect(img, 832 + 32 * c + 0.5, 64 + 64 * r + 0.5, 864 + 32 * c - 0.5, 96 + 64 * r - 0.5, 3, 1,
-                            Solid(C8(180, 190, 225)));
+            StrokeRoundRect(img, 832 + 32 * c + 0.5, 64 + 64 * r + 0.5, 864 + 32 * c - 0.5,
+                            96 + 64 * r - 0.5, 3, 1, Solid(C8(180, 190, 225)));
     EdSmall(img, "PALETTE", 912, 281, 1);
     // load, save, selected type
-    EdButton(img, 800, 289, 832, 321, "読込", C8(80, 160, 120), 11);
-    EdButton(img, 992, 288, 1024, 320, "保存", C8(220, 120, 60), 11);
+    StageFaces(img, {{PanelAction::Load, "読込", C8(80, 160, 120), 11},
+                     {PanelAction::Save, "保存", C8(220, 120, 60), 11}});
     EdText(img, "選択中", 950, 336, 12, kEdText, 2);
     EdSmall(img, "SELECTED", 950, 348, 2);
     FillRoundRect(img, 957, 317, 995, 355, 4, Solid(C8(70, 82, 130)));
     // clear, place mode
-    EdButton(img, 800, 352, 864, 384, "全消去", C8(210, 70, 80), 12);
-    EdButton(img, 880, 352, 944, 384, "ブロック", C8(90, 120, 200), 12);
-    EdButton(img, 960, 352, 1024, 384, "トリガー", C8(150, 90, 200), 12);
+    StageFaces(img, {{PanelAction::Clear, "全消去", C8(210, 70, 80), 12},
+                     {PanelAction::PlaceBlocks, "ブロック", C8(90, 120, 200), 12},
+                     {PanelAction::PlaceTriggers, "トリガー", C8(150, 90, 200), 12}});
     // view offsets
     EdText(img, "表示X", 806, 396, 13);
     EdSmall(img, "VIEW X", 808, 410);
@@ -411,8 +505,8 @@ Image EditorBackdrop() {
     FillRoundRect(img, 804, 452, 1020, 508, 6, Solid(C8(238, 242, 252)));
     EdSmall(img, "INPUT", 1014, 500, 2);
     // trigger target
-    EdButton(img, 800, 512, 832, 544, "X", C8(150, 90, 200), 14);
-    EdButton(img, 800, 544, 832, 576, "Y", C8(150, 90, 200), 14);
+    StageFaces(img, {{PanelAction::ScrollXEntry, "X", C8(150, 90, 200), 14},
+                     {PanelAction::ScrollYEntry, "Y", C8(150, 90, 200), 14}});
     EdText(img, "移動先", 836, 524, 12);
     EdSmall(img, "SCROLL", 838, 537);
     EdText(img, "移動先", 836, 556, 12);
@@ -420,27 +514,26 @@ Image EditorBackdrop() {
     EdInset(img, 894, 512, 1024, 576);
     FillRect(img, 894, 544, 1024, 545, Solid(C8(110, 122, 170)));
     // repeat
-    EdButton(img, 800, 576, 832, 608, "1回", C8(120, 130, 170), 11);
-    EdButton(img, 832, 576, 864, 608, "毎回", C8(120, 130, 170), 11);
+    StageFaces(img, {{PanelAction::RepeatOff, "1回", C8(120, 130, 170), 11},
+                     {PanelAction::RepeatOn, "毎回", C8(120, 130, 170), 11}});
     EdText(img, "トリガーの繰り返し", 870, 588, 12);
     EdSmall(img, "REPEAT: ONCE / EVERY TIME", 870, 601);
     // trigger kinds
-    static const char* kinds[4] = {"全滅で発動", "接触で発動", "順番 値=直前の番号", "回数 値=接触回数"};
-    static const char* kindsEn[4] = {"FIELD CLEARED", "BALL TOUCH", "AFTER TRIGGER N", "AFTER N TOUCHES"};
-    // each kind in the colour of its trigger marks on the field
-    static const Rgba kindColour[4] = {C8(235, 130, 30), C8(40, 140, 235), C8(150, 85, 230),
-                                       C8(30, 165, 95)};
     for (int k = 0; k < 4; ++k) {
-        int y = 608 + 32 * k;
-        EdButton(img, 800, y, 832, y + 32, std::to_string(k + 1), kindColour[k], 14);
+        const PanelButton& b = ButtonFor(kStageButtons, PanelAction::KindRow);
+        EdFace(img, b, 0, k, std::to_string(k + 1), kKindRows[k].colour, 14);
+        int y = b.y1 + kEdCell * k;
         int lx = k >= 2 ? 896 : 838;
         if (k >= 2) FillRoundRect(img, 834, y + 3, 892, y + 29, 3, Solid(C8(240, 236, 226)));
-        TextStyle s = Fit(kinds[k], Style(12, kEdText), 1020 - lx);
-        DrawText(img, kinds[k], lx, y + 12, s, 0);
-        EdSmall(img, kindsEn[k], lx, y + 25);
+        TextStyle s = Fit(kKindRows[k].jp, Style(12, kEdText), 1020 - lx);
+        DrawText(img, kKindRows[k].jp, lx, y + 12, s, 0);
+        EdSmall(img, kKindRows[k].en, lx, y + 25);
     }
     return img;
 }
+
+// The settings page's picture begins at screen x 800.
+constexpr int kSettingsLeft = 800;
 
 Image SettingsPage() {
     Image img(224, 768);
@@ -450,17 +543,25 @@ Image SettingsPage() {
     DrawText(img, "ステージ設定", 10, 14, Style(15, kEdText), 0);
     DrawText(img, "F1: ステージページへ", 216, 15, Style(10, kEdSub), 2);
     DrawText(img, "クリア条件  CLEAR RULE", 10, 44, Style(11, kEdSub), 0);
-    static const char* rules[3] = {"すべて破壊", "壊せるブロック全滅", "ノルマ破壊"};
-    static const char* rulesEn[3] = {"BREAK EVERY BLOCK", "ALL BREAKABLE BLOCKS", "TARGET COUNT"};
+    struct Rule {
+        PanelAction action;
+        const char* jp;
+        const char* en;
+    };
+    const Rule rules[3] = {
+        {PanelAction::RuleEverything, "すべて破壊", "BREAK EVERY BLOCK"},
+        {PanelAction::RuleBulletBlocks, "壊せるブロック全滅", "ALL BREAKABLE BLOCKS"},
+        {PanelAction::RuleCount, "ノルマ破壊", "TARGET COUNT"}};
     for (int r = 0; r < 3; ++r) {
-        int y = 64 + 64 * r;
-        EdButton(img, 32, y, 192, y + 32, rules[r], C8(90, 120, 200), 14);
+        const PanelButton& b = ButtonFor(kSettingsButtons, rules[r].action);
+        EdFace(img, b, kSettingsLeft, 0, rules[r].jp, C8(90, 120, 200), 14);
+        int y = b.y1;
         // under the button, so that it keeps the whole width of the panel; the target count's
         // digits sit there, so its caption goes beside them
         if (r < 2)
-            DrawText(img, rulesEn[r], 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
+            DrawText(img, rules[r].en, 112, y + 42, Style(9, kEdSub, Face::Latin), 1);
         else
-            DrawText(img, rulesEn[r], 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
+            DrawText(img, rules[r].en, 136, y + 41, Style(9, kEdSub, Face::Latin), 0);
     }
     DrawText(img, "1-4096", 136, 250, Style(9, kEdSub, Face::Latin), 0);
     EdText(img, "目標", 3, 240, 11);
@@ -468,19 +569,21 @@ Image SettingsPage() {
     DrawText(img, "ボタンを押すと数を入力できます", 112, 300, Style(11, kEdSub), 1);
     DrawText(img, "CLICK A BUTTON TO ENTER A NUMBER", 112, 318, Style(8, kEdSub, Face::Latin), 1);
     struct Field {
-        int y, digits;
+        PanelAction action;
+        int digits;
         const char* jp;
         const char* en;
     };
-    const Field fields[] = {{416, 1, "スクロール速度", "SCROLL SPEED 1-8"},
-                            {512, 2, "残機", "LIVES 1-99"},
-                            {576, 2, "ボム", "BOMBS 0-10"},
-                            {640, 4, "ボール", "BALLS 1-9999"}};
+    const Field fields[] = {{PanelAction::SpeedEntry, 1, "スクロール速度", "SCROLL SPEED 1-8"},
+                            {PanelAction::LivesEntry, 2, "残機", "LIVES 1-99"},
+                            {PanelAction::BombsEntry, 2, "ボム", "BOMBS 0-10"},
+                            {PanelAction::BallsEntry, 4, "ボール", "BALLS 1-9999"}};
     for (const Field& f : fields) {
-        EdText(img, f.jp, 8, f.y - 18, 13);
-        DrawText(img, f.en, 216, f.y - 16, Style(8, kEdSub, Face::Latin), 2);
-        EdButton(img, 0, f.y, 32, f.y + 32, "入力", C8(150, 90, 200), 11);
-        EdInset(img, 62, f.y, 64 + 24 * f.digits + 2, f.y + 32);
+        const PanelButton& b = ButtonFor(kSettingsButtons, f.action);
+        EdText(img, f.jp, 8, b.y1 - 18, 13);
+        DrawText(img, f.en, 216, b.y1 - 16, Style(8, kEdSub, Face::Latin), 2);
+        EdFace(img, b, kSettingsLeft, 0, "入力", C8(150, 90, 200), 11);
+        EdInset(img, 62, b.y1, 64 + 24 * f.digits + 2, b.y1 + kEdCell);
     }
     FillRoundRect(img, 4, 676, 220, 732, 6, Solid(C8(238, 242, 252)));
     return img;
@@ -539,8 +642,13 @@ void MakeMenuPictures(const std::string& dir) {
     SaveEF(dir, 40, OptionValue("ウィンドウ", "WINDOW", C8(90, 150, 230)));
     SaveEF(dir, 41, OptionValue("フルスクリーン", "FULL SCREEN", C8(90, 150, 230)));
     for (int c = 0; c < 3; ++c) {
-        std::string en = std::string(kCharacterEn[c]) + "  -  " + (c == 0 ? "MOON" : c == 1 ? "SUN" : "STAR");
-        SaveEF(dir, 42 + c, OptionValue(std::string(kCharacterJp[c]) + "  " + kCharacterRole[c], en, kCharacterColour[c]));
+        std::string en = std::string(kCharacterEn[c]) + "  -  " +
+                         (c == 0   ? "MOON"
+                          : c == 1 ? "SUN"
+                                   : "STAR");
+        SaveEF(dir, 42 + c,
+               OptionValue(std::string(kCharacterJp[c]) + "  " + kCharacterRole[c], en,
+                           kCharacterColour[c]));
     }
     SaveEF(dir, 45, OptionCaption("画面モード", "WINDOW MODE"));
     SaveEF(dir, 46, OptionCaption("キャラクター", "CHARACTER"));
@@ -554,5 +662,6 @@ void MakeMenuPictures(const std::string& dir) {
     SavePicture(dir, "Effect/Option/EffectsPlain.png",
                 OptionValue("なし（シンプル）", "PLAIN LOOK", C8(120, 130, 160)));
     SavePicture(dir, "Effect/ERIA.png", AreaSheet());
-    for (int n = 0; n <= 10; ++n) SavePicture(dir, "MainGame/Stage/St" + std::to_string(n) + ".png", Card(n, false));
+    for (int n = 0; n <= 10; ++n)
+        SavePicture(dir, "MainGame/Stage/St" + std::to_string(n) + ".png", Card(n, false));
 }

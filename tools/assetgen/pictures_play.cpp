@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
+#include "bullets/bullet_tables.h"
 #include "pictures.h"
 
 namespace {
@@ -21,40 +24,58 @@ Rgba Black(double a) { return Rgba{0, 0, 0, float(a)}; }
 // Colour of bullet picture n (1..10 sharp, 11..20 glowing).
 Rgba BulletColour(int n) {
     static const int rgb[21][3] = {
-        {0, 0, 0},       {255, 70, 70},   {255, 150, 50},  {255, 226, 60},  {96, 230, 96},
-        {70, 220, 255},  {90, 130, 255},  {176, 96, 255},  {255, 96, 200},  {236, 240, 255},
-        {60, 240, 190},  {255, 80, 80},   {255, 160, 60},  {255, 236, 90},  {110, 255, 120},
-        {80, 230, 255},  {100, 140, 255}, {190, 110, 255}, {255, 110, 220}, {255, 240, 200},
+        {0, 0, 0},      {255, 70, 70},   {255, 150, 50},  {255, 226, 60},  {96, 230, 96},
+        {70, 220, 255}, {90, 130, 255},  {176, 96, 255},  {255, 96, 200},  {236, 240, 255},
+        {60, 240, 190}, {255, 80, 80},   {255, 160, 60},  {255, 236, 90},  {110, 255, 120},
+        {80, 230, 255}, {100, 140, 255}, {190, 110, 255}, {255, 110, 220}, {255, 240, 200},
         {130, 200, 255}};
     n = std::clamp(n, 0, 20);
     return C8(rgb[n][0], rgb[n][1], rgb[n][2]);
 }
 
-// Pattern groups of the bullet blocks, in code order.
+// The bullet blocks are drawn by group: each range of codes that fires runs of its own, in the
+// order of the game's pattern table. The group's number picks its hue and its mark.
 struct PatternGroup {
     int first, last, imageBase;
     bool aimed;
 };
-const PatternGroup kGroups[] = {
-    {20, 29, 19, true},    {30, 34, 29, true},    {35, 39, 29, true},    {40, 44, 39, false},
-    {45, 49, 39, true},    {50, 54, 49, false},   {55, 59, 49, true},    {60, 61, 59, false},
-    {62, 63, 59, true},    {64, 65, 59, false},   {66, 67, 59, false},   {68, 69, 59, true},
-    {70, 74, 69, false},   {75, 79, 69, false},   {90, 94, 89, false},   {95, 99, 89, false},
-    {100, 104, 99, false}, {105, 109, 99, true},  {110, 114, 109, true}, {115, 119, 109, true},
-    {120, 124, 119, false}, {125, 126, 119, true}, {127, 129, 109, false}, {130, 134, 119, true},
-    {135, 139, 119, true},
-};
+
+// A run is aimed when its bullets go for the paddle: fired at it, or turning to it on their own.
+bool RunAims(const PatternRun& run) {
+    if (run.aim != PatternAim::kFixed) return true;
+    for (int j = 0; j < run.arms; ++j) {
+        int kind = run.kind + run.kindArm * j;
+        if (kind < 1 || kind > kBulletKinds) continue;
+        BulletMotion motion = kBulletKindTable[kind].motion;
+        if (motion == BulletMotion::kHoming || motion == BulletMotion::kBrake) return true;
+    }
+    return false;
+}
+
+std::vector<PatternGroup> MakeGroups() {
+    std::vector<PatternGroup> groups;
+    for (const PatternRun& run : kPatternRuns) {
+        if (groups.empty() || groups.back().first != run.first)
+            groups.push_back({run.first, run.last, run.imageBase, false});
+        groups.back().aimed = groups.back().aimed || RunAims(run);
+    }
+    return groups;
+}
+
+const std::vector<PatternGroup> kGroups = MakeGroups();
 
 int GroupOf(int type) {
-    for (int g = 0; g < 25; ++g)
-        if (type >= kGroups[g].first && type <= kGroups[g].last) return g;
+    for (size_t g = 0; g < kGroups.size(); ++g)
+        if (type >= kGroups[g].first && type <= kGroups[g].last) return int(g);
     return -1;
 }
 
-void Arc(Image& img, double cx, double cy, double r, double a0, double a1, double w, const Paint& p) {
+void Arc(Image& img, double cx, double cy, double r, double a0, double a1, double w,
+         const Paint& p) {
     int n = std::max(4, int(std::fabs(a1 - a0) / 12));
     for (int i = 0; i < n; ++i) {
-        double t0 = (a0 + (a1 - a0) * i / n) * M_PI / 180, t1 = (a0 + (a1 - a0) * (i + 1) / n) * M_PI / 180;
+        double t0 = (a0 + (a1 - a0) * i / n) * M_PI / 180,
+               t1 = (a0 + (a1 - a0) * (i + 1) / n) * M_PI / 180;
         Line(img, cx + std::cos(t0) * r, cy + std::sin(t0) * r, cx + std::cos(t1) * r,
              cy + std::sin(t1) * r, w, p);
     }
@@ -62,175 +83,222 @@ void Arc(Image& img, double cx, double cy, double r, double a0, double a1, doubl
 
 void Dot(Image& img, double x, double y, double r, Rgba c) { FillCircle(img, x, y, r, Solid(c)); }
 
-// The white mark of a bullet pattern, centred at (cx, cy) within about 9 pixels.
-void DrawMark(Image& img, double cx, double cy, int g) {
-    Paint w = Solid(White(1));
+// The white marks of the pattern groups, centred at (cx, cy) within about 9 pixels. A mark
+// drawn for several groups tells them apart by the group number g.
+void MarkShot(Image& img, double cx, double cy, int) {
     Rgba wc = White(1);
-    switch (g) {
-        case 0: Dot(img, cx, cy, 3.2, wc); break;
-        case 1:
-            for (int k = -1; k <= 1; ++k) {
-                double a = (90 + 38 * k) * M_PI / 180;
-                Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2, Solid(White(0.55)));
-                Dot(img, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 2.2, wc);
-            }
-            Dot(img, cx, cy - 6, 1.8, wc);
-            break;
-        case 2:
-            for (int k = 0; k < 3; ++k) Dot(img, cx, cy - 6 + k * 5.5, 1.4 + k * 0.6, wc);
-            break;
-        case 3:
-        case 4: {
-            double rot = g == 4 ? 45 : 0;
-            for (int k = 0; k < 4; ++k) {
-                double a = (rot + 90 * k) * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 6.5, cy + std::sin(a) * 6.5, 2.1, wc);
-            }
-            Dot(img, cx, cy, 1.4, wc);
-            break;
-        }
-        case 5:
-        case 6: {
-            double rot = g == 6 ? 45 : 0;
-            for (int k = 0; k < 4; ++k) {
-                double a = (rot + 90 * k) * M_PI / 180;
-                Line(img, cx + std::cos(a) * 2, cy + std::sin(a) * 2, cx + std::cos(a) * 9,
-                     cy + std::sin(a) * 9, 2.2, w);
-            }
-            break;
-        }
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-            for (int k = 0; k < 3; ++k) {
-                double base = k * 120 + (g == 8 ? 90 : -90);
-                double sweep = g == 10 ? -70 : 70;
-                Arc(img, cx, cy, 7, base, base + sweep, 2.0, w);
-                double a = (base + sweep) * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.8, wc);
-            }
-            break;
-        case 11:
-        case 21:
-            for (int i = 0; i < 8; ++i) {
-                double y0 = cy - 8 + i * 2, y1 = y0 + 2;
-                Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0, w);
-            }
-            if (g == 21) {
-                Dot(img, cx - 6, cy - 4, 1.5, wc);
-                Dot(img, cx + 6, cy + 3, 1.5, wc);
-            }
-            break;
-        case 12:
-            for (int i = 0; i < 14; ++i) {
-                double a0 = i * 40 * M_PI / 180, a1 = (i + 1) * 40 * M_PI / 180;
-                double r0 = 1 + i * 0.6, r1 = 1 + (i + 1) * 0.6;
-                Line(img, cx + std::cos(a0) * r0, cy + std::sin(a0) * r0, cx + std::cos(a1) * r1,
-                     cy + std::sin(a1) * r1, 1.8, w);
-            }
-            break;
-        case 13:
-            Ring(img, cx, cy, 7, 1.6, w);
-            for (int k = 0; k < 6; ++k) {
-                double a = k * 60 * M_PI / 180;
-                Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.7, wc);
-            }
-            break;
-        case 14:
-        case 15:
-            Ring(img, cx, cy, 8, 1.4, w);
-            Ring(img, cx, cy, 4, 1.4, w);
-            if (g == 15)
-                for (int k = 0; k < 8; ++k) {
-                    double a = k * 45 * M_PI / 180;
-                    Dot(img, cx + std::cos(a) * 8, cy + std::sin(a) * 8, 1.5, wc);
-                }
-            break;
-        case 16:
-            Ring(img, cx, cy, 9, 1.2, w);
-            Ring(img, cx, cy, 6, 1.2, w);
-            Ring(img, cx, cy, 3, 1.2, w);
-            break;
-        case 17:
-            Ring(img, cx, cy, 6.5, 1.6, w);
-            Line(img, cx - 9, cy, cx - 3, cy, 1.6, w);
-            Line(img, cx + 3, cy, cx + 9, cy, 1.6, w);
-            Line(img, cx, cy - 9, cx, cy - 3, 1.6, w);
-            Line(img, cx, cy + 3, cx, cy + 9, 1.6, w);
-            break;
-        case 18:
-            Line(img, cx, cy + 6, cx - 8, cy - 6, 2, w);
-            Line(img, cx, cy + 6, cx + 8, cy - 6, 2, w);
-            Line(img, cx - 10, cy - 7, cx - 5, cy - 9, 2, w);
-            Line(img, cx + 5, cy - 9, cx + 10, cy - 7, 2, w);
-            break;
-        case 19:
-            for (int i = 0; i < 7; ++i) {
-                double a = (60 + i * 11) * M_PI / 180;
-                double r = 3 + std::fmod(i * 3.7, 6.0);
-                Dot(img, cx + std::cos(a) * r - 1, cy + std::sin(a) * r - 4, 1.5, wc);
-            }
-            break;
-        case 20:
-            Ring(img, cx, cy, 6, 1.6, w);
-            for (int k = 0; k < 4; ++k) {
-                double a = (k * 90 + 45) * M_PI / 180;
-                Line(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, cx + std::cos(a) * 10,
-                     cy + std::sin(a) * 10, 1.6, w);
-            }
-            break;
-        case 22:
-            Arc(img, cx + 5, cy + 7, 9, 185, 265, 1.8, w);
-            Arc(img, cx - 5, cy + 7, 9, 275, 355, 1.8, w);
-            Line(img, cx, cy + 7, cx, cy - 3, 1.8, w);
-            Dot(img, cx, cy - 5, 2.2, wc);
-            break;
-        case 23:
-        case 24:
-            for (int k = 0; k < 8; ++k) {
-                double a = k * 45 * M_PI / 180;
-                if (g == 23)
-                    Line(img, cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 9.5,
-                         cy + std::sin(a) * 9.5, 1.7, w);
-                else
-                    Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60, k * 45 + 10, 1.5, w);
-            }
-            Dot(img, cx, cy, 2.2, wc);
-            break;
+    Dot(img, cx, cy, 3.2, wc);
+}
+
+void MarkThreeWay(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int k = -1; k <= 1; ++k) {
+        double a = (90 + 38 * k) * M_PI / 180;
+        Line(img, cx, cy - 6, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 1.2,
+             Solid(White(0.55)));
+        Dot(img, cx + std::cos(a) * 7, cy - 6 + std::sin(a) * 11, 2.2, wc);
+    }
+    Dot(img, cx, cy - 6, 1.8, wc);
+}
+
+void MarkStream(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int k = 0; k < 3; ++k) Dot(img, cx, cy - 6 + k * 5.5, 1.4 + k * 0.6, wc);
+}
+
+void MarkDotCross(Image& img, double cx, double cy, int g) {
+    Rgba wc = White(1);
+    double rot = g == 4 ? 45 : 0;
+    for (int k = 0; k < 4; ++k) {
+        double a = (rot + 90 * k) * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 6.5, cy + std::sin(a) * 6.5, 2.1, wc);
+    }
+    Dot(img, cx, cy, 1.4, wc);
+}
+
+void MarkLineCross(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    double rot = g == 6 ? 45 : 0;
+    for (int k = 0; k < 4; ++k) {
+        double a = (rot + 90 * k) * M_PI / 180;
+        Line(img, cx + std::cos(a) * 2, cy + std::sin(a) * 2, cx + std::cos(a) * 9,
+             cy + std::sin(a) * 9, 2.2, w);
     }
 }
 
+void MarkArms(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    for (int k = 0; k < 3; ++k) {
+        double base = k * 120 + (g == 8 ? 90 : -90);
+        double sweep = g == 10 ? -70 : 70;
+        Arc(img, cx, cy, 7, base, base + sweep, 2.0, w);
+        double a = (base + sweep) * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.8, wc);
+    }
+}
+
+void MarkWeave(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    for (int i = 0; i < 8; ++i) {
+        double y0 = cy - 8 + i * 2, y1 = y0 + 2;
+        Line(img, cx + 4 * std::sin(i * 0.9), y0, cx + 4 * std::sin((i + 1) * 0.9), y1, 2.0, w);
+    }
+    if (g == 21) {
+        Dot(img, cx - 6, cy - 4, 1.5, wc);
+        Dot(img, cx + 6, cy + 3, 1.5, wc);
+    }
+}
+
+void MarkSpiral(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    for (int i = 0; i < 14; ++i) {
+        double a0 = i * 40 * M_PI / 180, a1 = (i + 1) * 40 * M_PI / 180;
+        double r0 = 1 + i * 0.6, r1 = 1 + (i + 1) * 0.6;
+        Line(img, cx + std::cos(a0) * r0, cy + std::sin(a0) * r0, cx + std::cos(a1) * r1,
+             cy + std::sin(a1) * r1, 1.8, w);
+    }
+}
+
+void MarkDotRing(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Ring(img, cx, cy, 7, 1.6, w);
+    for (int k = 0; k < 6; ++k) {
+        double a = k * 60 * M_PI / 180;
+        Dot(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, 1.7, wc);
+    }
+}
+
+void MarkRings(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Ring(img, cx, cy, 8, 1.4, w);
+    Ring(img, cx, cy, 4, 1.4, w);
+    if (g == 15)
+        for (int k = 0; k < 8; ++k) {
+            double a = k * 45 * M_PI / 180;
+            Dot(img, cx + std::cos(a) * 8, cy + std::sin(a) * 8, 1.5, wc);
+        }
+}
+
+void MarkThreeRings(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 9, 1.2, w);
+    Ring(img, cx, cy, 6, 1.2, w);
+    Ring(img, cx, cy, 3, 1.2, w);
+}
+
+void MarkSight(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 6.5, 1.6, w);
+    Line(img, cx - 9, cy, cx - 3, cy, 1.6, w);
+    Line(img, cx + 3, cy, cx + 9, cy, 1.6, w);
+    Line(img, cx, cy - 9, cx, cy - 3, 1.6, w);
+    Line(img, cx, cy + 3, cx, cy + 9, 1.6, w);
+}
+
+void MarkBrake(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Line(img, cx, cy + 6, cx - 8, cy - 6, 2, w);
+    Line(img, cx, cy + 6, cx + 8, cy - 6, 2, w);
+    Line(img, cx - 10, cy - 7, cx - 5, cy - 9, 2, w);
+    Line(img, cx + 5, cy - 9, cx + 10, cy - 7, 2, w);
+}
+
+void MarkScatter(Image& img, double cx, double cy, int) {
+    Rgba wc = White(1);
+    for (int i = 0; i < 7; ++i) {
+        double a = (60 + i * 11) * M_PI / 180;
+        double r = 3 + std::fmod(i * 3.7, 6.0);
+        Dot(img, cx + std::cos(a) * r - 1, cy + std::sin(a) * r - 4, 1.5, wc);
+    }
+}
+
+void MarkBurstRing(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Ring(img, cx, cy, 6, 1.6, w);
+    for (int k = 0; k < 4; ++k) {
+        double a = (k * 90 + 45) * M_PI / 180;
+        Line(img, cx + std::cos(a) * 7, cy + std::sin(a) * 7, cx + std::cos(a) * 10,
+             cy + std::sin(a) * 10, 1.6, w);
+    }
+}
+
+void MarkFountain(Image& img, double cx, double cy, int) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    Arc(img, cx + 5, cy + 7, 9, 185, 265, 1.8, w);
+    Arc(img, cx - 5, cy + 7, 9, 275, 355, 1.8, w);
+    Line(img, cx, cy + 7, cx, cy - 3, 1.8, w);
+    Dot(img, cx, cy - 5, 2.2, wc);
+}
+
+void MarkEightWay(Image& img, double cx, double cy, int g) {
+    Paint w = Solid(White(1));
+    Rgba wc = White(1);
+    for (int k = 0; k < 8; ++k) {
+        double a = k * 45 * M_PI / 180;
+        if (g == 23)
+            Line(img, cx + std::cos(a) * 3, cy + std::sin(a) * 3, cx + std::cos(a) * 9.5,
+                 cy + std::sin(a) * 9.5, 1.7, w);
+        else
+            Arc(img, cx + std::cos(a) * 4, cy + std::sin(a) * 4, 5, k * 45 - 60, k * 45 + 10, 1.5,
+                w);
+    }
+    Dot(img, cx, cy, 2.2, wc);
+}
+
+using MarkFunction = void (*)(Image& img, double cx, double cy, int g);
+
+// Indexed by the group number.
+const MarkFunction kMarks[] = {
+    MarkShot,      MarkThreeWay,   MarkStream,   MarkDotCross, MarkDotCross,
+    MarkLineCross, MarkLineCross,  MarkArms,     MarkArms,     MarkArms,
+    MarkArms,      MarkWeave,      MarkSpiral,   MarkDotRing,  MarkRings,
+    MarkRings,     MarkThreeRings, MarkSight,    MarkBrake,    MarkScatter,
+    MarkBurstRing, MarkWeave,      MarkFountain, MarkEightWay, MarkEightWay};
+
+void DrawMark(Image& img, double cx, double cy, int g) {
+    if (g >= 0 && g < int(std::size(kMarks))) kMarks[g](img, cx, cy, g);
+}
+
 void Bevel(Image& img, int ox, int oy, Rgba top, Rgba bottom, Rgba rim, double r = 5) {
-    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, r, Linear(0, oy + 1, top, 0, oy + 31, bottom));
+    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, r,
+                  Linear(0, oy + 1, top, 0, oy + 31, bottom));
     StrokeRoundRect(img, ox + 1.5, oy + 1.5, ox + 30.5, oy + 30.5, r - 0.5, 1.2, Solid(rim));
     Line(img, ox + 6, oy + 3.6, ox + 26, oy + 3.6, 1.3, Solid(White(0.5)));
 }
 
 void Metal(Image& img, int ox, int oy, int variant, bool dark) {
-    static const int tints[10][3] = {{190, 198, 214}, {176, 186, 206}, {200, 200, 206},
-                                     {168, 180, 196}, {186, 196, 210}, {196, 172, 140},
-                                     {150, 156, 170}, {210, 190, 120}, {160, 196, 210},
-                                     {184, 176, 200}};
+    static const int tints[10][3] = {
+        {190, 198, 214}, {176, 186, 206}, {200, 200, 206}, {168, 180, 196}, {186, 196, 210},
+        {196, 172, 140}, {150, 156, 170}, {210, 190, 120}, {160, 196, 210}, {184, 176, 200}};
     Rgba t = C8(tints[variant][0], tints[variant][1], tints[variant][2]);
     if (dark) t = Mix(t, C8(60, 50, 90), 0.55);
     Bevel(img, ox, oy, Mix(t, White(1), 0.35), Mix(t, Black(1), 0.55), Mix(t, Black(1), 0.75), 3);
     Rgba line = Mix(t, Black(1), 0.45);
     Paint lp = Solid(WithAlpha(line, 0.8));
     switch (variant % 5) {
-        case 0: StrokeRoundRect(img, ox + 7, oy + 7, ox + 25, oy + 25, 2, 1.2, lp); break;
+        case 0:
+            StrokeRoundRect(img, ox + 7, oy + 7, ox + 25, oy + 25, 2, 1.2, lp);
+            break;
         case 1:
             Line(img, ox + 8, oy + 8, ox + 24, oy + 24, 1.4, lp);
             Line(img, ox + 24, oy + 8, ox + 8, oy + 24, 1.4, lp);
             break;
         case 2:
-            for (int k = 0; k < 3; ++k) Line(img, ox + 8, oy + 11 + k * 5, ox + 24, oy + 11 + k * 5, 1.3, lp);
+            for (int k = 0; k < 3; ++k)
+                Line(img, ox + 8, oy + 11 + k * 5, ox + 24, oy + 11 + k * 5, 1.3, lp);
             break;
         case 3:
-            for (int k = 0; k < 3; ++k) Line(img, ox + 11 + k * 5, oy + 8, ox + 11 + k * 5, oy + 24, 1.3, lp);
+            for (int k = 0; k < 3; ++k)
+                Line(img, ox + 11 + k * 5, oy + 8, ox + 11 + k * 5, oy + 24, 1.3, lp);
             break;
         case 4:
-            FillPolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0), Solid(Mix(t, White(1), 0.5)));
+            FillPolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0),
+                        Solid(Mix(t, White(1), 0.5)));
             StrokePolygon(img, RegularPoints(ox + 16, oy + 16, 6, 4, 0), 1.0, lp);
             break;
     }
@@ -239,29 +307,34 @@ void Metal(Image& img, int ox, int oy, int variant, bool dark) {
         Dot(img, rx, ry, 1.7, Mix(t, Black(1), 0.6));
         Dot(img, rx - 0.5, ry - 0.5, 0.8, White(0.8));
     }
-    if (dark) StrokeRoundRect(img, ox + 3, oy + 3, ox + 29, oy + 29, 2, 0.8, Solid(C8(150, 120, 255, 150)));
+    if (dark)
+        StrokeRoundRect(img, ox + 3, oy + 3, ox + 29, oy + 29, 2, 0.8,
+                        Solid(C8(150, 120, 255, 150)));
 }
 
 // Special blocks: a bright gem-cut body with a white rim, then the icon.
 void Special(Image& img, int ox, int oy, Rgba body) {
     Bevel(img, ox, oy, Mix(body, White(1), 0.35), Mix(body, Black(1), 0.35), White(0.95), 6);
-    StrokeRoundRect(img, ox + 3.5, oy + 3.5, ox + 28.5, oy + 28.5, 4, 0.8, Solid(WithAlpha(Mix(body, Black(1), 0.5), 0.6)));
+    StrokeRoundRect(img, ox + 3.5, oy + 3.5, ox + 28.5, oy + 28.5, 4, 0.8,
+                    Solid(WithAlpha(Mix(body, Black(1), 0.5), 0.6)));
 }
 
 void Heart(Image& img, double cx, double cy, double s, const Paint& p) {
-    FillSdf(img, int(cx - s * 1.3), int(cy - s * 1.2), int(cx + s * 1.3) + 1, int(cy + s * 1.3) + 1,
-            [=](double x, double y) {
-                double u = (x - cx) / s, v = (y - cy) / s;
-                double d1 = std::hypot(u + 0.5, v + 0.25) - 0.55;
-                double d2 = std::hypot(u - 0.5, v + 0.25) - 0.55;
-                std::vector<double> tri = {-1.02, 0.0, 1.02, 0.0, 0.0, 1.1};
-                double d3 = SdPolygon(u, v, tri);
-                return std::min({d1, d2, d3}) * s;
-            },
-            p);
+    FillSdf(
+        img, int(cx - s * 1.3), int(cy - s * 1.2), int(cx + s * 1.3) + 1, int(cy + s * 1.3) + 1,
+        [=](double x, double y) {
+            double u = (x - cx) / s, v = (y - cy) / s;
+            double d1 = std::hypot(u + 0.5, v + 0.25) - 0.55;
+            double d2 = std::hypot(u - 0.5, v + 0.25) - 0.55;
+            std::vector<double> tri = {-1.02, 0.0, 1.02, 0.0, 0.0, 1.1};
+            double d3 = SdPolygon(u, v, tri);
+            return std::min({d1, d2, d3}) * s;
+        },
+        p);
 }
 
-void SmallText(Image& img, const std::string& t, double x, double y, int size, Rgba fill, Rgba outline) {
+void SmallText(Image& img, const std::string& t, double x, double y, int size, Rgba fill,
+               Rgba outline) {
     TextStyle s = Outlined(size, fill, outline, 1.4, Face::Latin);
     s.bold = 0.2;
     DrawText(img, t, x, y, s, 1);
@@ -321,126 +394,152 @@ void Label(Image& img, const std::string& jp, const std::string& en, double x, d
     }
 }
 
-void DrawBlock(Image& img, int ox, int oy, int t) {
-    if (t >= 0 && t <= 9) return Metal(img, ox, oy, t, false);
-    if (t >= 80 && t <= 89) return Metal(img, ox, oy, t - 80, true);
-    int g = GroupOf(t);
-    if (g >= 0) {
-        double hue = std::fmod(g * 137.5, 360.0);
-        Rgba rim = Hsv(hue, 0.62, 1.0);
-        FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 6,
-                      Linear(0, oy, Hsv(hue, 0.75, 0.55), 0, oy + 32, Hsv(hue, 0.85, 0.22)));
-        FillRoundRect(img, ox + 5, oy + 5, ox + 27, oy + 27, 4,
-                      Radial(ox + 16, oy + 15, 14, Hsv(hue, 0.6, 0.42), Hsv(hue, 0.8, 0.14)));
-        StrokeRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 5, 2.0, Solid(rim));
-        Line(img, ox + 7, oy + 2.5, ox + 25, oy + 2.5, 1.0, Solid(White(0.7)));
-        DrawMark(img, ox + 16, oy + 15.5, g);
-        if (kGroups[g].aimed)
-            FillPolygon(img, {ox + 12.5, oy + 27.0, ox + 19.5, oy + 27.0, ox + 16.0, oy + 30.5},
-                        Solid(White(0.95)));
-        int image = t - kGroups[g].imageBase;
-        if (t >= 127 && t <= 129) image = t - 109;
-        Rgba bc = BulletColour(image);
-        Dot(img, ox + 26, oy + 26, 3.2, C8(10, 10, 20));
-        Dot(img, ox + 26, oy + 26, 2.4, bc);
-        return;
-    }
+namespace {
+
+// A bullet block: the hue and mark of its group, the aimed mark and the colour of its bullets.
+void PatternBlock(Image& img, int ox, int oy, int t, int g) {
+    double hue = std::fmod(g * 137.5, 360.0);
+    Rgba rim = Hsv(hue, 0.62, 1.0);
+    FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 6,
+                  Linear(0, oy, Hsv(hue, 0.75, 0.55), 0, oy + 32, Hsv(hue, 0.85, 0.22)));
+    FillRoundRect(img, ox + 5, oy + 5, ox + 27, oy + 27, 4,
+                  Radial(ox + 16, oy + 15, 14, Hsv(hue, 0.6, 0.42), Hsv(hue, 0.8, 0.14)));
+    StrokeRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 5, 2.0, Solid(rim));
+    Line(img, ox + 7, oy + 2.5, ox + 25, oy + 2.5, 1.0, Solid(White(0.7)));
+    DrawMark(img, ox + 16, oy + 15.5, g);
+    if (kGroups[g].aimed)
+        FillPolygon(img, {ox + 12.5, oy + 27.0, ox + 19.5, oy + 27.0, ox + 16.0, oy + 30.5},
+                    Solid(White(0.95)));
+    int image = t - kGroups[g].imageBase;
+    Rgba bc = BulletColour(image);
+    Dot(img, ox + 26, oy + 26, 3.2, C8(10, 10, 20));
+    Dot(img, ox + 26, oy + 26, 2.4, bc);
+}
+
+// The blocks with a picture of their own; false for any other type.
+bool SpecialBlock(Image& img, int ox, int oy, int t) {
     switch (t) {
         case 10:
             Metal(img, ox, oy, 2, false);
-            FillCircle(img, ox + 16, oy + 16, 9, Radial(ox + 16, oy + 16, 9, C8(255, 220, 240), C8(230, 60, 140)));
+            FillCircle(img, ox + 16, oy + 16, 9,
+                       Radial(ox + 16, oy + 16, 9, C8(255, 220, 240), C8(230, 60, 140)));
             Ring(img, ox + 16, oy + 16, 11.5, 1.4, Solid(C8(255, 120, 190, 220)));
             Ring(img, ox + 16, oy + 16, 5, 1.2, Solid(White(0.8)));
-            return;
+            return true;
         case 11:
             Special(img, ox, oy, C8(150, 220, 245));
             Line(img, ox + 8, oy + 24, ox + 16, oy + 8, 1.0, Solid(White(0.7)));
             Line(img, ox + 16, oy + 8, ox + 24, oy + 24, 1.0, Solid(White(0.5)));
             Line(img, ox + 8, oy + 24, ox + 24, oy + 24, 1.0, Solid(White(0.6)));
-            return;
+            return true;
         case 12: {
             FillRoundRect(img, ox + 1, oy + 1, ox + 31, oy + 31, 3, Solid(C8(24, 14, 18)));
             for (int k = -4; k < 8; ++k)  // hazard border
-                FillSdf(img, ox, oy, ox + 32, oy + 32,
-                        [=](double x, double y) {
-                            double inner = -SdRoundRect(x, y, ox + 4, oy + 4, ox + 28, oy + 28, 2);
-                            double outer = SdRoundRect(x, y, ox + 1, oy + 1, ox + 31, oy + 31, 3);
-                            double band = std::fabs(std::fmod((x - ox) + (y - oy) - k * 8 + 64, 8.0) - 2) - 2;
-                            return std::max({inner, outer, band});
-                        },
-                        Solid(C8(255, 200, 40)));
-            FillPolygon(img, StarPoints(ox + 16, oy + 16, 10.5, 4.5, 8, 0), Radial(ox + 16, oy + 16, 10, C8(255, 240, 220), C8(255, 40, 40)));
+                FillSdf(
+                    img, ox, oy, ox + 32, oy + 32,
+                    [=](double x, double y) {
+                        double inner = -SdRoundRect(x, y, ox + 4, oy + 4, ox + 28, oy + 28, 2);
+                        double outer = SdRoundRect(x, y, ox + 1, oy + 1, ox + 31, oy + 31, 3);
+                        double band =
+                            std::fabs(std::fmod((x - ox) + (y - oy) - k * 8 + 64, 8.0) - 2) - 2;
+                        return std::max({inner, outer, band});
+                    },
+                    Solid(C8(255, 200, 40)));
+            FillPolygon(img, StarPoints(ox + 16, oy + 16, 10.5, 4.5, 8, 0),
+                        Radial(ox + 16, oy + 16, 10, C8(255, 240, 220), C8(255, 40, 40)));
             Dot(img, ox + 16, oy + 16, 2.4, C8(40, 0, 0));
-            return;
+            return true;
         }
         case 13:
             Special(img, ox, oy, C8(255, 196, 60));
             FillPolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), Solid(White(1)));
-            StrokePolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), 1.2, Solid(C8(200, 110, 0)));
-            return;
+            StrokePolygon(img, StarPoints(ox + 16, oy + 16.5, 11, 4.6, 5, 0), 1.2,
+                          Solid(C8(200, 110, 0)));
+            return true;
         case 14:
             Special(img, ox, oy, C8(70, 200, 110));
-            FillCircle(img, ox + 12, oy + 17, 6, Radial(ox + 10, oy + 15, 7, White(1), C8(170, 200, 230)));
+            FillCircle(img, ox + 12, oy + 17, 6,
+                       Radial(ox + 10, oy + 15, 7, White(1), C8(170, 200, 230)));
             SmallText(img, "+1", ox + 23, oy + 11, 11, White(1), C8(10, 80, 30));
-            return;
+            return true;
         case 15:
             Special(img, ox, oy, C8(40, 180, 170));
             for (int k = 0; k < 3; ++k)
                 FillCircle(img, ox + 8 + k * 5.5, oy + 21 - (k % 2) * 3, 3.4,
                            Radial(ox + 7 + k * 5.5, oy + 20, 4, White(1), C8(170, 200, 230)));
             SmallText(img, "+10", ox + 19, oy + 9.5, 10, White(1), C8(0, 70, 70));
-            return;
-        case 16: case 17: case 18: case 19: {
+            return true;
+        case 16:
+        case 17:
+        case 18:
+        case 19: {
             Metal(img, ox, oy, 6, false);
             FillRoundRect(img, ox + 4, oy + 4, ox + 28, oy + 28, 3, Solid(C8(20, 40, 70, 230)));
             static const double angle[4] = {270, 90, 180, 0};
             Arrow(img, ox + 16, oy + 16, angle[t - 16], C8(80, 220, 255));
-            return;
+            return true;
         }
         case 140:
             Special(img, ox, oy, C8(120, 70, 170));
             Heart(img, ox + 16, oy + 15, 9, Solid(C8(60, 20, 80)));
             Heart(img, ox + 16, oy + 15, 7, Solid(C8(255, 150, 200)));
             SmallText(img, "1", ox + 16, oy + 14, 11, White(1), C8(60, 20, 80));
-            return;
+            return true;
         case 141:
             Special(img, ox, oy, C8(255, 110, 160));
             Heart(img, ox + 15, oy + 15, 8.5, Solid(White(1)));
             SmallText(img, "+", ox + 25, oy + 8, 12, White(1), C8(150, 20, 70));
-            return;
+            return true;
         case 142:
             Special(img, ox, oy, C8(240, 80, 50));
-            FillPolygon(img, {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0, oy + 28.0,
-                              ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
+            FillPolygon(img,
+                        {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0,
+                         oy + 28.0, ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
                         Solid(C8(255, 240, 120)));
-            StrokePolygon(img, {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0, ox + 13.0, oy + 28.0,
-                                ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
+            StrokePolygon(img,
+                          {ox + 18.0, oy + 4.0, ox + 9.0, oy + 18.0, ox + 15.0, oy + 18.0,
+                           ox + 13.0, oy + 28.0, ox + 23.0, oy + 13.0, ox + 17.0, oy + 13.0},
                           1.0, Solid(C8(120, 20, 0)));
-            return;
-        default: break;
+            return true;
     }
-    if (t >= 143 && t <= 149) {
-        Rgba body = Hsv((t - 143) * 51.0, 0.45, 0.95);
-        Special(img, ox, oy, body);
-        auto gem = RegularPoints(ox + 16, oy + 16, 8, 6, 30);
-        FillPolygon(img, gem, Linear(0, oy + 8, White(1), 0, oy + 24, Mix(body, White(1), 0.3)));
-        StrokePolygon(img, gem, 1.0, Solid(Mix(body, Black(1), 0.5)));
-        return;
-    }
-    if (t >= 150 && t <= 199) {
-        int row = (t - 150) / 10, col = t % 10;
-        double hue = col * 36.0 + 8;
-        static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5}, val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
-        Rgba c = Hsv(hue, sat[row], val[row]);
-        Bevel(img, ox, oy, Mix(c, White(1), 0.3), Mix(c, Black(1), 0.3), Mix(c, Black(1), 0.55), 4);
-        Paint deco = Solid(WithAlpha(Mix(c, White(1), 0.6), 0.8));
-        if (row == 3)
-            for (int k = 0; k < 3; ++k) Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
-        if (row == 4)
-            for (int k = 0; k < 4; ++k) Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
-        if (row == 1) Dot(img, ox + 16, oy + 16, 3, Mix(c, White(1), 0.7));
-        return;
-    }
+    return false;
+}
+
+void GemBlock(Image& img, int ox, int oy, int t) {
+    Rgba body = Hsv((t - 143) * 51.0, 0.45, 0.95);
+    Special(img, ox, oy, body);
+    auto gem = RegularPoints(ox + 16, oy + 16, 8, 6, 30);
+    FillPolygon(img, gem, Linear(0, oy + 8, White(1), 0, oy + 24, Mix(body, White(1), 0.3)));
+    StrokePolygon(img, gem, 1.0, Solid(Mix(body, Black(1), 0.5)));
+}
+
+void PlainBlock(Image& img, int ox, int oy, int t) {
+    int row = (t - 150) / 10, col = t % 10;
+    double hue = col * 36.0 + 8;
+    static const double sat[5] = {0.62, 0.35, 0.7, 0.55, 0.5},
+                        val[5] = {0.95, 1.0, 0.7, 0.88, 0.92};
+    Rgba c = Hsv(hue, sat[row], val[row]);
+    Bevel(img, ox, oy, Mix(c, White(1), 0.3), Mix(c, Black(1), 0.3), Mix(c, Black(1), 0.55), 4);
+    Paint deco = Solid(WithAlpha(Mix(c, White(1), 0.6), 0.8));
+    if (row == 3)
+        for (int k = 0; k < 3; ++k)
+            Line(img, ox + 6 + k * 8, oy + 26, ox + 12 + k * 8, oy + 8, 1.4, deco);
+    if (row == 4)
+        for (int k = 0; k < 4; ++k)
+            Dot(img, ox + 10 + (k % 2) * 12, oy + 10 + (k / 2) * 12, 2, Mix(c, White(1), 0.6));
+    if (row == 1) Dot(img, ox + 16, oy + 16, 3, Mix(c, White(1), 0.7));
+}
+
+}  // namespace
+
+void DrawBlock(Image& img, int ox, int oy, int t) {
+    if (t >= 0 && t <= 9) return Metal(img, ox, oy, t, false);
+    if (t >= 80 && t <= 89) return Metal(img, ox, oy, t - 80, true);
+    int g = GroupOf(t);
+    if (g >= 0) return PatternBlock(img, ox, oy, t, g);
+    if (SpecialBlock(img, ox, oy, t)) return;
+    if (t >= 143 && t <= 149) return GemBlock(img, ox, oy, t);
+    if (t >= 150 && t <= 199) return PlainBlock(img, ox, oy, t);
     FillRoundRect(img, ox + 2, oy + 2, ox + 30, oy + 30, 4, Solid(C8(90, 90, 90)));
 }
 
@@ -453,36 +552,53 @@ Image BlockPicture(int type, int scale) {
     return big;
 }
 
+namespace {
+
+// The outline of sharp bullet n: a star of `tips` tips, or with no inner radius a regular
+// polygon of `tips` corners, about (12, cy) in the 24 x 24 picture.
+struct SharpShape {
+    int n;
+    double cy, outer, inner;
+    int tips;
+    double rotDeg;
+};
+const SharpShape kSharpShapes[] = {
+    {1, 12, 11, 4, 4, 0}, {2, 12, 10.5, 0, 4, 0}, {3, 12, 11, 5, 5, 0}, {4, 13, 10.5, 0, 3, 0},
+    {5, 12, 11, 6, 6, 0}, {6, 12, 10, 0, 6, 0},   {8, 12, 11, 7, 8, 0}, {9, 12, 11, 3, 4, 45},
+};
+const SharpShape kSharpDefault = {0, 12, 10, 0, 5, 0};
+
+std::vector<double> SharpOutline(int n) {
+    if (n == 7) return {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9};
+    const SharpShape* shape = &kSharpDefault;
+    for (const SharpShape& row : kSharpShapes)
+        if (row.n == n) shape = &row;
+    if (shape->inner > 0)
+        return StarPoints(12, shape->cy, shape->outer, shape->inner, shape->tips, shape->rotDeg);
+    return RegularPoints(12, shape->cy, shape->outer, shape->tips, shape->rotDeg);
+}
+
+}  // namespace
+
 Image BulletPicture(int n) {
     if (n >= 11) {
         Image img(32, 32);
         Rgba c = BulletColour(n);
-        FillSdf(img, 0, 0, 32, 32, [](double x, double y) { return SdCircle(x, y, 16, 16, 15.5); },
-                [c](double x, double y) {
-                    double d = std::hypot(x - 16, y - 16) / 15.5;
-                    double a = std::min(1.0, 1.25 * std::pow(std::max(0.0, 1 - d), 1.1));
-                    Rgba k = Mix(White(1), c, std::min(1.0, d * 1.8));
-                    return WithAlpha(k, a);
-                });
+        FillSdf(
+            img, 0, 0, 32, 32, [](double x, double y) { return SdCircle(x, y, 16, 16, 15.5); },
+            [c](double x, double y) {
+                double d = std::hypot(x - 16, y - 16) / 15.5;
+                double a = std::min(1.0, 1.25 * std::pow(std::max(0.0, 1 - d), 1.1));
+                Rgba k = Mix(White(1), c, std::min(1.0, d * 1.8));
+                return WithAlpha(k, a);
+            });
         return img;
     }
     Image img(24, 24);
     Rgba c = BulletColour(n);
     Rgba core = Mix(c, White(1), 0.75);
     Rgba edge = Mix(c, Black(1), 0.55);
-    std::vector<double> shape;
-    switch (n) {
-        case 1: shape = StarPoints(12, 12, 11, 4, 4, 0); break;
-        case 2: shape = RegularPoints(12, 12, 10.5, 4, 0); break;
-        case 3: shape = StarPoints(12, 12, 11, 5, 5, 0); break;
-        case 4: shape = RegularPoints(12, 13, 10.5, 3, 0); break;
-        case 5: shape = StarPoints(12, 12, 11, 6, 6, 0); break;
-        case 6: shape = RegularPoints(12, 12, 10, 6, 0); break;
-        case 7: shape = {12, 1, 15, 9, 23, 12, 15, 15, 12, 23, 9, 15, 1, 12, 9, 9}; break;
-        case 8: shape = StarPoints(12, 12, 11, 7, 8, 0); break;
-        case 9: shape = StarPoints(12, 12, 11, 3, 4, 45); break;
-        default: shape = RegularPoints(12, 12, 10, 5, 0); break;
-    }
+    const std::vector<double> shape = SharpOutline(n);
     Image glow(24, 24);
     FillPolygon(glow, shape, Solid(c));
     Glow(img, glow, 3, c, 0.8, false);
@@ -546,8 +662,12 @@ const PanelRow kRows[] = {
 
 void PanelIcon(Image& img, int k, double cx, double cy, Rgba accent) {
     switch (k) {
-        case 0: Heart(img, cx, cy - 1, 7, Solid(C8(255, 120, 170))); break;
-        case 1: FillCircle(img, cx, cy, 6, Radial(cx - 2, cy - 2, 7, White(1), C8(150, 190, 230))); break;
+        case 0:
+            Heart(img, cx, cy - 1, 7, Solid(C8(255, 120, 170)));
+            break;
+        case 1:
+            FillCircle(img, cx, cy, 6, Radial(cx - 2, cy - 2, 7, White(1), C8(150, 190, 230)));
+            break;
         case 2:
             FillCircle(img, cx, cy + 1, 6, Solid(C8(40, 40, 60)));
             Line(img, cx + 3, cy - 4, cx + 6, cy - 8, 1.6, Solid(C8(255, 200, 80)));
@@ -683,7 +803,8 @@ Image Veil() { return Image(1024, 768, pal::white); }
 
 Image DarkPanel(int w, int h, Rgba accent) {
     Image img(w, h);
-    FillRoundRect(img, 4, 4, w - 4, h - 4, 18, Linear(0, 0, C8(30, 36, 78, 235), 0, h, C8(14, 16, 40, 240)));
+    FillRoundRect(img, 4, 4, w - 4, h - 4, 18,
+                  Linear(0, 0, C8(30, 36, 78, 235), 0, h, C8(14, 16, 40, 240)));
     StrokeRoundRect(img, 5, 5, w - 5, h - 5, 16, 2, Solid(WithAlpha(accent, 0.9)));
     StrokeRoundRect(img, 10, 10, w - 10, h - 10, 12, 1, Solid(WithAlpha(accent, 0.3)));
     return img;
@@ -719,7 +840,10 @@ Image Seal(bool clear, bool glowOnly) {
     if (clear)
         for (int k = 0; k < 5; ++k) {
             double an = (k * 72 - 90) * M_PI / 180;
-            FillPolygon(shape, StarPoints(220 + std::cos(an) * 140, 220 + std::sin(an) * 140, 14, 6, 5, k * 72), Solid(a));
+            FillPolygon(
+                shape,
+                StarPoints(220 + std::cos(an) * 140, 220 + std::sin(an) * 140, 14, 6, 5, k * 72),
+                Solid(a));
         }
     if (glowOnly) {
         Glow(img, shape, 18, C8(255, 240, 200), 1.4, false);
@@ -731,7 +855,9 @@ Image Seal(bool clear, bool glowOnly) {
         for (auto& p : img.px) p.r = p.g = std::max(p.g, 0.85f), p.b = std::max(p.b, 0.6f);
         return img;
     }
-    FillCircle(img, 220, 220, 190, Radial(220, 200, 200, WithAlpha(Mix(b, Black(1), 0.5), 0.85), WithAlpha(Mix(b, Black(1), 0.8), 0.92)));
+    FillCircle(img, 220, 220, 190,
+               Radial(220, 200, 200, WithAlpha(Mix(b, Black(1), 0.5), 0.85),
+                      WithAlpha(Mix(b, Black(1), 0.8), 0.92)));
     Glow(img, shape, 8, a, 0.8, false);
     Blit(img, shape, 0, 0);
     TextStyle big = Outlined(clear ? 76 : 64, White(1), Mix(b, Black(1), 0.5), 3, Face::Latin);
@@ -747,7 +873,9 @@ Image Seal(bool clear, bool glowOnly) {
 Image Banner(const std::string& jp, const std::string& en, Rgba accent) {
     Image img(640, 120);
     std::vector<double> ribbon = {40, 14, 640, 14, 600, 106, 0, 106};
-    FillPolygon(img, ribbon, Linear(0, 14, WithAlpha(Mix(accent, Black(1), 0.25), 0.95), 0, 106, WithAlpha(Mix(accent, Black(1), 0.7), 0.95)));
+    FillPolygon(img, ribbon,
+                Linear(0, 14, WithAlpha(Mix(accent, Black(1), 0.25), 0.95), 0, 106,
+                       WithAlpha(Mix(accent, Black(1), 0.7), 0.95)));
     StrokePolygon(img, ribbon, 2.5, Solid(White(0.95)));
     std::vector<double> inner = {52, 22, 624, 22, 590, 98, 16, 98};
     StrokePolygon(img, inner, 1, Solid(White(0.45)));
@@ -760,13 +888,17 @@ Image Banner(const std::string& jp, const std::string& en, Rgba accent) {
 
 Image DamageRing(int k) {
     Image img(256, 256);
-    Rgba c = k == 0 ? C8(255, 70, 90) : k == 1 ? C8(255, 150, 170) : k == 2 ? C8(255, 220, 230) : C8(255, 60, 120);
+    Rgba c = k == 0   ? C8(255, 70, 90)
+             : k == 1 ? C8(255, 150, 170)
+             : k == 2 ? C8(255, 220, 230)
+                      : C8(255, 60, 120);
     Image shape(256, 256);
     switch (k) {
-        case 0: Ring(shape, 128, 128, 110, 10, Solid(c)); break;
+        case 0:
+            Ring(shape, 128, 128, 110, 10, Solid(c));
+            break;
         case 1:
-            for (int i = 0; i < 24; ++i)
-                Arc(shape, 128, 128, 112, i * 15, i * 15 + 9, 6, Solid(c));
+            for (int i = 0; i < 24; ++i) Arc(shape, 128, 128, 112, i * 15, i * 15 + 9, 6, Solid(c));
             break;
         case 2:
             Ring(shape, 128, 128, 116, 3, Solid(c));
@@ -898,8 +1030,10 @@ Image PaddleFlash(Rgba c) {
 
 Image IntroPage(int page) {
     Image img = DarkPanel(720, 520, pal::cyan);
-    static const char* titles[3] = {"遊び方 1 ― 動かす・打ち出す", "遊び方 2 ― 弾幕ブロック", "遊び方 3 ― ステージクリア"};
-    static const char* en[3] = {"HOW TO PLAY 1 - MOVE AND LAUNCH", "HOW TO PLAY 2 - BULLET BLOCKS", "HOW TO PLAY 3 - CLEARING A STAGE"};
+    static const char* titles[3] = {"遊び方 1 ― 動かす・打ち出す", "遊び方 2 ― 弾幕ブロック",
+                                    "遊び方 3 ― ステージクリア"};
+    static const char* en[3] = {"HOW TO PLAY 1 - MOVE AND LAUNCH", "HOW TO PLAY 2 - BULLET BLOCKS",
+                                "HOW TO PLAY 3 - CLEARING A STAGE"};
     TextStyle head = Outlined(30, White(1), C8(10, 20, 50), 2);
     head.glow = 6;
     head.glowColour = WithAlpha(pal::cyan, 0.5);
@@ -912,7 +1046,8 @@ Image IntroPage(int page) {
         DrawText(img, text, 250, y, Style(20, White(0.95)), 0);
     };
     auto keycap = [&](double x, double y, const std::string& t, double w = 40) {
-        FillRoundRect(img, x, y, x + w, y + 36, 6, Linear(0, y, C8(235, 240, 255), 0, y + 36, C8(170, 180, 210)));
+        FillRoundRect(img, x, y, x + w, y + 36, 6,
+                      Linear(0, y, C8(235, 240, 255), 0, y + 36, C8(170, 180, 210)));
         StrokeRoundRect(img, x, y, x + w, y + 36, 6, 1.5, Solid(C8(40, 50, 90)));
         DrawText(img, t, x + w / 2, y + 17, Style(18, C8(30, 36, 70), Face::Latin), 1);
     };
@@ -920,7 +1055,8 @@ Image IntroPage(int page) {
         line(130, "マウス / ↑↓←→", "パドルを自由に動かす", pal::cyan);
         line(170, "Shift", "押している間はゆっくり動く", pal::cyan);
         line(210, "Z / X", "左上 / 右上へボールを打ち出す", pal::gold);
-        DrawText(img, "※ 打ち出せるのはパドルが画面のいちばん下にあるときだけ", 60, 246, Style(15, C8(255, 220, 150)), 0);
+        DrawText(img, "※ 打ち出せるのはパドルが画面のいちばん下にあるときだけ", 60, 246,
+                 Style(15, C8(255, 220, 150)), 0);
         // diagram: a field with the paddle at the bottom and the two launch directions
         FillRoundRect(img, 200, 272, 520, 490, 8, Solid(C8(8, 10, 28, 255)));
         StrokeRoundRect(img, 200, 272, 520, 490, 8, 1.5, Solid(WithAlpha(pal::cyan, 0.6)));
@@ -940,16 +1076,20 @@ Image IntroPage(int page) {
         DrawText(img, "当たり判定はパドル中央の光る点だけ", 200, 198, Style(20, White(0.95)), 0);
         DrawText(img, "弾に当たると残機が1つ減る", 200, 230, Style(18, C8(255, 160, 180)), 0);
         keycap(60, 280, "C");
-        DrawText(img, "ボム：画面を光で満たし、しばらく弾を消す", 120, 298, Style(20, White(0.95)), 0);
+        DrawText(img, "ボム：画面を光で満たし、しばらく弾を消す", 120, 298, Style(20, White(0.95)),
+                 0);
         Blit(img, BlockPicture(12, 1), 60, 350);
-        DrawText(img, "トゲのブロックにパドルで触れてもダメージ", 120, 366, Style(18, White(0.9)), 0);
+        DrawText(img, "トゲのブロックにパドルで触れてもダメージ", 120, 366, Style(18, White(0.9)),
+                 0);
         for (int i = 0; i < 4; ++i) Blit(img, BulletPicture(i * 3 + 1), 66 + i * 34, 412);
         DrawText(img, "弾はブロックごとに違う模様で飛んでくる", 220, 424, Style(18, White(0.9)), 0);
     } else {
-        DrawText(img, "右のパネルに表示された「クリア条件」を満たすとクリア", 60, 130, Style(19, White(0.95)), 0);
+        DrawText(img, "右のパネルに表示された「クリア条件」を満たすとクリア", 60, 130,
+                 Style(19, White(0.95)), 0);
         int x = 60;
         const int icons[] = {13, 14, 15, 141, 140, 142, 16, 10};
-        const char* names[] = {"クリア", "ボール+1", "ボール+10", "残機+1", "残機1に", "ダメージ", "方向転換", "跳ね返す"};
+        const char* names[] = {"クリア",  "ボール+1", "ボール+10", "残機+1",
+                               "残機1に", "ダメージ", "方向転換",  "跳ね返す"};
         for (int i = 0; i < 8; ++i) {
             Blit(img, BlockPicture(icons[i], 1), x + i * 78 + 14, 170);
             DrawText(img, names[i], x + i * 78 + 30, 218, Style(13, White(0.9)), 1);
@@ -957,13 +1097,17 @@ Image IntroPage(int page) {
         Blit(img, BlockPicture(3, 1), 60, 250);
         DrawText(img, "金属ブロックは壊れない", 110, 266, Style(18, White(0.9)), 0);
         keycap(60, 310, "Space", 90);
-        DrawText(img, "一時停止 ／ 一時停止中に Enter でステージを出る", 170, 328, Style(18, White(0.95)), 0);
-        DrawText(img, "ボールが尽きるか残機が0になるとゲームオーバー", 60, 388, Style(18, C8(255, 170, 170)), 0);
-        DrawText(img, "クリア後は Enter で結果へ。残りのブロックを壊すほど高得点", 60, 424, Style(17, C8(255, 230, 150)), 0);
+        DrawText(img, "一時停止 ／ 一時停止中に Enter でステージを出る", 170, 328,
+                 Style(18, White(0.95)), 0);
+        DrawText(img, "ボールが尽きるか残機が0になるとゲームオーバー", 60, 388,
+                 Style(18, C8(255, 170, 170)), 0);
+        DrawText(img, "クリア後は Enter で結果へ。残りのブロックを壊すほど高得点", 60, 424,
+                 Style(17, C8(255, 230, 150)), 0);
     }
     FillRoundRect(img, 470, 462, 690, 500, 10, Solid(WithAlpha(pal::cyan, 0.22)));
     DrawText(img, "Enter / Z : 次へ", 580, 481, Style(18, White(1)), 1);
-    DrawText(img, std::to_string(page + 1) + " / 3", 40, 482, Style(16, WithAlpha(pal::cyan, 1), Face::Latin), 0);
+    DrawText(img, std::to_string(page + 1) + " / 3", 40, 482,
+             Style(16, WithAlpha(pal::cyan, 1), Face::Latin), 0);
     return img;
 }
 
@@ -1004,10 +1148,13 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "Effect/EF19.png", Seal(true, false));
     SavePicture(dir, "Effect/EF20.png", Seal(true, true));
     SavePicture(dir, "Effect/EF21.png", Seal(false, false));
-    SavePicture(dir, "Effect/EF22.png", Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
+    SavePicture(dir, "Effect/EF22.png",
+                Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
     SavePicture(dir, "Effect/EF23.png",
-                Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH", C8(70, 150, 255)));
-    for (int k = 0; k < 4; ++k) SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
+                Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH",
+                       C8(70, 150, 255)));
+    for (int k = 0; k < 4; ++k)
+        SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
     for (int c = 0; c < 3; ++c)
         SavePicture(dir, "Effect/EF" + std::to_string(35 + c) + ".png", DecorationPicture(c));
     SavePicture(dir, "Effect/EF38.png", PlayBackdrop());
@@ -1018,5 +1165,6 @@ void MakePlayPictures(const std::string& dir) {
     SavePicture(dir, "MainGame/Feedback/Pop.png", ScorePop());
     SavePicture(dir, "MainGame/Feedback/PaddleCatch.png", PaddleFlash(pal::cyan));
     SavePicture(dir, "MainGame/Feedback/PaddleHurt.png", PaddleFlash(C8(255, 60, 70)));
-    for (int p = 0; p < 3; ++p) SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
+    for (int p = 0; p < 3; ++p)
+        SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/assets.h"
+
 Rgba C8(int r, int g, int b, int a) { return Rgba{r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 
 Rgba Mix(const Rgba& x, const Rgba& y, double t) {
@@ -27,17 +29,42 @@ Rgba Hsv(double h, double s, double v, double a) {
     double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r, g, b;
     switch (i) {
-        case 0: r = v; g = t; b = p; break;
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        default: r = v; g = p; b = q; break;
+        case 0:
+            r = v;
+            g = t;
+            b = p;
+            break;
+        case 1:
+            r = q;
+            g = v;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = v;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = v;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = v;
+            break;
+        default:
+            r = v;
+            g = p;
+            b = q;
+            break;
     }
     return Rgba{float(r), float(g), float(b), float(a)};
 }
 
-Image::Image(int width, int height, Rgba fill) : w(width), h(height), px(size_t(width) * height, fill) {}
+Image::Image(int width, int height, Rgba fill)
+    : w(width), h(height), px(size_t(width) * height, fill) {}
 
 Paint Solid(Rgba c) {
     return [c](double, double) { return c; };
@@ -181,29 +208,34 @@ static void Bounds(const std::vector<double>& pts, double pad, int* x0, int* y0,
 }
 
 void FillCircle(Image& img, double cx, double cy, double r, const Paint& p, bool add) {
-    FillSdf(img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
-            [=](double x, double y) { return SdCircle(x, y, cx, cy, r); }, p, add);
+    FillSdf(
+        img, int(cx - r - 2), int(cy - r - 2), int(cx + r + 3), int(cy + r + 3),
+        [=](double x, double y) { return SdCircle(x, y, cx, cy, r); }, p, add);
 }
 
 void Ring(Image& img, double cx, double cy, double r, double width, const Paint& p, bool add) {
     double o = r + width;
-    FillSdf(img, int(cx - o - 2), int(cy - o - 2), int(cx + o + 3), int(cy + o + 3),
-            [=](double x, double y) { return std::fabs(SdCircle(x, y, cx, cy, r)) - width / 2; }, p,
-            add);
+    FillSdf(
+        img, int(cx - o - 2), int(cy - o - 2), int(cx + o + 3), int(cy + o + 3),
+        [=](double x, double y) { return std::fabs(SdCircle(x, y, cx, cy, r)) - width / 2; }, p,
+        add);
 }
 
-void FillRoundRect(Image& img, double x0, double y0, double x1, double y1, double r, const Paint& p) {
-    FillSdf(img, int(x0) - 2, int(y0) - 2, int(x1) + 3, int(y1) + 3,
-            [=](double x, double y) { return SdRoundRect(x, y, x0, y0, x1, y1, r); }, p);
+void FillRoundRect(Image& img, double x0, double y0, double x1, double y1, double r,
+                   const Paint& p) {
+    FillSdf(
+        img, int(x0) - 2, int(y0) - 2, int(x1) + 3, int(y1) + 3,
+        [=](double x, double y) { return SdRoundRect(x, y, x0, y0, x1, y1, r); }, p);
 }
 
 void StrokeRoundRect(Image& img, double x0, double y0, double x1, double y1, double r, double width,
                      const Paint& p) {
-    FillSdf(img, int(x0 - width) - 2, int(y0 - width) - 2, int(x1 + width) + 3, int(y1 + width) + 3,
-            [=](double x, double y) {
-                return std::fabs(SdRoundRect(x, y, x0, y0, x1, y1, r)) - width / 2;
-            },
-            p);
+    FillSdf(
+        img, int(x0 - width) - 2, int(y0 - width) - 2, int(x1 + width) + 3, int(y1 + width) + 3,
+        [=](double x, double y) {
+            return std::fabs(SdRoundRect(x, y, x0, y0, x1, y1, r)) - width / 2;
+        },
+        p);
 }
 
 void FillRect(Image& img, int x0, int y0, int x1, int y1, const Paint& p) {
@@ -218,22 +250,25 @@ void FillRect(Image& img, int x0, int y0, int x1, int y1, const Paint& p) {
 void Line(Image& img, double ax, double ay, double bx, double by, double width, const Paint& p,
           bool add) {
     double w = width / 2;
-    FillSdf(img, int(std::min(ax, bx) - w - 2), int(std::min(ay, by) - w - 2),
-            int(std::max(ax, bx) + w + 3), int(std::max(ay, by) + w + 3),
-            [=](double x, double y) { return SdSegment(x, y, ax, ay, bx, by) - w; }, p, add);
+    FillSdf(
+        img, int(std::min(ax, bx) - w - 2), int(std::min(ay, by) - w - 2),
+        int(std::max(ax, bx) + w + 3), int(std::max(ay, by) + w + 3),
+        [=](double x, double y) { return SdSegment(x, y, ax, ay, bx, by) - w; }, p, add);
 }
 
 void FillPolygon(Image& img, const std::vector<double>& pts, const Paint& p, bool add) {
     int x0, y0, x1, y1;
     Bounds(pts, 2, &x0, &y0, &x1, &y1);
-    FillSdf(img, x0, y0, x1, y1, [&](double x, double y) { return SdPolygon(x, y, pts); }, p, add);
+    FillSdf(
+        img, x0, y0, x1, y1, [&](double x, double y) { return SdPolygon(x, y, pts); }, p, add);
 }
 
 void StrokePolygon(Image& img, const std::vector<double>& pts, double width, const Paint& p) {
     int x0, y0, x1, y1;
     Bounds(pts, width + 2, &x0, &y0, &x1, &y1);
-    FillSdf(img, x0, y0, x1, y1,
-            [&](double x, double y) { return std::fabs(SdPolygon(x, y, pts)) - width / 2; }, p);
+    FillSdf(
+        img, x0, y0, x1, y1,
+        [&](double x, double y) { return std::fabs(SdPolygon(x, y, pts)) - width / 2; }, p);
 }
 
 static void BoxPass(std::vector<float>& v, int w, int h, int r, bool horizontal) {
@@ -241,7 +276,8 @@ static void BoxPass(std::vector<float>& v, int w, int h, int r, bool horizontal)
     int n = horizontal ? w : h, lines = horizontal ? h : w;
     std::vector<double> line(n);
     for (int l = 0; l < lines; ++l) {
-        for (int i = 0; i < n; ++i) line[i] = horizontal ? v[size_t(l) * w + i] : v[size_t(i) * w + l];
+        for (int i = 0; i < n; ++i)
+            line[i] = horizontal ? v[size_t(l) * w + i] : v[size_t(i) * w + l];
         double sum = 0;
         for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
         for (int i = 0; i < n; ++i) {
@@ -437,7 +473,8 @@ bool WritePng(const std::string& path, const Image& img) {
             o[0] = q(c.r);
             o[1] = q(c.g);
             o[2] = q(c.b);
-            if (o[0] == 86 && o[1] == 56 && o[2] == 56) o[2] = 57;
+            if (o[0] == kColourKey.red && o[1] == kColourKey.green && o[2] == kColourKey.blue)
+                o[2] = (unsigned char)(kColourKey.blue + 1);
         }
         png_write_row(png, row.data());
     }

@@ -72,8 +72,8 @@ void Ring(Image& img, double cx, double cy, double r, double width, const Paint&
           bool add = false);
 void FillRoundRect(Image& img, double x0, double y0, double x1, double y1, double r,
                    const Paint& p);
-void StrokeRoundRect(Image& img, double x0, double y0, double x1, double y1, double r,
-                     double width, const Paint& p);
+void StrokeRoundRect(Image& img, double x0, double y0, double x1, double y1, double r, double width,
+                     const Paint& p);
 void FillRect(Image& img, int x0, int y0, int x1, int y1, const Paint& p);
 void Line(Image& img, double ax, double ay, double bx, double by, double width, const Paint& p,
           bool add = false);
@@ -81,8 +81,8 @@ void FillPolygon(Image& img, const std::vector<double>& pts, const Paint& p, boo
 void StrokePolygon(Image& img, const std::vector<double>& pts, double width, const Paint& p);
 
 // Mask operations.
-Mask BlurMask(const Mask& m, int radius);        // three box passes ~ gaussian
-Mask DilateMask(const Mask& m, double radius);   // round max filter
+Mask BlurMask(const Mask& m, int radius);       // three box passes ~ gaussian
+Mask DilateMask(const Mask& m, double radius);  // round max filter
 Mask AlphaOf(const Image& img);
 // Paints a mask onto the image at (ox, oy).
 void PaintMask(Image& img, const Mask& m, int ox, int oy, const Paint& p, bool additive = false,

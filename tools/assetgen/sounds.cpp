@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "audio.h"
+#include "base/assets.h"
 
 namespace {
 
@@ -66,26 +67,19 @@ struct Piece {
     std::string out;    // path of the MP3
 };
 
-}  // namespace
-
-extern const char kScoreBuildStamp[];
-extern const char kAudioBuildStamp[];
-
-bool MakeSounds(const std::string& image, const std::string& music, const std::string& soundFont,
-                const std::string& cacheDir) {
-    const bool verbose = std::getenv("ASSETGEN_VERBOSE") != nullptr;
+// Writes the synthesised effects and lists what is composed instead: the two jingles among the
+// effects, the opening and the music tracks.
+bool MakeEffects(const std::string& image, const std::string& music, std::vector<Piece>* pieces) {
     bool ok = true;
-    MakeDir(image + "/MSE");
-    MakeDir(image + "/BGM");
-    MakeDir(image + "/NSE");
-    std::vector<Piece> pieces;
-    for (int n = 1; n <= 13; ++n) {
-        bool wave = n == 1 || n == 4 || n == 5 || n == 7 || n == 11;
+    for (int n = 1; n <= kLastSoundSlot; ++n) {
+        bool wave = SoundIsWave(n);
         char name[64];
         std::snprintf(name, sizeof name, "/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
-        if (n == 9 || n == 10) {  // the jingles are composed like the music
-            pieces.push_back(
-                {music + (n == 9 ? "/jingle-clear.txt" : "/jingle-gameover.txt"), image + name});
+        // the jingles are composed like the music
+        if (n == kSoundClearJingle || n == kSoundGameOverJingle) {
+            pieces->push_back(
+                {music + (n == kSoundClearJingle ? "/jingle-clear.txt" : "/jingle-gameover.txt"),
+                 image + name});
             continue;
         }
         std::vector<float> mono = SynthEffect(n);
@@ -101,106 +95,137 @@ bool MakeSounds(const std::string& image, const std::string& music, const std::s
                   WriteFile(image + name, mp3.data(), mp3.size());
         }
     }
-    pieces.push_back({music + "/opening.txt", image + "/NSE/NoMemSE01.mp3"});
-    for (int t = 1; t <= 9; ++t) {
+    pieces->push_back({music + "/opening.txt", image + "/NSE/NoMemSE01.mp3"});
+    for (int t = 1; t <= kLastMusicTrack; ++t) {
         char score[32], out[32];
         std::snprintf(score, sizeof score, "/bgm%02d.txt", t);
         std::snprintf(out, sizeof out, "/BGM/BGM%02d.mp3", t);
-        pieces.push_back({music + score, image + out});
+        pieces->push_back({music + score, image + out});
     }
+    return ok;
+}
 
-    // What else decides how a piece sounds: the sound font and the code that renders it.
-    std::string recipe = std::string(kBuildStamp) + kScoreBuildStamp + kAudioBuildStamp +
-                         soundFont + " " + std::to_string(kMusicKbps) + " " +
-                         std::to_string(kMusicRate);
-    struct stat st;
-    if (stat(soundFont.c_str(), &st) == 0)
-        recipe += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
-    if (!cacheDir.empty()) MakeDir(cacheDir);
-
-    std::atomic<bool> allOk{ok};
+// What the two render threads share: the pieces, taken in turn, and what they found.
+struct RenderJob {
+    std::vector<Piece> pieces;
+    std::string soundFont, cacheDir;
+    std::string recipe;  // what else decides how a piece sounds
+    bool verbose = false;
+    std::atomic<bool> allOk{true};
     std::atomic<size_t> next{0};
     std::mutex lock;
-    std::set<std::string> used;
-    auto worker = [&] {
-        ScoreRenderer renderer;
-        bool loaded = false;
-        for (size_t i = next++; i < pieces.size(); i = next++) {
-            const Piece& p = pieces[i];
-            std::string text, error, mp3;
-            if (!ReadFile(p.score, &text)) {
-                std::fprintf(stderr, "assetgen: cannot read %s\n", p.score.c_str());
-                allOk = false;
-                continue;
-            }
-            std::string cached =
-                cacheDir.empty() ? "" : cacheDir + "/" + Hash(recipe + "\n" + text) + ".mp3";
-            {
-                std::lock_guard<std::mutex> g(lock);
-                if (!cached.empty()) used.insert(cached);
-            }
-            if (!cached.empty() && ReadFile(cached, &mp3) && !mp3.empty()) {
-                if (!WriteFile(p.out, mp3.data(), mp3.size())) {
-                    std::fprintf(stderr, "assetgen: cannot write %s\n", p.out.c_str());
-                    allOk = false;
-                }
-                continue;
-            }
-            auto start = std::chrono::steady_clock::now();
-            if (!loaded) {
-                if (!renderer.Load(soundFont, &error)) {
-                    std::fprintf(stderr, "assetgen: %s\n", error.c_str());
-                    allOk = false;
-                    return;
-                }
-                loaded = true;
-            }
-            Pcm pcm;
-            std::vector<unsigned char> bytes;
-            if (!renderer.Render(text, &pcm, &error)) {
-                std::fprintf(stderr, "assetgen: %s: %s\n", p.score.c_str(), error.c_str());
-                allOk = false;
-                continue;
-            }
-            bool loop =
-                text.find("\nloop yes") != std::string::npos || text.rfind("loop yes", 0) == 0;
-            if (!EncodeMp3(pcm, kMusicKbps, loop, &bytes) ||
-                !WriteFile(p.out, bytes.data(), bytes.size())) {
-                std::fprintf(stderr, "assetgen: cannot write %s\n", p.out.c_str());
-                allOk = false;
-                continue;
-            }
-            if (!cached.empty()) {
-                std::string tmp = cached + ".part";
-                if (WriteFile(tmp, bytes.data(), bytes.size()))
-                    std::rename(tmp.c_str(), cached.c_str());
-            }
-            if (verbose) {
-                float peak = 0;
-                for (float s : pcm.samples) peak = std::max(peak, std::fabs(s));
-                double secs =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                std::lock_guard<std::mutex> g(lock);
-                std::fprintf(stderr, "assetgen: %s: %.1f s, %.1f LUFS, peak %.2f, made in %.1f s\n",
-                             p.out.c_str(), pcm.Frames() / double(pcm.rate), Loudness(pcm), peak,
-                             secs);
-            }
-        }
-    };
-    std::thread helper(worker);
-    worker();
-    helper.join();
+    std::set<std::string> used;  // the cache files still made by a score
+};
 
-    // Forget pieces no score makes any more.
-    if (!cacheDir.empty())
-        if (DIR* d = opendir(cacheDir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string path = cacheDir + "/" + e->d_name;
-                size_t n = std::strlen(e->d_name);
-                if (n > 4 && !std::strcmp(e->d_name + n - 4, ".mp3") && !used.count(path))
-                    std::remove(path.c_str());
-            }
-            closedir(d);
+void Report(RenderJob& job, const Piece& p, const Pcm& pcm,
+            std::chrono::steady_clock::time_point start) {
+    float peak = 0;
+    for (float s : pcm.samples) peak = std::max(peak, std::fabs(s));
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::lock_guard<std::mutex> g(job.lock);
+    std::fprintf(stderr, "assetgen: %s: %.1f s, %.1f LUFS, peak %.2f, made in %.1f s\n",
+                 p.out.c_str(), pcm.Frames() / double(pcm.rate), Loudness(pcm), peak, secs);
+}
+
+// Writes one piece, from the cache when it holds it. False when the sound font cannot be
+// loaded, which stops the thread.
+bool RenderPiece(RenderJob& job, const Piece& p) {
+    std::string text, error, mp3;
+    if (!ReadFile(p.score, &text)) {
+        std::fprintf(stderr, "assetgen: cannot read %s\n", p.score.c_str());
+        job.allOk = false;
+        return true;
+    }
+    std::string cached =
+        job.cacheDir.empty() ? "" : job.cacheDir + "/" + Hash(job.recipe + "\n" + text) + ".mp3";
+    {
+        std::lock_guard<std::mutex> g(job.lock);
+        if (!cached.empty()) job.used.insert(cached);
+    }
+    if (!cached.empty() && ReadFile(cached, &mp3) && !mp3.empty()) {
+        if (!WriteFile(p.out, mp3.data(), mp3.size())) {
+            std::fprintf(stderr, "assetgen: cannot write %s\n", p.out.c_str());
+            job.allOk = false;
         }
-    return allOk;
+        return true;
+    }
+    auto start = std::chrono::steady_clock::now();
+    // A synthesiser of its own for every piece: a reset one still carries its reverb and
+    // chorus from the last piece, which made the music depend on which thread played what
+    // before it.
+    ScoreRenderer renderer;
+    if (!renderer.Load(job.soundFont, &error)) {
+        std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+        job.allOk = false;
+        return false;
+    }
+    Pcm pcm;
+    std::vector<unsigned char> bytes;
+    if (!renderer.Render(text, &pcm, &error)) {
+        std::fprintf(stderr, "assetgen: %s: %s\n", p.score.c_str(), error.c_str());
+        job.allOk = false;
+        return true;
+    }
+    bool loop = text.find("\nloop yes") != std::string::npos || text.rfind("loop yes", 0) == 0;
+    if (!EncodeMp3(pcm, kMusicKbps, loop, &bytes) ||
+        !WriteFile(p.out, bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "assetgen: cannot write %s\n", p.out.c_str());
+        job.allOk = false;
+        return true;
+    }
+    if (!cached.empty()) {
+        std::string tmp = cached + ".part";
+        if (WriteFile(tmp, bytes.data(), bytes.size())) std::rename(tmp.c_str(), cached.c_str());
+    }
+    if (job.verbose) Report(job, p, pcm, start);
+    return true;
+}
+
+void RenderPieces(RenderJob& job) {
+    for (size_t i = job.next++; i < job.pieces.size(); i = job.next++)
+        if (!RenderPiece(job, job.pieces[i])) return;
+}
+
+// Forgets pieces no score makes any more.
+void PruneCache(const std::string& cacheDir, const std::set<std::string>& used) {
+    if (cacheDir.empty()) return;
+    DIR* d = opendir(cacheDir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string path = cacheDir + "/" + e->d_name;
+        size_t n = std::strlen(e->d_name);
+        if (n > 4 && !std::strcmp(e->d_name + n - 4, ".mp3") && !used.count(path))
+            std::remove(path.c_str());
+    }
+    closedir(d);
+}
+
+}  // namespace
+
+extern const char kScoreBuildStamp[];
+extern const char kAudioBuildStamp[];
+
+bool MakeSounds(const std::string& image, const std::string& music, const std::string& soundFont,
+                const std::string& cacheDir) {
+    MakeDir(image + "/MSE");
+    MakeDir(image + "/BGM");
+    MakeDir(image + "/NSE");
+    RenderJob job;
+    job.verbose = std::getenv("ASSETGEN_VERBOSE") != nullptr;
+    job.allOk = MakeEffects(image, music, &job.pieces);
+    job.soundFont = soundFont;
+    job.cacheDir = cacheDir;
+    // What else decides how a piece sounds: the sound font and the code that renders it.
+    job.recipe = std::string(kBuildStamp) + kScoreBuildStamp + kAudioBuildStamp + soundFont + " " +
+                 std::to_string(kMusicKbps) + " " + std::to_string(kMusicRate);
+    struct stat st;
+    if (stat(soundFont.c_str(), &st) == 0)
+        job.recipe += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+    if (!cacheDir.empty()) MakeDir(cacheDir);
+
+    std::thread helper([&] { RenderPieces(job); });
+    RenderPieces(job);
+    helper.join();
+    PruneCache(cacheDir, job.used);
+    return job.allOk;
 }

@@ -41,10 +41,19 @@ std::vector<char32_t> Decode(const std::string& s) {
         unsigned char c = s[i];
         char32_t cp;
         int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 31; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 15; n = 3; }
-        else { cp = c & 7; n = 4; }
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 31;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 15;
+            n = 3;
+        } else {
+            cp = c & 7;
+            n = 4;
+        }
         for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 63);
         out.push_back(cp);
         i += n;
@@ -144,7 +153,8 @@ Mask RenderText(const std::string& utf8, Face face, int size, double bold, int p
     return m;
 }
 
-void DrawText(Image& img, const std::string& utf8, double x, double y, const TextStyle& s, int align) {
+void DrawText(Image& img, const std::string& utf8, double x, double y, const TextStyle& s,
+              int align) {
     int pad = int(std::ceil(std::max({s.outline, s.shadow * 2, s.glow * 2}))) + 2;
     int baseline = 0;
     Mask m = RenderText(utf8, s.face, s.size, s.bold, pad, &baseline);

@@ -14,8 +14,8 @@ void DoneFonts();
 
 // Renders UTF-8 text at a pixel size; `bold` thickens the outlines. The mask is cropped to the
 // ink with `pad` pixels around it. *baseline receives the baseline's row inside the mask.
-Mask RenderText(const std::string& utf8, Face face, int pixelSize, double bold = 0,
-                int pad = 0, int* baseline = nullptr);
+Mask RenderText(const std::string& utf8, Face face, int pixelSize, double bold = 0, int pad = 0,
+                int* baseline = nullptr);
 // Width in pixels of the advance of the text.
 int TextWidth(const std::string& utf8, Face face, int pixelSize, double bold = 0);
 
@@ -25,12 +25,12 @@ struct TextStyle {
     int size = 24;
     double bold = 0.6;
     Paint fill = Solid(Rgba{1, 1, 1, 1});
-    double outline = 0;       // outline width in pixels (0: none)
+    double outline = 0;  // outline width in pixels (0: none)
     Rgba outlineColour{0, 0, 0, 1};
-    double shadow = 0;        // blur radius of a drop shadow (0: none)
+    double shadow = 0;  // blur radius of a drop shadow (0: none)
     Rgba shadowColour{0, 0, 0, 0.6f};
     int shadowDx = 0, shadowDy = 2;
-    double glow = 0;          // blur radius of an outer glow (0: none)
+    double glow = 0;  // blur radius of an outer glow (0: none)
     Rgba glowColour{1, 1, 1, 1};
 };
 
