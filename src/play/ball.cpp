@@ -73,7 +73,8 @@ constexpr int kGridCols = 26;  // centres -16 < x < 816
 constexpr int kGridRows = 25;  // centres -16 < y < 784
 
 struct BallPassIndex {
-    bool ready = false;
+    bool wanted = false;  // between BeginBallPass and EndBallPass
+    bool ready = false;   // built, on the pass's first look-up
     float viewX = 0, viewY = 0;
     int cellStart[kGridCols * kGridRows + 1] = {};
     int16_t cellSlot[kBlockSlots] = {};
@@ -146,7 +147,11 @@ int FindStrikeByIndex(double x, double y, int* zone) {
     return best;
 }
 
+void BuildBallPass();
+
+// A pass in which no ball moves (none in play, or the view gliding) never builds its index.
 bool IndexUsable() {
+    if (ballPass.wanted && !ballPass.ready) BuildBallPass();
     return ballPass.ready && ballPass.viewX == stageRun.viewX && ballPass.viewY == stageRun.viewY;
 }
 
@@ -366,6 +371,18 @@ int FreeBallSlot() {
 }
 
 void BeginBallPass() {
+    ballPass.ready = false;
+    ballPass.wanted = true;
+}
+
+void EndBallPass() {
+    ballPass.ready = false;
+    ballPass.wanted = false;
+}
+
+namespace {
+
+void BuildBallPass() {
     BallPassIndex& ix = ballPass;
     ix.viewX = stageRun.viewX;
     ix.viewY = stageRun.viewY;
@@ -418,7 +435,7 @@ void BeginBallPass() {
     ix.ready = true;
 }
 
-void EndBallPass() { ballPass.ready = false; }
+}  // namespace
 
 int TriggerCandidates(double x, double y, bool useIndex, int* out) {
     int n = 0;
