@@ -417,6 +417,85 @@ TEST_F(SdlModelWalk, EveryFrameDrawnCutsTheFacesTheWalkExpects) {
     EXPECT_EQ(walk.miscounted, 0) << "frames where the kit cut other faces than expected";
 }
 
+// Faces bent across the near plane where the title's camera passes, whatever the menu's own
+// model shows it: every 97 frames of the path's first 9,700 a quad stands 15 units ahead of the
+// camera, square to its view, with its corners 7 and 23 units ahead by turns. The walk meets
+// each as the frame loop does and draws it through the kit, so a cut that cannot hold what such
+// a face gives fails here as it would on the title screen.
+TEST_F(SdlModelWalk, TitleCameraPathCutsTheBentFacesItMeets) {
+    constexpr long kFrames = 9700, kEvery = 97;
+    std::vector<reference::Vec> eyes;
+    walk.SetCameraOfFrameBefore(0, phases, 0, kTitleCameraPath);
+    BackgroundModel = 0;
+    for (long n = 0; n < kFrames; ++n) {
+        eyes.push_back({front.cameraX, front.cameraY, front.cameraZ});
+        ClearScreen();
+        DrawMenuBackground(0);
+        PresentFrame();
+    }
+    using reference::Vec;
+    auto along = [](Vec a, Vec d, double k) {
+        return Vec{a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
+    };
+    std::string vertices, faces;
+    int quads = 0;
+    for (long n = 0; n < kFrames; n += kEvery, ++quads) {
+        const Vec eye = eyes[size_t(n)];
+        const Vec forward = reference::Unit(reference::Sub({kModelX, kModelY, kModelZ}, eye));
+        const Vec right = reference::Unit(reference::Cross(forward, {0, 1, 0}));
+        const Vec up = reference::Cross(right, forward);
+        const Vec centre = along(eye, forward, 15);
+        Vec corner[4];
+        for (int k = 0; k < 4; ++k) {
+            const double across = k < 2 ? -10 : 10, upward = k == 1 || k == 2 ? 10 : -10;
+            corner[k] =
+                along(along(along(centre, right, across), up, upward), forward, k % 2 ? 8 : -8);
+        }
+        // Front faces run clockwise as the camera sees them.
+        const Vec normal = reference::Cross(reference::Sub(corner[2], corner[0]),
+                                            reference::Sub(corner[1], corner[0]));
+        if (reference::Dot(normal, reference::Sub(eye, corner[0])) <= 0)
+            std::swap(corner[1], corner[3]);
+        for (const Vec& c : corner) {
+            char line[96];
+            std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\n", c.x - kModelX, c.y - kModelY,
+                          c.z - kModelZ);
+            vertices += line;
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "\t\t4 V(%d %d %d %d)\n", 4 * quads, 4 * quads + 1,
+                      4 * quads + 2, 4 * quads + 3);
+        faces += line;
+    }
+    const std::string text =
+        "Metasequoia Document\nFormat Text Ver 1.0\nObject \"bent\" {\n"
+        "\tvisible 15\n\tvertex " +
+        std::to_string(4 * quads) + " {\n" + vertices + "\t}\n\tface " + std::to_string(quads) +
+        " {\n" + faces + "\t}\n}\nEof\n";
+    char path[] = "/tmp/miltvan-bent-path-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+    walk.model = LoadModel(path);
+    std::vector<unsigned char> bytes;
+    Model parsed;
+    const bool read = ReadAssetFile(path, &bytes) && ParseModel(bytes, &parsed);
+    std::remove(path);
+    ASSERT_GT(walk.model, 0);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(parsed.objects.size(), 1u);
+    ASSERT_EQ(parsed.objects[0].faces.size(), size_t(quads));
+    walk.cuts = std::make_unique<reference::NearPlaneCuts>(parsed, float(kModelX), float(kModelY),
+                                                           float(kModelZ));
+
+    walk.SetCameraOfFrameBefore(0, phases, 0, kTitleCameraPath);
+    for (long n = 0; n < kFrames; ++n) walk.Frame(0, false);
+    EXPECT_GE(walk.alternating, quads) << "faces met bent across the near plane";
+    EXPECT_GT(walk.drawn, 0);
+    EXPECT_EQ(walk.miscounted, 0) << "drawn frames where the kit cut other faces than expected";
+}
+
 // The stage select's whole orbit, every frame drawn.
 TEST_F(SdlModelWalk, SelectCameraPathDrawsTheGeneratedModel) {
     walk.SetCameraOfFrameBefore(1, phases, 0, kSelectCameraPath);
