@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -215,6 +214,10 @@ class NearPlaneCuts {
                 // Far more than the rounding of any corner's depth.
                 face.reach += 1e-3;
                 faces_.push_back(face);
+                centreX_.push_back(face.centre.x);
+                centreY_.push_back(face.centre.y);
+                centreZ_.push_back(face.centre.z);
+                reach_.push_back(face.reach);
             }
         }
     }
@@ -223,10 +226,17 @@ class NearPlaneCuts {
         const Vec eye{eyeF[0], eyeF[1], eyeF[2]};
         const Vec forward = Unit(Sub({targetF[0], targetF[1], targetF[2]}, eye));
         cuts_.clear();
+        // The spheres first, in plain arrays the compiler runs through several at a time.
+        near_.resize(faces_.size());
         for (size_t i = 0; i < faces_.size(); ++i) {
+            const double middle = (centreX_[i] - eye.x) * forward.x +
+                                  (centreY_[i] - eye.y) * forward.y +
+                                  (centreZ_[i] - eye.z) * forward.z;
+            near_[i] = std::fabs(middle - kNear) <= reach_[i];
+        }
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            if (!near_[i]) continue;
             const Face& f = faces_[i];
-            const double middle = Dot(Sub(f.centre, eye), forward);
-            if (middle - f.reach >= kNear || middle + f.reach < kNear) continue;
             if (Dot(f.normal, Sub(eye, f.world[0])) <= 0) continue;
             double farthest = 0, nearest = kFar;
             int inFront = 0;
@@ -246,9 +256,11 @@ class NearPlaneCuts {
     struct Face {
         int count;
         Vec world[4], normal, centre;
-        double reach;
+        double reach;  // of the sphere round its corners, with room for rounding
     };
     std::vector<Face> faces_;
+    std::vector<double> centreX_, centreY_, centreZ_, reach_;
+    std::vector<unsigned char> near_;
     std::vector<Cut> cuts_;
 };
 
@@ -331,7 +343,7 @@ bool ComesRoundAfter(const std::vector<float>& phase, long turn) {
 struct CameraWalk {
     int model;
     std::unique_ptr<reference::NearPlaneCuts> cuts;
-    std::set<std::pair<int, int>> shown;  // faces and the corners in front they were cut with
+    std::vector<unsigned> shown;  // per face, bit m: it was cut with corners m in front
     size_t mostCutAtOnce = 0;
     long drawn = 0, cutting = 0, alternating = 0, miscounted = 0;
     void Frame(int mode, bool always) {
@@ -341,7 +353,9 @@ struct CameraWalk {
         bool draw = always || cut.size() > mostCutAtOnce;
         mostCutAtOnce = std::max(mostCutAtOnce, cut.size());
         for (const reference::NearPlaneCuts::Cut& c : cut) {
-            draw = shown.insert({c.face, c.inFront}).second || draw;
+            if (size_t(c.face) >= shown.size()) shown.resize(size_t(c.face) + 1);
+            draw = draw || !(shown[size_t(c.face)] >> c.inFront & 1);
+            shown[size_t(c.face)] |= 1u << c.inFront;
             alternating += reference::Alternates(c);
         }
         cutting += !cut.empty();
