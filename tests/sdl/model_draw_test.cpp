@@ -226,7 +226,7 @@ class NearPlaneCuts {
         const Vec eye{eyeF[0], eyeF[1], eyeF[2]};
         const Vec forward = Unit(Sub({targetF[0], targetF[1], targetF[2]}, eye));
         cuts_.clear();
-        // The spheres first, in plain arrays the compiler runs through several at a time.
+        // The spheres first, from plain arrays: most faces go no further.
         near_.resize(faces_.size());
         for (size_t i = 0; i < faces_.size(); ++i) {
             const double middle = (centreX_[i] - eye.x) * forward.x +
