@@ -1074,8 +1074,7 @@ std::string StageTextPath(const char* name) {
     return std::string(MILTVAN_SOURCE_DIR) + "/data/stages/" + name + ".txt";
 }
 
-// Every stage the shipped catalogue lists, by its file name KAAS. MILTVAN_STAGES (names
-// separated by commas) narrows the list while a stage is being made.
+// Every stage the shipped catalogue lists, by its file name KAAS.
 std::vector<std::string> CatalogueStageNames() {
     StageCatalogue cat{};
     std::string why;
@@ -1083,15 +1082,10 @@ std::vector<std::string> CatalogueStageNames() {
     if (!CatalogueFromText(ReadText(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt"), &cat,
                            &why))
         return names;
-    const char* only = std::getenv("MILTVAN_STAGES");
     for (int flat = 0; flat < kStageFlatCount; ++flat) {
         if (cat.stageCard[flat] <= 0) continue;
         char name[8];
         std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000, flat / 10 % 100, flat % 10);
-        if (only && *only &&
-            std::string(",").append(only).append(",").find(std::string(",") + name + ",") ==
-                std::string::npos)
-            continue;
         names.push_back(name);
     }
     return names;
@@ -1124,6 +1118,7 @@ TEST(ShippedData, CatalogueAndStageFolderAgreeAndEveryStageBuilds) {
         if (entry.path().extension() == ".txt") files.push_back(entry.path().stem().string());
     std::sort(files.begin(), files.end());
     std::sort(listed.begin(), listed.end());
+    EXPECT_FALSE(listed.empty()) << "no stage to play";
     EXPECT_EQ(files, listed);
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
@@ -1167,45 +1162,56 @@ class ShippedStageTest : public FrontTest {
     }
 };
 
-// Every stage the catalogue lists is cleared with the balls it gives. Where the clear of a
-// regular stage opens a hidden stage once every bullet block is destroyed, the bot plays on
-// through the banners and the wait, and the hidden stage opens when play hands back.
-TEST_F(ShippedStageTest, EveryCatalogueStageCanBeClearedWithTheBallsItGives) {
-    const std::vector<std::string> names = shipped::CatalogueStageNames();
-    ASSERT_FALSE(names.empty());
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const int kind = name[0] - '0', area = std::stoi(name.substr(1, 2)), s = name[3] - '0';
+// Every stage the catalogue lists, a test each, is cleared with the balls it gives. Where the
+// clear of a regular stage opens a hidden stage once every bullet block is destroyed, the bot
+// plays on through the banners and the wait, and the hidden stage opens when play hands back.
+class CatalogueStageTest : public ShippedStageTest,
+                           public ::testing::WithParamInterface<std::string> {
+   protected:
+    void SetUp() override {
+        const std::string& name = GetParam();
+        kind = name[0] - '0';
+        area = std::stoi(name.substr(1, 2));
+        stageNo = name[3] - '0';
         ResetGame();
-        const int hidden = kind == 0 ? HiddenStageForEveryBulletBlock(area, s) : -1;
-        ResetGame();
-        FrontTest::SetUp();
-        StageRecord record{};
-        ASSERT_TRUE(ReadShippedStage(name.c_str(), &record));
-        // Every other hidden stage is open, so only the bullet blocks decide.
-        for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != hidden;
-        stagebot::Options options;
-        options.area = area;
-        options.stageNo = kind == 0 ? s : 0;
-        options.playOnAfterClear = hidden >= 0;
-        const stagebot::Result r = stagebot::PlayStage(record, options);
-        EXPECT_TRUE(r.cleared) << "frames " << r.frames
-                               << ", bullet blocks left:" << stagebot::BulletBlocksLeft()
-                               << ", view " << r.viewX << "," << r.viewY;
-        EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
-        if (hidden >= 0) {
-            EXPECT_TRUE(r.handedBack) << "still playing after " << r.frames << " frames";
-            EXPECT_EQ(r.bulletBlocksLeft, 0)
-                << "bullet blocks left:" << stagebot::BulletBlocksLeft();
-            EXPECT_EQ(save.unlocked[hidden], 1) << "hidden stage " << hidden;
-        }
-        std::printf("bot %s cleared=%d frames=%d launches=%d balls_left=%d%s\n", name.c_str(),
-                    int(r.cleared), r.framesToClear, r.launches, r.ballsLeft,
-                    hidden >= 0
-                        ? (r.bulletBlocksLeft == 0 ? " every bullet block" : " bullet blocks left")
-                        : "");
+        hidden = kind == 0 ? HiddenStageForEveryBulletBlock(area, stageNo) : -1;
+        ShippedStageTest::SetUp();
     }
+    int kind = 0, area = 0, stageNo = 0;
+    int hidden = -1;  // the hidden stage the clear opens once every bullet block is gone
+};
+
+TEST_P(CatalogueStageTest, CanBeClearedWithTheBallsItGives) {
+    const std::string& name = GetParam();
+    StageRecord record{};
+    ASSERT_TRUE(ReadShippedStage(name.c_str(), &record));
+    // Every other hidden stage is open, so only the bullet blocks decide.
+    for (int f = 2000; f < kStageFlatCount; ++f) save.unlocked[f] = f != hidden;
+    stagebot::Options options;
+    options.area = area;
+    options.stageNo = kind == 0 ? stageNo : 0;
+    options.playOnAfterClear = hidden >= 0;
+    const stagebot::Result r = stagebot::PlayStage(record, options);
+    EXPECT_TRUE(r.cleared) << "frames " << r.frames
+                           << ", bullet blocks left:" << stagebot::BulletBlocksLeft() << ", view "
+                           << r.viewX << "," << r.viewY;
+    EXPECT_GT(r.ballsLeft, 0) << "launches " << r.launches;
+    if (hidden >= 0) {
+        EXPECT_TRUE(r.handedBack) << "still playing after " << r.frames << " frames";
+        EXPECT_EQ(r.bulletBlocksLeft, 0) << "bullet blocks left:" << stagebot::BulletBlocksLeft();
+        EXPECT_EQ(save.unlocked[hidden], 1) << "hidden stage " << hidden;
+    }
+    std::printf("bot %s cleared=%d frames=%d launches=%d balls_left=%d%s\n", name.c_str(),
+                int(r.cleared), r.framesToClear, r.launches, r.ballsLeft,
+                hidden >= 0
+                    ? (r.bulletBlocksLeft == 0 ? " every bullet block" : " bullet blocks left")
+                    : "");
 }
+INSTANTIATE_TEST_SUITE_P(Shipped, CatalogueStageTest,
+                         ::testing::ValuesIn(shipped::CatalogueStageNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return "stage_" + info.param;
+                         });
 
 // The road of a new player: stage 2 of area 1 chosen in the stage select, played to its clear
 // with every bullet block destroyed, and back in the stage select with both banners in turn,

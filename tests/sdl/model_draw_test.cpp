@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,200 +39,18 @@ class SdlModelTest : public ::testing::Test {
 
     // The kit draws on the 1024 x 768 logical screen whatever the window's size, and cuts faces
     // before SDL scales them: a small window keeps SDL's own filling of pixels from taking most
-    // of a million frames.
+    // of frames. The kit keeps a player's window large enough to read the menus: the tests lift
+    // that floor, and check that SDL draws at the size asked for.
     static void UseWindow(int w, int h) {
+        SDL_SetWindowMinimumSize(sdlkit::C().window, 1, 1);
         SDL_SetWindowSize(sdlkit::C().window, w, h);
         ProcessMessages();
+        int outputW = 0, outputH = 0;
+        ASSERT_EQ(SDL_GetRendererOutputSize(sdlkit::C().renderer, &outputW, &outputH), 0);
+        ASSERT_EQ(outputW, w);
+        ASSERT_EQ(outputH, h);
     }
 };
-
-// The title menu moves the three shared phases by 0.5, 0.45 and 0.42 degrees a frame, and each
-// starts again at 0 after a full turn: after 720, 800 and 858 frames. Its camera is back where it
-// started after their least common multiple.
-constexpr long kTitleCameraPath = 1029600;
-constexpr long kTurnA = 720, kTurnB = 800, kTurnC = 858;
-// The stage select moves phase A alone: one turn of it is the select's whole orbit.
-constexpr long kSelectCameraPath = kTurnA;
-// Where the menu places the model, and the kit's near plane.
-constexpr double kModelX = 512, kModelY = 0, kModelZ = 600;
-constexpr double kNearPlane = 10;
-// The title's path is walked in stretches, each a test of its own (and a ctest entry of its
-// own), so that the sweep spreads over every core. Each stretch holds well over a hundred turns
-// of every phase.
-constexpr int kStretches = 8;
-
-// How far the model's farthest corner lies from the point it is placed at.
-double ModelRadius(const char* path) {
-    std::vector<unsigned char> bytes;
-    Model model;
-    if (!ReadAssetFile(path, &bytes) || !ParseModel(bytes, &model)) return -1;
-    double radius = 0;
-    for (const ModelObject& obj : model.objects)
-        for (size_t i = 0; i + 2 < obj.vertices.size(); i += 3) {
-            const double x = obj.vertices[i], y = obj.vertices[i + 1], z = obj.vertices[i + 2];
-            radius = std::max(radius, std::sqrt(x * x + y * y + z * z));
-        }
-    return radius;
-}
-
-// The phases after each of the first kTurnC frames of the title from a fresh start, as the
-// menu's own code moves them. A phase runs on its own and is back at exactly 0 after its turn,
-// so the phases of any frame of the path can be looked up here.
-struct PhaseTable {
-    std::vector<float> a, b, c;
-    void Set(long frame) const {
-        front.camPhaseA = a[size_t(frame % kTurnA)];
-        front.camPhaseB = b[size_t(frame % kTurnB)];
-        front.camPhaseC = c[size_t(frame % kTurnC)];
-    }
-};
-PhaseTable WalkPhases() {
-    PhaseTable t;
-    front = FrontState{};
-    BackgroundModel = 0;
-    for (long n = 0; n <= kTurnC; ++n) {
-        t.a.push_back(front.camPhaseA);
-        t.b.push_back(front.camPhaseB);
-        t.c.push_back(front.camPhaseC);
-        ClearScreen();
-        DrawMenuBackground(0);
-        PresentFrame();
-    }
-    return t;
-}
-bool ComesRoundAfter(const std::vector<float>& phase, long turn) {
-    for (long n = 1; n < turn; ++n)
-        if (phase[size_t(n)] == 0.0f) return false;
-    return phase[size_t(turn)] == 0.0f;
-}
-
-// Draws the menu's model frame after frame as the frame loop does, on the frames where the
-// camera comes within reach of it: SDL keeps what is drawn until the frame is presented, and the
-// camera the background set last frame is the one this frame draws from.
-struct CameraWalk {
-    int model;
-    double radius;
-    long drawn = 0, cutting = 0;
-    void Frame(int mode, bool always) {
-        const double distance =
-            std::hypot(front.cameraX - kModelX, front.cameraY - kModelY, front.cameraZ - kModelZ);
-        // A corner lies at least (camera distance - radius) ahead of the camera, which always
-        // looks at the model: the near plane can only cut a face while the camera is within
-        // radius + 10 of it. Those frames, and a wide band around them, are drawn; on the others
-        // the same path is walked with nothing to draw.
-        const bool draw = always || distance < radius + kNearPlane + 150;
-        drawn += draw;
-        cutting += distance < radius + kNearPlane;
-        BackgroundModel = draw ? model : 0;
-        ClearScreen();
-        DrawMenuBackground(mode);
-        PresentFrame();
-    }
-    // The frame before `first`, walked with nothing drawn, leaves its camera set.
-    void SetCameraOfFrameBefore(int mode, const PhaseTable& phases, long first, long path) {
-        front = FrontState{};
-        phases.Set((first + path - 1) % path);
-        BackgroundModel = 0;
-        DrawMenuBackground(mode);
-    }
-};
-
-// The model and the phase table, on a window so small that SDL's filling costs next to nothing.
-class SdlModelWalk : public SdlModelTest {
-   protected:
-    void SetUp() override {
-        UseWindow(4, 3);
-        phases = WalkPhases();
-        ASSERT_TRUE(ComesRoundAfter(phases.a, kTurnA));
-        ASSERT_TRUE(ComesRoundAfter(phases.b, kTurnB));
-        ASSERT_TRUE(ComesRoundAfter(phases.c, kTurnC));
-        const char* const path = MILTVAN_GAME_DIR "/image/3D/back01.mqo";
-        walk.model = LoadModel(path);
-        ASSERT_GT(walk.model, 0) << "the build generates image/3D/back01.mqo";
-        walk.radius = ModelRadius(path);
-        ASSERT_GT(walk.radius, 0);
-    }
-    PhaseTable phases;
-    CameraWalk walk{};
-};
-class SdlModelSweep : public SdlModelWalk, public ::testing::WithParamInterface<int> {};
-
-// The whole path of the title's camera, a stretch per test, drawn where the near plane can cut
-// a face: under AddressSanitizer a cut that writes past its buffer stops the test.
-TEST_P(SdlModelSweep, TitleCameraPathDrawsTheGeneratedModel) {
-    const long first = kTitleCameraPath * GetParam() / kStretches;
-    const long end = kTitleCameraPath * (GetParam() + 1) / kStretches;
-    walk.SetCameraOfFrameBefore(0, phases, first, kTitleCameraPath);
-    for (long n = first; n < end; ++n) walk.Frame(0, false);
-    // The walk has moved the phases as the table says: the stretches join up into the path, and
-    // the last one comes round to the start.
-    EXPECT_EQ(front.camPhaseA, phases.a[size_t(end % kTurnA)]);
-    EXPECT_EQ(front.camPhaseB, phases.b[size_t(end % kTurnB)]);
-    EXPECT_EQ(front.camPhaseC, phases.c[size_t(end % kTurnC)]);
-    EXPECT_GT(walk.cutting, 0) << "the title's camera passes through the model";
-    RecordProperty("FramesDrawn", int(walk.drawn));
-    RecordProperty("FramesWhereTheNearPlaneCanCut", int(walk.cutting));
-}
-INSTANTIATE_TEST_SUITE_P(Stretch, SdlModelSweep, ::testing::Range(0, kStretches));
-
-// The stage select's whole orbit, every frame drawn.
-TEST_F(SdlModelWalk, SelectCameraPathDrawsTheGeneratedModel) {
-    walk.SetCameraOfFrameBefore(1, phases, 0, kSelectCameraPath);
-    for (long n = 0; n < kSelectCameraPath; ++n) walk.Frame(1, true);
-    EXPECT_EQ(front.camPhaseA, 0.0f) << "the orbit has come round to the start";
-    EXPECT_EQ(walk.drawn, kSelectCameraPath);
-}
-
-// One quad, bent so that its corners lie 5 and 20 units ahead of the camera by turns: every edge
-// crosses the near plane (10), and cutting it gives six corners where a flat face gives five.
-const char kBentQuad[] =
-    "Metasequoia Document\n"
-    "Format Text Ver 1.0\n"
-    "Object \"bent\" {\n"
-    "\tvisible 15\n"
-    "\tvertex 4 {\n"
-    "\t\t-5 -5 -5\n"
-    "\t\t-5 5 -20\n"
-    "\t\t5 5 -5\n"
-    "\t\t5 -5 -20\n"
-    "\t}\n"
-    "\tface 1 {\n"
-    "\t\t4 V(0 1 2 3)\n"
-    "\t}\n"
-    "}\n"
-    "Eof\n";
-
-TEST_F(SdlModelTest, FaceWhoseCornersAlternateAcrossTheNearPlaneIsCutAndDrawn) {
-    UseWindow(128, 96);
-    char path[] = "/tmp/miltvan-bent-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, kBentQuad, sizeof kBentQuad - 1), ssize_t(sizeof kBentQuad - 1));
-    close(fd);
-    const int model = LoadModel(path);
-    std::remove(path);
-    ASSERT_GT(model, 0);
-    SetModelVector(model, 0, 0, 0);
-    SetCamera(0, 0, 0, 0, 0, -1);
-    ASSERT_EQ(ClearScreen(), 0);
-    EXPECT_EQ(DrawModel(model), 0);
-    // What is left in front of the near plane: a sliver about each of the two far corners, one
-    // up and left of the middle of the screen, one down and right.
-    SDL_Renderer* r = sdlkit::C().renderer;
-    int w = 0, h = 0;
-    ASSERT_EQ(SDL_GetRendererOutputSize(r, &w, &h), 0);
-    std::vector<Uint32> pixels(size_t(w) * size_t(h));
-    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
-    int quarters[2][2] = {};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF)
-                ++quarters[y * 2 / h][x * 2 / w];
-    EXPECT_GT(quarters[0][0], 0) << "up and left";
-    EXPECT_GT(quarters[1][1], 0) << "down and right";
-    // The middle of the screen looks at the part of the face behind the near plane.
-    EXPECT_EQ(pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)] & 0xFFFFFF, 0u);
-}
 
 // The drawing as it was first written, kept as the reference that any faster DrawModel must
 // match pixel for pixel: every face transforms its own corners, is culled, shaded, cut at the
@@ -359,7 +178,397 @@ bool Draw(const Model& model, float mx, float my, float mz, const float (&eyeF)[
     return SDL_RenderGeometry(r, nullptr, sorted.data(), int(sorted.size()), nullptr, 0) == 0;
 }
 
+// Which faces the near plane cuts when the camera at `eye` looking at `target` sees `model`
+// placed at (mx, my, mz), worked out as Draw does (and so as the kit does, pixel for pixel):
+// faces culled, corners into camera space, faces wholly behind the plane dropped. A face whose
+// corners all lie well to one side of the plane is passed over by the sphere round it.
+class NearPlaneCuts {
+   public:
+    // A cut face: its place among the faces Draw paints, and its corners in front of the plane
+    // (bit k for corner k). Where a face is cut, and how many corners each cut gives, follows
+    // from that alone.
+    struct Cut {
+        int face, corners, inFront;
+    };
+
+    NearPlaneCuts(const Model& model, float mx, float my, float mz) {
+        for (const ModelObject& obj : model.objects) {
+            if (!obj.visible) continue;
+            for (const ModelFace& f : obj.faces) {
+                if (f.count < 3 || f.count > 4) continue;
+                Face face{};
+                face.count = f.count;
+                for (int k = 0; k < f.count; ++k) {
+                    const float* p = obj.vertices.data() + size_t(f.v[k]) * 3;
+                    face.world[k] = {p[0] + double(mx), p[1] + double(my), p[2] + double(mz)};
+                    face.centre = {face.centre.x + face.world[k].x / f.count,
+                                   face.centre.y + face.world[k].y / f.count,
+                                   face.centre.z + face.world[k].z / f.count};
+                }
+                face.normal = Unit(
+                    Cross(Sub(face.world[2], face.world[0]), Sub(face.world[1], face.world[0])));
+                for (int k = 0; k < f.count; ++k) {
+                    const Vec d = Sub(face.world[k], face.centre);
+                    face.reach = std::max(face.reach, std::sqrt(Dot(d, d)));
+                }
+                // Far more than the rounding of any corner's depth.
+                face.reach += 1e-3;
+                faces_.push_back(face);
+                centreX_.push_back(face.centre.x);
+                centreY_.push_back(face.centre.y);
+                centreZ_.push_back(face.centre.z);
+                reach_.push_back(face.reach);
+            }
+        }
+    }
+
+    const std::vector<Cut>& See(const float (&eyeF)[3], const float (&targetF)[3]) {
+        const Vec eye{eyeF[0], eyeF[1], eyeF[2]};
+        const Vec forward = Unit(Sub({targetF[0], targetF[1], targetF[2]}, eye));
+        cuts_.clear();
+        // The spheres first, from plain arrays: most faces go no further.
+        near_.resize(faces_.size());
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            const double middle = (centreX_[i] - eye.x) * forward.x +
+                                  (centreY_[i] - eye.y) * forward.y +
+                                  (centreZ_[i] - eye.z) * forward.z;
+            near_[i] = std::fabs(middle - kNear) <= reach_[i];
+        }
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            if (!near_[i]) continue;
+            const Face& f = faces_[i];
+            if (Dot(f.normal, Sub(eye, f.world[0])) <= 0) continue;
+            double farthest = 0, nearest = kFar;
+            int inFront = 0;
+            for (int k = 0; k < f.count; ++k) {
+                const double z = Dot(Sub(f.world[k], eye), forward);
+                farthest = std::max(farthest, z);
+                nearest = std::min(nearest, z);
+                inFront |= (z >= kNear) << k;
+            }
+            if (farthest < kNear || nearest > kFar) continue;
+            if (inFront != (1 << f.count) - 1) cuts_.push_back({int(i), f.count, inFront});
+        }
+        return cuts_;
+    }
+
+   private:
+    struct Face {
+        int count;
+        Vec world[4], normal, centre;
+        double reach;  // of the sphere round its corners, with room for rounding
+    };
+    std::vector<Face> faces_;
+    std::vector<double> centreX_, centreY_, centreZ_, reach_;
+    std::vector<unsigned char> near_;
+    std::vector<Cut> cuts_;
+};
+
+// A quad whose corners lie in front of and behind the near plane by turns: cut whole, rather
+// than as two triangles, it gains two corners.
+bool Alternates(const NearPlaneCuts::Cut& c) {
+    return c.corners == 4 && (c.inFront == 0b0101 || c.inFront == 0b1010);
+}
+
 }  // namespace reference
+
+// The title menu moves the three shared phases by 0.5, 0.45 and 0.42 degrees a frame, and each
+// starts again at 0 after a full turn: after 720, 800 and 858 frames. Its camera is back where it
+// started after their least common multiple.
+constexpr long kTitleCameraPath = 1029600;
+constexpr long kTurnA = 720, kTurnB = 800, kTurnC = 858;
+// The stage select moves phase A alone: one turn of it is the select's whole orbit.
+constexpr long kSelectCameraPath = kTurnA;
+// Where the menu places the model.
+constexpr double kModelX = 512, kModelY = 0, kModelZ = 600;
+// The title's path is walked in stretches, each a test of its own (and a ctest entry of its
+// own), so that the sweep spreads over every core. Each stretch holds well over a hundred turns
+// of every phase.
+constexpr int kStretches = 8;
+
+// How far the model's farthest corner lies from the point it is placed at.
+double ModelRadius(const char* path) {
+    std::vector<unsigned char> bytes;
+    Model model;
+    if (!ReadAssetFile(path, &bytes) || !ParseModel(bytes, &model)) return -1;
+    double radius = 0;
+    for (const ModelObject& obj : model.objects)
+        for (size_t i = 0; i + 2 < obj.vertices.size(); i += 3) {
+            const double x = obj.vertices[i], y = obj.vertices[i + 1], z = obj.vertices[i + 2];
+            radius = std::max(radius, std::sqrt(x * x + y * y + z * z));
+        }
+    return radius;
+}
+
+// The phases after each of the first kTurnC frames of the title from a fresh start, as the
+// menu's own code moves them. A phase runs on its own and is back at exactly 0 after its turn,
+// so the phases of any frame of the path can be looked up here.
+struct PhaseTable {
+    std::vector<float> a, b, c;
+    void Set(long frame) const {
+        front.camPhaseA = a[size_t(frame % kTurnA)];
+        front.camPhaseB = b[size_t(frame % kTurnB)];
+        front.camPhaseC = c[size_t(frame % kTurnC)];
+    }
+};
+PhaseTable WalkPhases() {
+    PhaseTable t;
+    front = FrontState{};
+    BackgroundModel = 0;
+    for (long n = 0; n <= kTurnC; ++n) {
+        t.a.push_back(front.camPhaseA);
+        t.b.push_back(front.camPhaseB);
+        t.c.push_back(front.camPhaseC);
+        ClearScreen();
+        DrawMenuBackground(0);
+        PresentFrame();
+    }
+    return t;
+}
+bool ComesRoundAfter(const std::vector<float>& phase, long turn) {
+    for (long n = 1; n < turn; ++n)
+        if (phase[size_t(n)] == 0.0f) return false;
+    return phase[size_t(turn)] == 0.0f;
+}
+
+// Walks the menu's camera frame after frame as the frame loop does, and draws the model through
+// the kit on the frames that show it a cut it has not yet been shown: a face cut with corners in
+// front of the near plane that no earlier frame cut it with, or more faces cut at once than any
+// earlier frame. What a cut does with a face (how many corners it gives, where they are
+// written) follows from which of its corners lie in front, so these frames take the kit through
+// every cut the whole path asks of it; on the others the path is walked with nothing drawn.
+// Every drawn frame checks that the kit cut the faces the walk expected. SDL keeps what is
+// drawn until the frame is presented, and the camera the background set last frame is the one
+// this frame draws from.
+struct CameraWalk {
+    int model;
+    std::unique_ptr<reference::NearPlaneCuts> cuts;
+    std::vector<unsigned> shown;  // per face, bit m: it was cut with corners m in front
+    size_t mostCutAtOnce = 0;
+    long drawn = 0, cutting = 0, alternating = 0, miscounted = 0;
+    void Frame(int mode, bool always) {
+        const float eye[3] = {front.cameraX, front.cameraY, front.cameraZ};
+        const float target[3] = {float(kModelX), float(kModelY), float(kModelZ)};
+        const std::vector<reference::NearPlaneCuts::Cut>& cut = cuts->See(eye, target);
+        bool draw = always || cut.size() > mostCutAtOnce;
+        mostCutAtOnce = std::max(mostCutAtOnce, cut.size());
+        for (const reference::NearPlaneCuts::Cut& c : cut) {
+            if (size_t(c.face) >= shown.size()) shown.resize(size_t(c.face) + 1);
+            draw = draw || !(shown[size_t(c.face)] >> c.inFront & 1);
+            shown[size_t(c.face)] |= 1u << c.inFront;
+            alternating += reference::Alternates(c);
+        }
+        cutting += !cut.empty();
+        drawn += draw;
+        BackgroundModel = draw ? model : 0;
+        ClearScreen();
+        DrawMenuBackground(mode);
+        if (draw) miscounted += sdlkit::FacesCutByLastModelDraw() != int(cut.size());
+        PresentFrame();
+    }
+    // The frame before `first`, walked with nothing drawn, leaves its camera set.
+    void SetCameraOfFrameBefore(int mode, const PhaseTable& phases, long first, long path) {
+        front = FrontState{};
+        phases.Set((first + path - 1) % path);
+        BackgroundModel = 0;
+        DrawMenuBackground(mode);
+    }
+};
+
+// The model and the phase table, on a window so small that SDL's filling costs next to nothing.
+class SdlModelWalk : public SdlModelTest {
+   protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(UseWindow(4, 3));
+        phases = WalkPhases();
+        ASSERT_TRUE(ComesRoundAfter(phases.a, kTurnA));
+        ASSERT_TRUE(ComesRoundAfter(phases.b, kTurnB));
+        ASSERT_TRUE(ComesRoundAfter(phases.c, kTurnC));
+        const char* const path = MILTVAN_GAME_DIR "/image/3D/back01.mqo";
+        walk.model = LoadModel(path);
+        ASSERT_GT(walk.model, 0) << "the build generates image/3D/back01.mqo";
+        std::vector<unsigned char> bytes;
+        Model parsed;
+        ASSERT_TRUE(ReadAssetFile(path, &bytes) && ParseModel(bytes, &parsed));
+        walk.cuts = std::make_unique<reference::NearPlaneCuts>(parsed, float(kModelX),
+                                                               float(kModelY), float(kModelZ));
+    }
+    PhaseTable phases;
+    CameraWalk walk{};
+};
+class SdlModelSweep : public SdlModelWalk, public ::testing::WithParamInterface<int> {};
+
+// The whole path of the title's camera, a stretch per test, drawn through the kit on every frame
+// that shows it a cut it has not yet made: under AddressSanitizer a cut that writes past its
+// buffer stops the test.
+TEST_P(SdlModelSweep, TitleCameraPathDrawsTheGeneratedModel) {
+    const long first = kTitleCameraPath * GetParam() / kStretches;
+    const long end = kTitleCameraPath * (GetParam() + 1) / kStretches;
+    walk.SetCameraOfFrameBefore(0, phases, first, kTitleCameraPath);
+    for (long n = first; n < end; ++n) walk.Frame(0, false);
+    // The walk has moved the phases as the table says: the stretches join up into the path, and
+    // the last one comes round to the start.
+    EXPECT_EQ(front.camPhaseA, phases.a[size_t(end % kTurnA)]);
+    EXPECT_EQ(front.camPhaseB, phases.b[size_t(end % kTurnB)]);
+    EXPECT_EQ(front.camPhaseC, phases.c[size_t(end % kTurnC)]);
+    EXPECT_GT(walk.cutting, 0) << "the title's camera passes through the model";
+    EXPECT_GT(walk.drawn, 0);
+    EXPECT_EQ(walk.miscounted, 0) << "drawn frames where the kit cut other faces than expected";
+    RecordProperty("FramesDrawn", int(walk.drawn));
+    RecordProperty("FramesWhereTheNearPlaneCuts", int(walk.cutting));
+    RecordProperty("FacesCutWithCornersAlternating", int(walk.alternating));
+}
+INSTANTIATE_TEST_SUITE_P(Stretch, SdlModelSweep, ::testing::Range(0, kStretches));
+
+// The walk's account of the cuts is the kit's: the title's first three turns of its slowest
+// phase, every frame drawn through the kit and checked (the stage select's orbit below is checked
+// the same way).
+TEST_F(SdlModelWalk, EveryFrameDrawnCutsTheFacesTheWalkExpects) {
+    walk.SetCameraOfFrameBefore(0, phases, 0, kTitleCameraPath);
+    for (long n = 0; n < 3 * kTurnC; ++n) walk.Frame(0, true);
+    EXPECT_EQ(walk.drawn, 3 * kTurnC);
+    EXPECT_GT(walk.cutting, 0);
+    EXPECT_EQ(walk.miscounted, 0) << "frames where the kit cut other faces than expected";
+}
+
+// Faces bent across the near plane where the title's camera passes, whatever the menu's own
+// model shows it: every 97 frames of the path's first 9,700 a quad stands 15 units ahead of the
+// camera, square to its view, with its corners 7 and 23 units ahead by turns. The walk meets
+// each as the frame loop does and draws it through the kit, so a cut that cannot hold what such
+// a face gives fails here as it would on the title screen.
+TEST_F(SdlModelWalk, TitleCameraPathCutsTheBentFacesItMeets) {
+    constexpr long kFrames = 9700, kEvery = 97;
+    std::vector<reference::Vec> eyes;
+    walk.SetCameraOfFrameBefore(0, phases, 0, kTitleCameraPath);
+    BackgroundModel = 0;
+    for (long n = 0; n < kFrames; ++n) {
+        eyes.push_back({front.cameraX, front.cameraY, front.cameraZ});
+        ClearScreen();
+        DrawMenuBackground(0);
+        PresentFrame();
+    }
+    using reference::Vec;
+    auto along = [](Vec a, Vec d, double k) {
+        return Vec{a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
+    };
+    std::string vertices, faces;
+    int quads = 0;
+    for (long n = 0; n < kFrames; n += kEvery, ++quads) {
+        const Vec eye = eyes[size_t(n)];
+        const Vec forward = reference::Unit(reference::Sub({kModelX, kModelY, kModelZ}, eye));
+        const Vec right = reference::Unit(reference::Cross(forward, {0, 1, 0}));
+        const Vec up = reference::Cross(right, forward);
+        const Vec centre = along(eye, forward, 15);
+        Vec corner[4];
+        for (int k = 0; k < 4; ++k) {
+            const double across = k < 2 ? -10 : 10, upward = k == 1 || k == 2 ? 10 : -10;
+            corner[k] =
+                along(along(along(centre, right, across), up, upward), forward, k % 2 ? 8 : -8);
+        }
+        // Front faces run clockwise as the camera sees them.
+        const Vec normal = reference::Cross(reference::Sub(corner[2], corner[0]),
+                                            reference::Sub(corner[1], corner[0]));
+        if (reference::Dot(normal, reference::Sub(eye, corner[0])) <= 0)
+            std::swap(corner[1], corner[3]);
+        for (const Vec& c : corner) {
+            char line[96];
+            std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\n", c.x - kModelX, c.y - kModelY,
+                          c.z - kModelZ);
+            vertices += line;
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "\t\t4 V(%d %d %d %d)\n", 4 * quads, 4 * quads + 1,
+                      4 * quads + 2, 4 * quads + 3);
+        faces += line;
+    }
+    const std::string text =
+        "Metasequoia Document\nFormat Text Ver 1.0\nObject \"bent\" {\n"
+        "\tvisible 15\n\tvertex " +
+        std::to_string(4 * quads) + " {\n" + vertices + "\t}\n\tface " + std::to_string(quads) +
+        " {\n" + faces + "\t}\n}\nEof\n";
+    char path[] = "/tmp/miltvan-bent-path-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+    walk.model = LoadModel(path);
+    std::vector<unsigned char> bytes;
+    Model parsed;
+    const bool read = ReadAssetFile(path, &bytes) && ParseModel(bytes, &parsed);
+    std::remove(path);
+    ASSERT_GT(walk.model, 0);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(parsed.objects.size(), 1u);
+    ASSERT_EQ(parsed.objects[0].faces.size(), size_t(quads));
+    walk.cuts = std::make_unique<reference::NearPlaneCuts>(parsed, float(kModelX), float(kModelY),
+                                                           float(kModelZ));
+
+    walk.SetCameraOfFrameBefore(0, phases, 0, kTitleCameraPath);
+    for (long n = 0; n < kFrames; ++n) walk.Frame(0, false);
+    EXPECT_GE(walk.alternating, quads) << "faces met bent across the near plane";
+    EXPECT_GT(walk.drawn, 0);
+    EXPECT_EQ(walk.miscounted, 0) << "drawn frames where the kit cut other faces than expected";
+}
+
+// The stage select's whole orbit, every frame drawn.
+TEST_F(SdlModelWalk, SelectCameraPathDrawsTheGeneratedModel) {
+    walk.SetCameraOfFrameBefore(1, phases, 0, kSelectCameraPath);
+    for (long n = 0; n < kSelectCameraPath; ++n) walk.Frame(1, true);
+    EXPECT_EQ(front.camPhaseA, 0.0f) << "the orbit has come round to the start";
+    EXPECT_EQ(walk.drawn, kSelectCameraPath);
+    EXPECT_EQ(walk.miscounted, 0) << "frames where the kit cut other faces than expected";
+}
+
+// One quad, bent so that its corners lie 5 and 20 units ahead of the camera by turns: every edge
+// crosses the near plane (10), and cutting it gives six corners where a flat face gives five.
+const char kBentQuad[] =
+    "Metasequoia Document\n"
+    "Format Text Ver 1.0\n"
+    "Object \"bent\" {\n"
+    "\tvisible 15\n"
+    "\tvertex 4 {\n"
+    "\t\t-5 -5 -5\n"
+    "\t\t-5 5 -20\n"
+    "\t\t5 5 -5\n"
+    "\t\t5 -5 -20\n"
+    "\t}\n"
+    "\tface 1 {\n"
+    "\t\t4 V(0 1 2 3)\n"
+    "\t}\n"
+    "}\n"
+    "Eof\n";
+
+TEST_F(SdlModelTest, FaceWhoseCornersAlternateAcrossTheNearPlaneIsCutAndDrawn) {
+    ASSERT_NO_FATAL_FAILURE(UseWindow(128, 96));
+    char path[] = "/tmp/miltvan-bent-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, kBentQuad, sizeof kBentQuad - 1), ssize_t(sizeof kBentQuad - 1));
+    close(fd);
+    const int model = LoadModel(path);
+    std::remove(path);
+    ASSERT_GT(model, 0);
+    SetModelVector(model, 0, 0, 0);
+    SetCamera(0, 0, 0, 0, 0, -1);
+    ASSERT_EQ(ClearScreen(), 0);
+    EXPECT_EQ(DrawModel(model), 0);
+    // What is left in front of the near plane: a sliver about each of the two far corners, one
+    // up and left of the middle of the screen, one down and right.
+    SDL_Renderer* r = sdlkit::C().renderer;
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(r, &w, &h), 0);
+    std::vector<Uint32> pixels(size_t(w) * size_t(h));
+    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
+    int quarters[2][2] = {};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF)
+                ++quarters[y * 2 / h][x * 2 / w];
+    EXPECT_GT(quarters[0][0], 0) << "up and left";
+    EXPECT_GT(quarters[1][1], 0) << "down and right";
+    // The middle of the screen looks at the part of the face behind the near plane.
+    EXPECT_EQ(pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)] & 0xFFFFFF, 0u);
+}
 
 // A cube with a see-through side and a side with no material, and a loose triangle beside it:
 // every colour path and the blended drawing.
@@ -402,7 +611,7 @@ std::vector<Uint32> ReadScreen() {
 // faces), looking at it, past it and straight down on it: the kit's drawing and the reference
 // give the same pixels on the full-size screen.
 TEST_F(SdlModelTest, DrawsTheSamePixelsAsTheReferenceFromEveryCamera) {
-    UseWindow(1024, 768);
+    ASSERT_NO_FATAL_FAILURE(UseWindow(1024, 768));
     struct Case {
         const char* name;
         std::string path;

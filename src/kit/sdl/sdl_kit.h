@@ -98,6 +98,9 @@ int TextWidth(const char* text, int size);
 void FreeTextCache();
 void FreeAllImages();
 void FreeAllModels();
+// The faces the last DrawModel sent through the near-plane cut: the sweep of the menu camera
+// checks its own account of which faces each frame cuts against this.
+int FacesCutByLastModelDraw();
 void StartSound();
 void EndSound();
 

@@ -100,6 +100,7 @@ std::vector<SDL_FPoint> screenVertices;  // and on screen, where they lie beyond
 std::vector<SDL_Vertex> faceVertices;
 std::vector<Painted> painted;
 std::vector<SDL_Vertex> sorted;
+int facesCut = 0;  // by the last DrawModel
 
 const Vec kTowardsLight = Unit({0.35, 0.85, 0.40});
 
@@ -165,6 +166,8 @@ void FreeAllModels() {
     sorted.clear();
 }
 
+int FacesCutByLastModelDraw() { return facesCut; }
+
 }  // namespace sdlkit
 
 using sdlkit::Vec;
@@ -196,6 +199,7 @@ int SetCamera(float px, float py, float pz, float tx, float ty, float tz) {
 
 int DrawModel(int model) {
     using namespace sdlkit;
+    facesCut = 0;
     LoadedModel* m = ModelOf(model);
     SDL_Renderer* r = DrawRenderer();
     if (!m || !r) return -1;
@@ -248,6 +252,7 @@ int DrawModel(int model) {
         } else {
             // A quad need not be flat, so its corners may lie in front of and behind the near
             // plane by turns: it is cut as two triangles, each of which stays convex when cut.
+            ++facesCut;
             for (int t = 0; t + 2 < f.count; ++t) {
                 const Vec triangle[3] = {cam[0], cam[t + 1], cam[t + 2]};
                 Vec poly[kMaxCutCorners];
