@@ -29,9 +29,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Freed memory is held back for reuse checks up to 8 MB (so that the soak's resident size shows a
+# leak of the game's), and the system libraries' own small leaks are left out (tests/lsan.supp,
+# which needs whole stacks); a test that sets these itself keeps its own.
 asan: deps
 	cmake --preset asan && cmake --build build-asan -j$(JOBS) && \
-	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	cd build-asan && ASAN_OPTIONS=quarantine_size_mb=8:fast_unwind_on_malloc=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	ctest --output-on-failure -j$(JOBS)
 
 # The fuzz targets with libFuzzer and the sanitizers, each run FUZZ_SECONDS from its corpus, one
 # after another (FUZZ_TARGETS names some of them; see fuzz/README.md).

@@ -147,8 +147,13 @@ for at in "845 200" "100 300" "164 300" "228 300" "990 368" "815 650" "600 100" 
 done
 key F1
 shot 06-editor-settings
+# Leaving with unsaved changes asks first: discard them (D).
 key F1 x
-wait_until 300 "the title menu after the editor" title_shown
+wait_frames 10
+key d
+# The editor's white field would pass for the title's bright screen.
+title_not_editor() { ! editor_shown && title_shown; }
+wait_until 300 "the title menu after the editor" title_not_editor
 
 # The options: the character row, then back.
 key Down Down Return

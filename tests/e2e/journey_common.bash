@@ -153,10 +153,12 @@ frames() {
 
 # Starts a program (the game, or miltvan-playtest) with the frame counter, as PID, in the current
 # folder, its output in LOG (program.log unless told), and waits for its window. E2E_PRELOAD
-# goes before the counter (the sanitizer's runtime must come first).
+# goes before the counter: the sanitizer's runtime must come first, so a sanitized program gets
+# its runtime there unless told otherwise.
 launch() {  # [LOG=FILE] launch PROGRAM ARGS...
     local counter
     counter=$(frame_counter_library) || fatal "no frame counter library (build the tests first)"
+    local E2E_PRELOAD=${E2E_PRELOAD:-$(ldd "$1" 2>/dev/null | awk '/libasan/ { print $3 }')}
     rm -f "$WORK/frames"
     LD_PRELOAD="${E2E_PRELOAD:+$E2E_PRELOAD }$counter" MILTVAN_FRAME_COUNT="$WORK/frames" \
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"${LOG:-$WORK/program.log}" 2>&1 &
@@ -365,8 +367,9 @@ wait_for_end() {
 # Escape ends the program normally: status 0 and the save record written.
 end_with_escape() {
     key Escape
-    check "Escape ends the program" wait_for_end
     local code=0
+    check "Escape ends the program" wait_for_end
+    running && kill -9 "$PID" 2>/dev/null  # else the wait below would wait for ever
     wait "$PID" 2>/dev/null || code=$?
     PID=""
     check "the program ended normally (status $code)" test "$code" -eq 0

@@ -94,7 +94,8 @@ check "list escapes control characters" bash -c "'$TOOL' list '$WORK/names.pack'
 check "list writes no escape byte" bash -c "! '$TOOL' list '$WORK/names.pack' | grep -q \$'\\033'"
 fails "pack refuses names that differ only in case" bash -c "mkdir -p '$WORK/case' && : >'$WORK/case/a.txt' && : >'$WORK/case/A.TXT' && '$TOOL' pack '$WORK/case' -o '$WORK/case.pack'"
 if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
-    check "unpack syncs once, not once per file" bash -c "strace -f -e trace=fsync,fdatasync,syncfs -o '$WORK/trace' '$TOOL' unpack '$WORK/v4.pack' -o '$WORK/synced' >/dev/null && [ \$(grep -c 'sync' '$WORK/trace') -eq 1 ]"
+    # The leak checker cannot run under ptrace; in the sanitized build it is left out here.
+    check "unpack syncs once, not once per file" bash -c "ASAN_OPTIONS=\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}detect_leaks=0 strace -f -e trace=fsync,fdatasync,syncfs -o '$WORK/trace' '$TOOL' unpack '$WORK/v4.pack' -o '$WORK/synced' >/dev/null && [ \$(grep -c 'sync' '$WORK/trace') -eq 1 ]"
 fi
 if command -v python3 >/dev/null; then
     # Two entries of one name: pack "ab" and "ba" under the alternative key (every key byte the
