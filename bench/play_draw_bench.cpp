@@ -86,6 +86,29 @@ void DrawFrame() {
 }
 
 // Median processor time of one frame over several rounds.
+double TimeFrames(Variant v);
+
+// The frame's drawing: the whole frame less its logic, which is timed as the same frame with every
+// drawing call returning at once. Both are medians over the same rounds.
+struct DrawFigures {
+    double frame = 0, logic = 0;
+    double Drawing() const { return frame - logic; }
+};
+DrawFigures TimeDrawing(Variant v) {
+    DrawFigures d;
+    d.frame = TimeFrames(v);
+    sdlkit::C().drawNothing = true;
+    d.logic = TimeFrames(v);
+    sdlkit::C().drawNothing = false;
+    return d;
+}
+
+void PrintDrawing(const char* name, const DrawFigures& d) {
+    std::printf("%s median_ms=%.3f budget_ratio=%.3f frame_ms=%.3f logic_ms=%.3f\n", name,
+                d.Drawing(), d.Drawing() / 25.0, d.frame, d.logic);
+    std::fflush(stdout);
+}
+
 double TimeFrames(Variant v) {
     for (int f = 0; f < kWarmUpFrames; ++f) {
         SetUpFrame(v);
@@ -386,15 +409,18 @@ int main() {
         ProcessMessages();
     }
 
-    const double play = TimeFrames(Variant::Normal);
-    PrintFigure("play_draw", play);
+    const DrawFigures playFigures = TimeDrawing(Variant::Normal);
+    const double play = playFigures.Drawing();
+    PrintDrawing("play_draw", playFigures);
     std::printf("play_draw_first_frame thread_ms=%.3f again_thread_ms=%.3f entry_ms=%.3f\n",
                 firstFrame, againFrame, prepare);
     const double limit = TimePixelLimit(CountFrame(Variant::Normal));
     std::printf(
-        "pixel_limit median_ms=%.3f budget_ratio=%.3f play_draw_ratio=%.2f goal_ratio=1.5\n", limit,
-        limit / 25.0, limit > 0 ? play / limit : 0.0);
-    const double glowing = TimeFrames(Variant::Glowing);
+        "pixel_limit median_ms=%.3f budget_ratio=%.3f play_draw_ratio=%.2f goal_ratio=1.5 "
+        "frame_ratio=%.2f\n",
+        limit, limit / 25.0, limit > 0 ? play / limit : 0.0,
+        limit > 0 ? playFigures.frame / limit : 0.0);
+    const double glowing = TimeDrawing(Variant::Glowing).Drawing();
     const double glowLimit = TimePixelLimit(CountFrame(Variant::Glowing));
     std::printf(
         "play_draw_glowing median_ms=%.3f budget_ratio=%.3f vs_play_draw=%.2f "
@@ -433,8 +459,8 @@ int main() {
         KitEnd();
         return 0;
     }
-    PrintFigure("play_draw_without_bullets", TimeFrames(Variant::WithoutBullets));
-    PrintFigure("play_draw_plain_look", TimeFrames(Variant::PlainLook));
+    PrintDrawing("play_draw_without_bullets", TimeDrawing(Variant::WithoutBullets));
+    PrintDrawing("play_draw_plain_look", TimeDrawing(Variant::PlainLook));
     // Against an empty frame, in alternation, so that a figure this small is not blurred.
     std::vector<double> shown, plain;
     for (int f = 0; f < kWarmUpFrames; ++f) TimeFeedbackAlone(false);

@@ -610,6 +610,7 @@ void CancelWindowClose() { C().closed = false; }
 
 int ClearScreen() {
     if (!C().renderer) return -1;
+    if (C().drawNothing) return 0;
     if (sdlkit::ClearCanvas()) return 0;
     SDL_SetRenderDrawBlendMode(C().renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(C().renderer, 0, 0, 0, 255);
@@ -618,6 +619,7 @@ int ClearScreen() {
 
 int PresentFrame() {
     if (!C().renderer) return -1;
+    if (C().drawNothing) return 0;
     sdlkit::BeforePresent();  // the software canvas goes onto the window, placed like the target
     if (C().onCanvas)
         sdlkit::PresentCanvas();

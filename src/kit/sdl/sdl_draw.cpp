@@ -483,6 +483,7 @@ const Turned* TurnedFor(int image, Image* im, const Sheet& sheet, double scale, 
 
 int DrawRotated(float cx, float cy, double scale, double angle, int image, int transparent,
                 int mirror) {
+    if (C().drawNothing) return 0;
     Image* im = ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (Invisible()) return 0;  // a fully faded picture costs a whole blend pass for nothing
@@ -771,6 +772,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageF(float x, float y, int image, int transparent) {
+    if (C().drawNothing) return 0;
     sdlkit::Image* im = sdlkit::ImageOf(image);
     if (!im || !C().renderer) return -1;
     if (sdlkit::Invisible()) return 0;
@@ -801,6 +803,7 @@ int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image,
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
+    if (C().drawNothing) return 0;
     SDL_Renderer* r = sdlkit::DrawRenderer();
     if (!r) return -1;
     if (x2 < x1) std::swap(x1, x2);
@@ -822,6 +825,7 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
 
 int DrawText(int x, int y, unsigned colour, const char* format, ...) {
     if (!format || !C().renderer) return -1;
+    if (C().drawNothing) return 0;
     char buf[1024];
     va_list ap;
     va_start(ap, format);

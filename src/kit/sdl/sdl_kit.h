@@ -26,6 +26,8 @@ struct Core {
     SDL_Renderer* renderer = nullptr;
     bool started = false;
     bool softwareRenderer = false;  // SDL's own renderer on the processor
+    // Every drawing call returns at once: the benchmark times a frame's logic alone with it.
+    bool drawNothing = false;
     bool closed = false;            // the window was closed; every later ProcessMessages reports it
     int blendMode = 0, blendLevel = 255;
     // Keys and buttons held when a modal dialog closed stay hidden from the game until released.

@@ -199,6 +199,7 @@ int SetCamera(float px, float py, float pz, float tx, float ty, float tz) {
 
 int DrawModel(int model) {
     using namespace sdlkit;
+    if (C().drawNothing) return 0;
     facesCut = 0;
     LoadedModel* m = ModelOf(model);
     SDL_Renderer* r = DrawRenderer();
