@@ -35,11 +35,16 @@ for src in "${SOURCES[@]}"; do
     # Play, bullets and the record's neighbour flags and check sum walk all 4096 block slots;
     # tracing each of those comparisons cost three quarters of a played input and a third of a
     # read stage text, while the readers, where comparisons against magic values are what the
-    # fuzzer must get past, keep it.
+    # fuzzer must get past, keep it. The frame loop (256 key hold counters a pass) and the block
+    # catalogue's look-up (once per block a frame) hold no such values either.
     COVERAGE=(-fsanitize=fuzzer-no-link)
     case "$src" in
         */src/kit/fake/*) COVERAGE=() ;;
-        */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp)
+        # The one loop over every block and bullet slot a frame: a counter bumped per slot was
+        # most of a played frame, and no branch in there is worth the fuzzer's attention.
+        */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp) COVERAGE=() ;;
+        */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp | \
+            */src/stage/block_catalogue.cpp | */src/app/shell.cpp)
             COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
     clang++ "${FLAGS[@]}" "${COVERAGE[@]}" -c "$src" -o "$obj" &

@@ -1,6 +1,9 @@
 // Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
 #include "app/shell.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/assets.h"
 #include "base/system_files.h"
 #include "editor/editor.h"
@@ -47,7 +50,13 @@ void RunScene() {
 
 int UpdateKeyHold(const InputSnapshot* replayed) {
     Input = replayed ? *replayed : ReadKitInput();
-    for (int k = 0; k < 256; ++k) KeyHold[k] = Input.keys[k] == 1 ? KeyHold[k] + 1 : 0;
+    // Eight keys at a look: most are up, and a group of keys up only clears its counters.
+    for (int k = 0; k < 256; k += 8) {
+        uint64_t down;
+        std::memcpy(&down, &Input.keys[k], sizeof down);
+        for (int j = k; j < k + 8; ++j)
+            KeyHold[j] = (down != 0 && Input.keys[j] == 1) ? KeyHold[j] + 1 : 0;
+    }
     return 0;
 }
 

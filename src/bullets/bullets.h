@@ -39,6 +39,9 @@ struct BulletField {
 // Once per unpaused play frame, after UpdateDamage and before the balls: moves, hit-tests,
 // draws and culls every live bullet in slot order. True when a bullet struck the paddle.
 bool UpdateBullets(const BulletField& field);
+// The first slot at or after `from` whose bullet is live (active exactly 1); kBulletSlots when
+// none is.
+int NextLiveBullet(int from);
 // Writes the next ring slot, live or not, and advances the ring.
 void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
                  int counter);

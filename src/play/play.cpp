@@ -16,6 +16,7 @@
 #include "play/pad_hints.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
+#include "play/slot_scan.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 
@@ -121,8 +122,8 @@ int BlockPass() {
     for (int& n : stageRun.classLeft) n = 0;
     int drawnClass0 = 0;
     const double px = play.paddleX, py = play.paddleY;
-    for (int i = 0; i < kBlockSlots; ++i) {
-        // Most slots of most stages are empty: those are passed over on the first look.
+    // Most slots of most stages are empty and at rest: the walk passes over them.
+    for (int i = NextAwakeBlock(0); i < kBlockSlots; i = NextAwakeBlock(i + 1)) {
         const int32_t used = stage.blockUsed[i];
         if (used != 1 && !(used == 0 && stageRun.blockAnim[i] > 0)) continue;
         const float sx = stage.blockX[i] + stageRun.viewX;

@@ -167,6 +167,7 @@ unsigned GetColour(int r, int g, int b) {
 }
 int DrawImage(int x, int y, int image, int transparent) {
     if (!fake::ImageValid(image)) return -1;
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::Image;
     c.x = float(x);
@@ -178,6 +179,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 int DrawImageF(float x, float y, int image, int transparent) {
     if (!fake::ImageValid(image)) return -1;
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::ImageF;
     c.x = x;
@@ -191,6 +193,7 @@ void PrepareTurns(int, const double*, int) {}
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
                      int mirror) {
     if (!fake::ImageValid(image)) return -1;
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::Rotated;
     c.x = float(cx);
@@ -206,6 +209,7 @@ int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int 
 int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image, int transparent,
                       int mirror) {
     if (!fake::ImageValid(image)) return -1;
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::RotatedF;
     c.x = cx;
@@ -219,6 +223,7 @@ int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image,
     return 0;
 }
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::Rect;
     c.x = float(x1);
@@ -231,6 +236,7 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
     return 0;
 }
 int DrawText(int x, int y, unsigned colour, const char* format, ...) {
+    if (!K().recordOutput) return 0;
     char buf[1024];
     va_list ap;
     va_start(ap, format);
