@@ -37,17 +37,21 @@ for src in "${SOURCES[@]}"; do
     # read stage text, while the readers, where comparisons against magic values are what the
     # fuzzer must get past, keep it. The frame loop (256 key hold counters a pass) and the block
     # catalogue's look-up (once per block a frame) hold no such values either.
-    COVERAGE=(-fsanitize=fuzzer-no-link)
+    INSTRUMENT=(-fsanitize=fuzzer-no-link)
     case "$src" in
-        */src/kit/fake/*) COVERAGE=() ;;
-        # The one loop over every block and bullet slot a frame: a counter bumped per slot was
-        # most of a played frame, and no branch in there is worth the fuzzer's attention.
-        */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp) COVERAGE=() ;;
+        */src/kit/fake/*) INSTRUMENT=() ;;
+        # The loops that look at every block and bullet slot a frame to find the few in use:
+        # a coverage counter and a sanitizer check per slot were most of a played frame. They
+        # read their own fixed arrays within bounds by construction (tests/play_test.cpp holds
+        # them against the plain walk), and every access the game then makes to a slot they
+        # find stays checked.
+        */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp)
+            INSTRUMENT=(-fno-sanitize=address,undefined) ;;
         */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp | \
             */src/stage/block_catalogue.cpp | */src/app/shell.cpp)
-            COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
+            INSTRUMENT+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
-    clang++ "${FLAGS[@]}" "${COVERAGE[@]}" -c "$src" -o "$obj" &
+    clang++ "${FLAGS[@]}" "${INSTRUMENT[@]}" -c "$src" -o "$obj" &
     running=$((running + 1))
     if [ "$running" -ge "$JOBS" ]; then
         wait -n || exit 1

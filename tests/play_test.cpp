@@ -460,12 +460,17 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
         bullets.pool[0].active = uint8_t(round % 2);
         bullets.pool[kBulletSlots - 1].active = uint8_t(round % 3 == 0);
 
-        std::vector<int> awake, scanned, live, scannedLive;
-        for (int c = 0; c < kBlockSlots; ++c)
+        std::vector<int> awake, scanned, used, scannedUsed, live, scannedLive;
+        for (int c = 0; c < kBlockSlots; ++c) {
             if (stage.blockUsed[c] != 0 || stageRun.blockAnim[c] > 0) awake.push_back(c);
+            if (stage.blockUsed[c] != 0) used.push_back(c);
+        }
         for (int c = NextAwakeBlock(0); c < kBlockSlots; c = NextAwakeBlock(c + 1))
             scanned.push_back(c);
         EXPECT_EQ(scanned, awake) << "round " << round;
+        for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1))
+            scannedUsed.push_back(c);
+        EXPECT_EQ(scannedUsed, used) << "round " << round;
         for (int s = 0; s < kBulletSlots; ++s)
             if (bullets.pool[s].active == 1) live.push_back(s);
         for (int s = NextLiveBullet(0); s < kBulletSlots; s = NextLiveBullet(s + 1))
@@ -480,6 +485,13 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
                     break;
                 }
             EXPECT_EQ(NextAwakeBlock(from), expected) << "from " << from;
+            expected = kBlockSlots;
+            for (int c : used)
+                if (c >= from) {
+                    expected = c;
+                    break;
+                }
+            EXPECT_EQ(NextUsedBlock(from), expected) << "from " << from;
             expected = kBulletSlots;
             for (int s : live)
                 if (s >= from) {

@@ -48,14 +48,29 @@ void RunScene() {
 
 }  // namespace
 
+namespace {
+
+// Whether the eight counters from `first` are all 0, read as four words.
+bool CountersAtZero(int first) {
+    static_assert(sizeof(int) * 2 == sizeof(uint64_t), "two counters make a word");
+    uint64_t a, b, c, d;
+    std::memcpy(&a, &KeyHold[first], sizeof a);
+    std::memcpy(&b, &KeyHold[first + 2], sizeof b);
+    std::memcpy(&c, &KeyHold[first + 4], sizeof c);
+    std::memcpy(&d, &KeyHold[first + 6], sizeof d);
+    return (a | b | c | d) == 0;
+}
+
+}  // namespace
+
 int UpdateKeyHold(const InputSnapshot* replayed) {
     Input = replayed ? *replayed : ReadKitInput();
-    // Eight keys at a look: most are up, and a group of keys up only clears its counters.
+    // Eight keys at a look: most are up with their counters at 0, and those stay as they are.
     for (int k = 0; k < 256; k += 8) {
         uint64_t down;
         std::memcpy(&down, &Input.keys[k], sizeof down);
-        for (int j = k; j < k + 8; ++j)
-            KeyHold[j] = (down != 0 && Input.keys[j] == 1) ? KeyHold[j] + 1 : 0;
+        if (down == 0 && CountersAtZero(k)) continue;
+        for (int j = k; j < k + 8; ++j) KeyHold[j] = Input.keys[j] == 1 ? KeyHold[j] + 1 : 0;
     }
     return 0;
 }

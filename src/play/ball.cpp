@@ -391,7 +391,7 @@ void BuildBallPass() {
     for (int& s : ix.cellStart) s = 0;
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
-    for (int c = NextAwakeBlock(0); c < kBlockSlots; c = NextAwakeBlock(c + 1)) {
+    for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1)) {
         if (stage.blockUsed[c] != 1) continue;
         float sx = stage.blockX[c] + stageRun.viewX;
         float sy = stage.blockY[c] + stageRun.viewY;

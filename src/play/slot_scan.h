@@ -5,3 +5,5 @@
 // 0; kBlockSlots when there is none. Every other slot is free and at rest: the block pass draws
 // nothing there and no ball can strike it.
 int NextAwakeBlock(int from);
+// The first slot at or after `from` whose used byte is not 0; kBlockSlots when there is none.
+int NextUsedBlock(int from);
