@@ -1,9 +1,9 @@
-// The walk of every bullet slot a frame makes, kept to one small loop in a file of its own: the
-// fuzz build leaves this file's coverage counters out (fuzz/build.sh), which were most of a frame's
-// bullet work there, and there is no branch in here worth a fuzzer's attention.
+// The walk over every bullet slot a frame makes, one small loop in a file of its own: the fuzz
+// build leaves out this file's coverage counters and sanitizer checks (fuzz/build.sh), which were
+// most of a frame's bullet work there; the loop stays within the pool by construction.
 #include "bullets/bullets.h"
 
-int NextLiveBullet(int from) {
+int ScanLiveBullets(int from) {
     if (from < 0) from = 0;
     if (from >= kBulletSlots) return kBulletSlots;
     const Bullet* b = bullets.pool + from;

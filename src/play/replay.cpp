@@ -56,7 +56,14 @@ InputSnapshot StartSnapshot() {
 // A snapshot as it is stored: key bytes 0 or 1, the sound answer 0 or 1.
 InputSnapshot Stored(const InputSnapshot& in) {
     InputSnapshot s = in;
-    for (uint8_t& k : s.keys) k = k != 0 ? 1 : 0;
+    // Eight keys at a look: a group that is all up is stored as it is.
+    static_assert(sizeof s.keys % 8 == 0, "the keys go by whole words");
+    for (size_t i = 0; i < sizeof s.keys; i += 8) {
+        uint64_t down;
+        std::memcpy(&down, &s.keys[i], sizeof down);
+        if (down == 0) continue;
+        for (size_t j = i; j < i + 8; ++j) s.keys[j] = s.keys[j] != 0 ? 1 : 0;
+    }
     s.mouseButtons &= kMouseLeft | kMouseRight | kMouseMiddle;
     s.soundPlaying = in.soundPlaying == 1 ? 1 : 0;
     s.padLastUsed = 0;  // only picks the hints on screen
@@ -260,10 +267,21 @@ struct Digest {
     void Values(const T (&a)[N]) {
         using Bits = std::conditional_t<sizeof(T) == 1, uint8_t, uint32_t>;
         static_assert(sizeof(T) == sizeof(Bits), "the digest takes values of 1 or 4 bytes");
+        constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(T);
         uint64_t zeros = 0;
-        for (const T& v : a) {
+        for (size_t i = 0; i < N; ++i) {
+            // A whole word of zero values at one look.
+            if (i % kPerWord == 0 && i + kPerWord <= N) {
+                uint64_t word;
+                std::memcpy(&word, &a[i], sizeof word);
+                if (word == 0) {
+                    zeros += sizeof word;
+                    i += kPerWord - 1;
+                    continue;
+                }
+            }
             Bits u;
-            std::memcpy(&u, &v, sizeof u);
+            std::memcpy(&u, &a[i], sizeof u);
             if (u == 0) {
                 zeros += sizeof u;
                 continue;

@@ -1,6 +1,6 @@
-// The walks of every block slot a frame makes, kept to one small loop each and in a file of their
-// own: the fuzz build leaves this file's coverage counters out (fuzz/build.sh), which were most of
-// a played frame there, and there is no branch in here worth a fuzzer's attention.
+// The walks over every block slot a frame makes, each one small loop in a file of its own: the
+// fuzz build leaves out this file's coverage counters and sanitizer checks (fuzz/build.sh), which
+// were most of a played frame there; the loops stay within their arrays by construction.
 #include "play/slot_scan.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ bool GroupAtRest(int first) {
 
 }  // namespace
 
-int NextAwakeBlock(int from) {
+int ScanAwakeBlocks(int from) {
     int i = from < 0 ? 0 : from;
     for (; i < kBlockSlots && i % kGroup != 0; ++i)
         if (Awake(i)) return i;
@@ -48,7 +48,7 @@ int NextAwakeBlock(int from) {
     return kBlockSlots;
 }
 
-int NextUsedBlock(int from) {
+int ScanUsedBlocks(int from) {
     int i = from < 0 ? 0 : from;
     for (; i < kBlockSlots && i % kGroup != 0; ++i)
         if (stage.blockUsed[i] != 0) return i;

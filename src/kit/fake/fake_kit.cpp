@@ -43,12 +43,14 @@ void RecordSound(SoundCall call) {
     if (K().recordOutput) K().sounds.push_back(std::move(call));
 }
 
-bool ImageValid(int h) {
+bool ImageValid(const State& s, int h) {
     if (h <= 0) return false;
-    const auto& images = K().images;
+    const auto& images = s.images;
     const auto it = images.find(h);
     return it != images.end() && !it->second.freed;
 }
+
+bool ImageValid(int h) { return ImageValid(K(), h); }
 
 bool SoundValid(int h) {
     return h > 0 && K().soundsLoaded.count(h) && !K().freedSounds[h];
@@ -184,30 +186,34 @@ unsigned GetColour(int r, int g, int b) {
     return (unsigned(r & 255) << 16) | (unsigned(g & 255) << 8) | unsigned(b & 255);
 }
 int DrawImage(int x, int y, int image, int transparent) {
-    if (!fake::ImageValid(image)) return -1;
-    if (K().recordOutput)
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
         fake::RecordImage(fake::DrawKind::Image, float(x), float(y), 1.0, 0.0, image, transparent, 0);
     return 0;
 }
 int DrawImageF(float x, float y, int image, int transparent) {
-    if (!fake::ImageValid(image)) return -1;
-    if (K().recordOutput)
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
         fake::RecordImage(fake::DrawKind::ImageF, x, y, 1.0, 0.0, image, transparent, 0);
     return 0;
 }
 void PrepareTurns(int, const double*, int) {}
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
                      int mirror) {
-    if (!fake::ImageValid(image)) return -1;
-    if (K().recordOutput)
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
         fake::RecordImage(fake::DrawKind::Rotated, float(cx), float(cy), scale, angle, image,
                           transparent, mirror);
     return 0;
 }
 int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image, int transparent,
                       int mirror) {
-    if (!fake::ImageValid(image)) return -1;
-    if (K().recordOutput)
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
         fake::RecordImage(fake::DrawKind::RotatedF, cx, cy, scale, angle, image, transparent,
                           mirror);
     return 0;
