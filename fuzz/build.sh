@@ -35,8 +35,9 @@ for src in "${SOURCES[@]}"; do
     # Play, bullets and the record's neighbour flags and check sum walk all 4096 block slots;
     # tracing each of those comparisons cost three quarters of a played input and a third of a
     # read stage text, while the readers, where comparisons against magic values are what the
-    # fuzzer must get past, keep it. The frame loop (256 key hold counters a pass) and the block
-    # catalogue's look-up (once per block a frame) hold no such values either.
+    # fuzzer must get past, keep it. The frame loop (256 key hold counters a pass), the input
+    # snapshot and the block catalogue's look-up (once per block a frame) hold no such values
+    # either.
     INSTRUMENT=(-fsanitize=fuzzer-no-link)
     case "$src" in
         */src/kit/fake/*) INSTRUMENT=() ;;
@@ -48,7 +49,7 @@ for src in "${SOURCES[@]}"; do
         */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp)
             INSTRUMENT=(-fno-sanitize=address,undefined) ;;
         */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp | \
-            */src/stage/block_catalogue.cpp | */src/app/shell.cpp)
+            */src/stage/block_catalogue.cpp | */src/app/shell.cpp | */src/kit/input.cpp)
             INSTRUMENT+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
     clang++ "${FLAGS[@]}" "${INSTRUMENT[@]}" -c "$src" -o "$obj" &

@@ -131,11 +131,12 @@ int BlockPass() {
         const int32_t type = stage.blockType[i];
         float& anim = stageRun.blockAnim[i];
         if (used == 1) {
-            if (BlockRow(type).hurts && stageRun.damageState == kDamageIdle &&
+            const BlockTypeRow& row = BlockRow(type);
+            if (row.hurts && stageRun.damageState == kDamageIdle &&
                 stageRun.stageReady == 1 && double(sx) - 16 < px && px < double(sx) + 16 &&
                 double(sy) - 16 < py && py < double(sy) + 16)
                 stageRun.damageState = kDamageRequested;  // touching it costs a life
-            int cls = BlockClassOf(type);
+            int cls = row.blockClass;
             if (cls < 0 || cls > 2) cls = 1;
             stageRun.classLeft[cls] += 1;
             if (-16 < sx && sx < 816 && -16 < sy && sy < 784) {
