@@ -46,10 +46,6 @@ void RunScene() {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the eight counters from `first` are all 0, read as four words.
 bool CountersAtZero(int first) {
     static_assert(sizeof(int) * 2 == sizeof(uint64_t), "two counters make a word");
