@@ -35,14 +35,24 @@ for src in "${SOURCES[@]}"; do
     # Play, bullets and the record's neighbour flags and check sum walk all 4096 block slots;
     # tracing each of those comparisons cost three quarters of a played input and a third of a
     # read stage text, while the readers, where comparisons against magic values are what the
-    # fuzzer must get past, keep it.
-    COVERAGE=(-fsanitize=fuzzer-no-link)
+    # fuzzer must get past, keep it. The frame loop (256 key hold counters a pass), the input
+    # snapshot and the block catalogue's look-up (once per block a frame) hold no such values
+    # either.
+    INSTRUMENT=(-fsanitize=fuzzer-no-link)
     case "$src" in
-        */src/kit/fake/*) COVERAGE=() ;;
-        */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp)
-            COVERAGE+=(-fno-sanitize-coverage=trace-cmp) ;;
+        */src/kit/fake/*) INSTRUMENT=() ;;
+        # The loops that look at every block and bullet slot a frame to find the few in use:
+        # a coverage counter and a sanitizer check per slot were most of a played frame. They
+        # read their own fixed arrays within bounds by construction (tests/play_test.cpp holds
+        # them against the plain walk), and every access the game then makes to a slot they
+        # find stays checked.
+        */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp)
+            INSTRUMENT=(-fno-sanitize=address,undefined) ;;
+        */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp | \
+            */src/stage/block_catalogue.cpp | */src/app/shell.cpp | */src/kit/input.cpp)
+            INSTRUMENT+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
-    clang++ "${FLAGS[@]}" "${COVERAGE[@]}" -c "$src" -o "$obj" &
+    clang++ "${FLAGS[@]}" "${INSTRUMENT[@]}" -c "$src" -o "$obj" &
     running=$((running + 1))
     if [ "$running" -ge "$JOBS" ]; then
         wait -n || exit 1

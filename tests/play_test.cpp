@@ -18,6 +18,7 @@
 #include "play/ball.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
+#include "play/slot_scan.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/play_harness.h"
@@ -431,6 +432,75 @@ TEST_F(PlayTest, TheIndexOfTriggersInViewFindsTheSameTriggersAsTheSlotWalk) {
     }
     EXPECT_GT(held, 1000) << "many probes should be in some trigger's zone";
     EXPECT_GT(several, 300) << "and many in several at once";
+}
+
+// The frame's walks go from one slot worth a look to the next instead of over every slot; a slot
+// passed over must be one the plain walk would have passed over too.
+TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
+    const float nan = std::nanf("");
+    std::mt19937 rng(5);
+    for (int round = 0; round < 8; ++round) {
+        stage = StageRecord{};
+        stageRun = StageRunState{};
+        bullets = BulletPoolState{};
+        // Sparse rounds leave whole groups of slots empty; dense ones have few such groups.
+        const unsigned sparseness = round < 4 ? 40 : 3;
+        for (int c = 0; c < kBlockSlots; ++c) {
+            if (rng() % sparseness == 0) stage.blockUsed[c] = uint8_t(rng() % 3 ? 1 : rng());
+            if (rng() % sparseness == 0) {
+                const float shrinks[] = {1.0f, 0.3f, 0.02f, 0.0f, -0.0f, -0.05f, nan, 1e-30f};
+                stageRun.blockAnim[c] = shrinks[rng() % 8];
+            }
+        }
+        for (int s = 0; s < kBulletSlots; ++s)
+            if (rng() % sparseness == 0) bullets.pool[s].active = uint8_t(rng() % 2 ? 1 : rng());
+        // The ends of both tables.
+        stage.blockUsed[kBlockSlots - 1] = uint8_t(round % 2);
+        stageRun.blockAnim[0] = round % 3 == 0 ? 0.5f : 0.0f;
+        bullets.pool[0].active = uint8_t(round % 2);
+        bullets.pool[kBulletSlots - 1].active = uint8_t(round % 3 == 0);
+
+        std::vector<int> awake, scanned, used, scannedUsed, live, scannedLive;
+        for (int c = 0; c < kBlockSlots; ++c) {
+            if (stage.blockUsed[c] != 0 || stageRun.blockAnim[c] > 0) awake.push_back(c);
+            if (stage.blockUsed[c] != 0) used.push_back(c);
+        }
+        for (int c = NextAwakeBlock(0); c < kBlockSlots; c = NextAwakeBlock(c + 1))
+            scanned.push_back(c);
+        EXPECT_EQ(scanned, awake) << "round " << round;
+        for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1))
+            scannedUsed.push_back(c);
+        EXPECT_EQ(scannedUsed, used) << "round " << round;
+        for (int s = 0; s < kBulletSlots; ++s)
+            if (bullets.pool[s].active == 1) live.push_back(s);
+        for (int s = NextLiveBullet(0); s < kBulletSlots; s = NextLiveBullet(s + 1))
+            scannedLive.push_back(s);
+        EXPECT_EQ(scannedLive, live) << "round " << round;
+        // From any slot, not only the start of a group, and from outside the tables.
+        for (int from : {-5, 1, 7, 9, 4093, kBlockSlots, kBlockSlots + 3}) {
+            int expected = kBlockSlots;
+            for (int c : awake)
+                if (c >= from) {
+                    expected = c;
+                    break;
+                }
+            EXPECT_EQ(NextAwakeBlock(from), expected) << "from " << from;
+            expected = kBlockSlots;
+            for (int c : used)
+                if (c >= from) {
+                    expected = c;
+                    break;
+                }
+            EXPECT_EQ(NextUsedBlock(from), expected) << "from " << from;
+            expected = kBulletSlots;
+            for (int s : live)
+                if (s >= from) {
+                    expected = s;
+                    break;
+                }
+            EXPECT_EQ(NextLiveBullet(from), expected) << "from " << from;
+        }
+    }
 }
 
 // ---- walls and the open bottom ----

@@ -1,6 +1,9 @@
 // Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
 #include "app/shell.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/assets.h"
 #include "base/system_files.h"
 #include "editor/editor.h"
@@ -43,11 +46,28 @@ void RunScene() {
     }
 }
 
+// Whether the eight counters from `first` are all 0, read as four words.
+bool CountersAtZero(int first) {
+    static_assert(sizeof(int) * 2 == sizeof(uint64_t), "two counters make a word");
+    uint64_t a, b, c, d;
+    std::memcpy(&a, &KeyHold[first], sizeof a);
+    std::memcpy(&b, &KeyHold[first + 2], sizeof b);
+    std::memcpy(&c, &KeyHold[first + 4], sizeof c);
+    std::memcpy(&d, &KeyHold[first + 6], sizeof d);
+    return (a | b | c | d) == 0;
+}
+
 }  // namespace
 
 int UpdateKeyHold(const InputSnapshot* replayed) {
     Input = replayed ? *replayed : ReadKitInput();
-    for (int k = 0; k < 256; ++k) KeyHold[k] = Input.keys[k] == 1 ? KeyHold[k] + 1 : 0;
+    // Eight keys at a look: most are up with their counters at 0, and those stay as they are.
+    for (int k = 0; k < 256; k += 8) {
+        uint64_t down;
+        std::memcpy(&down, &Input.keys[k], sizeof down);
+        if (down == 0 && CountersAtZero(k)) continue;
+        for (int j = k; j < k + 8; ++j) KeyHold[j] = Input.keys[j] == 1 ? KeyHold[j] + 1 : 0;
+    }
     return 0;
 }
 

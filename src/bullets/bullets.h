@@ -39,6 +39,15 @@ struct BulletField {
 // Once per unpaused play frame, after UpdateDamage and before the balls: moves, hit-tests,
 // draws and culls every live bullet in slot order. True when a bullet struck the paddle.
 bool UpdateBullets(const BulletField& field);
+// The walk behind NextLiveBullet, out of line (with every slot busy the first look inline is all
+// it takes).
+int ScanLiveBullets(int from);
+// The first slot at or after `from` whose bullet is live (active exactly 1); kBulletSlots when
+// none is.
+inline int NextLiveBullet(int from) {
+    if (from >= 0 && from < kBulletSlots && bullets.pool[from].active == 1) return from;
+    return ScanLiveBullets(from);
+}
 // Writes the next ring slot, live or not, and advances the ring.
 void SpawnBullet(float x, float y, int kind, int image, float speed, float angle, float spin,
                  int counter);

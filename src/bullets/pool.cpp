@@ -193,7 +193,7 @@ void PrepareBulletPictures() {
 
 bool UpdateBullets(const BulletField& field) {
     bool struck = false;
-    for (int slot = 0; slot < kBulletSlots; ++slot) {
+    for (int slot = NextLiveBullet(0); slot < kBulletSlots; slot = NextLiveBullet(slot + 1)) {
         Bullet& b = bullets.pool[slot];
         if (b.active != 1 || b.kind < 1 || b.kind > kBulletKinds) continue;
         if (!kBulletKindTable[b.kind].glows) b.spin = float(b.spin + kSpinStep);

@@ -13,6 +13,7 @@
 #include "play/feedback.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
+#include "play/slot_scan.h"
 #include "stage/stage_record.h"
 
 namespace {
@@ -390,7 +391,7 @@ void BuildBallPass() {
     for (int& s : ix.cellStart) s = 0;
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
-    for (int c = 0; c < kBlockSlots; ++c) {
+    for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1)) {
         if (stage.blockUsed[c] != 1) continue;
         float sx = stage.blockX[c] + stageRun.viewX;
         float sy = stage.blockY[c] + stageRun.viewY;

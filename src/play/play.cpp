@@ -16,6 +16,7 @@
 #include "play/pad_hints.h"
 #include "play/play_state.h"
 #include "play/scroll.h"
+#include "play/slot_scan.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 
@@ -121,8 +122,8 @@ int BlockPass() {
     for (int& n : stageRun.classLeft) n = 0;
     int drawnClass0 = 0;
     const double px = play.paddleX, py = play.paddleY;
-    for (int i = 0; i < kBlockSlots; ++i) {
-        // Most slots of most stages are empty: those are passed over on the first look.
+    // Most slots of most stages are empty and at rest: the walk passes over them.
+    for (int i = NextAwakeBlock(0); i < kBlockSlots; i = NextAwakeBlock(i + 1)) {
         const int32_t used = stage.blockUsed[i];
         if (used != 1 && !(used == 0 && stageRun.blockAnim[i] > 0)) continue;
         const float sx = stage.blockX[i] + stageRun.viewX;
@@ -130,11 +131,12 @@ int BlockPass() {
         const int32_t type = stage.blockType[i];
         float& anim = stageRun.blockAnim[i];
         if (used == 1) {
-            if (BlockRow(type).hurts && stageRun.damageState == kDamageIdle &&
+            const BlockTypeRow& row = BlockRow(type);
+            if (row.hurts && stageRun.damageState == kDamageIdle &&
                 stageRun.stageReady == 1 && double(sx) - 16 < px && px < double(sx) + 16 &&
                 double(sy) - 16 < py && py < double(sy) + 16)
                 stageRun.damageState = kDamageRequested;  // touching it costs a life
-            int cls = BlockClassOf(type);
+            int cls = row.blockClass;
             if (cls < 0 || cls > 2) cls = 1;
             stageRun.classLeft[cls] += 1;
             if (-16 < sx && sx < 816 && -16 < sy && sy < 784) {

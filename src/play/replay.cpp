@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "base/scene.h"
 #include "bullets/bullets.h"
@@ -55,7 +56,14 @@ InputSnapshot StartSnapshot() {
 // A snapshot as it is stored: key bytes 0 or 1, the sound answer 0 or 1.
 InputSnapshot Stored(const InputSnapshot& in) {
     InputSnapshot s = in;
-    for (uint8_t& k : s.keys) k = k != 0 ? 1 : 0;
+    // Eight keys at a look: a group that is all up is stored as it is.
+    static_assert(sizeof s.keys % 8 == 0, "the keys go by whole words");
+    for (size_t i = 0; i < sizeof s.keys; i += 8) {
+        uint64_t down;
+        std::memcpy(&down, &s.keys[i], sizeof down);
+        if (down == 0) continue;
+        for (size_t j = i; j < i + 8; ++j) s.keys[j] = s.keys[j] != 0 ? 1 : 0;
+    }
     s.mouseButtons &= kMouseLeft | kMouseRight | kMouseMiddle;
     s.soundPlaying = in.soundPlaying == 1 ? 1 : 0;
     s.padLastUsed = 0;  // only picks the hints on screen
@@ -230,10 +238,20 @@ struct Reader {
 
 // FNV-1a over little-endian bytes, so that the digest is the same on every machine.
 struct Digest {
+    static constexpr uint64_t kPrime = 1099511628211ull;
     uint64_t h = 14695981039346656037ull;
     void Byte(uint8_t b) {
         h ^= b;
-        h *= 1099511628211ull;
+        h *= kPrime;
+    }
+    // A zero byte only multiplies by the prime, so a run of n of them is one multiplication by
+    // the prime's n-th power: most of the state is zero (empty slots, blocks at rest), and the
+    // byte-at-a-time chain of multiplications was most of what a digest cost.
+    void ZeroBytes(uint64_t n) {
+        uint64_t factor = 1;
+        for (uint64_t power = kPrime; n != 0; n >>= 1, power *= power)
+            if (n & 1) factor *= power;
+        h *= factor;
     }
     void U32(uint32_t v) {
         for (int k = 0; k < 4; ++k) Byte(uint8_t(v >> (8 * k)));
@@ -244,20 +262,52 @@ struct Digest {
         std::memcpy(&u, &f, 4);
         U32(u);
     }
+    // Values whose bits are all zero are counted and folded in as one run of zero bytes.
+    template <typename T, size_t N>
+    void Values(const T (&a)[N]) {
+        using Bits = std::conditional_t<sizeof(T) == 1, uint8_t, uint32_t>;
+        static_assert(sizeof(T) == sizeof(Bits), "the digest takes values of 1 or 4 bytes");
+        constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(T);
+        uint64_t zeros = 0;
+        for (size_t i = 0; i < N; ++i) {
+            // A whole word of zero values at one look.
+            if (i % kPerWord == 0 && i + kPerWord <= N) {
+                uint64_t word;
+                std::memcpy(&word, &a[i], sizeof word);
+                if (word == 0) {
+                    zeros += sizeof word;
+                    i += kPerWord - 1;
+                    continue;
+                }
+            }
+            Bits u;
+            std::memcpy(&u, &a[i], sizeof u);
+            if (u == 0) {
+                zeros += sizeof u;
+                continue;
+            }
+            if (zeros) ZeroBytes(zeros);
+            zeros = 0;
+            if constexpr (sizeof u == 1)
+                Byte(u);
+            else
+                U32(u);
+        }
+        if (zeros) ZeroBytes(zeros);
+    }
     template <size_t N>
     void I32s(const int32_t (&a)[N]) {
-        for (int32_t v : a) I32(v);
+        Values(a);
     }
     template <size_t N>
     void F32s(const float (&a)[N]) {
-        for (float v : a) F32(v);
+        Values(a);
     }
     template <size_t N>
     void U8s(const uint8_t (&a)[N]) {
-        for (uint8_t v : a) Byte(v);
+        Values(a);
     }
 };
-
 bool Fail(std::string* why, const std::string& text) {
     if (why) *why = text;
     return false;
@@ -354,7 +404,14 @@ uint64_t PlayStateDigest() {
     d.I32(stage.bombs);
     d.I32(stage.ballStock);
 
+    uint64_t freeSlots = 0;  // zero active bytes not yet folded in
     for (const Bullet& b : bullets.pool) {
+        if (b.active == 0) {
+            freeSlots += 1;
+            continue;
+        }
+        if (freeSlots) d.ZeroBytes(freeSlots);
+        freeSlots = 0;
         d.Byte(b.active);
         if (b.active != 1) continue;  // a free slot's leftovers never act again
         d.I32(b.kind);
@@ -366,6 +423,7 @@ uint64_t PlayStateDigest() {
         d.F32(b.spin);
         d.I32(b.counter);
     }
+    if (freeSlots) d.ZeroBytes(freeSlots);
     d.I32(bullets.nextBulletSlot);
 
     d.I32(stageRun.damageX);
@@ -393,7 +451,22 @@ uint64_t PlayStateDigest() {
 uint64_t StageRecordDigest() {
     Digest d;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&stage);
-    for (size_t k = 0; k < sizeof stage; ++k) d.Byte(bytes[k]);
+    // Eight bytes at a time, so that the record's empty slots go by as runs of zeros.
+    uint64_t zeros = 0;
+    size_t k = 0;
+    for (; k + 8 <= sizeof stage; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        if (word == 0) {
+            zeros += 8;
+            continue;
+        }
+        if (zeros) d.ZeroBytes(zeros);
+        zeros = 0;
+        for (size_t j = 0; j < 8; ++j) d.Byte(bytes[k + j]);
+    }
+    if (zeros) d.ZeroBytes(zeros);
+    for (; k < sizeof stage; ++k) d.Byte(bytes[k]);
     return d.h;
 }
 

@@ -23,14 +23,34 @@ void Record(DrawCall call) {
     s.draws.push_back(std::move(call));
 }
 
+// A picture's draw call. Kept out of line: the record is a large local, and the draw functions
+// stay cheap when no record is kept (long fuzz runs draw some hundred pictures a frame).
+[[gnu::noinline]] void RecordImage(DrawKind kind, float x, float y, double scale, double angle,
+                                   int handle, int transparent, int mirror) {
+    DrawCall c;
+    c.kind = kind;
+    c.x = x;
+    c.y = y;
+    c.scale = scale;
+    c.angle = angle;
+    c.handle = handle;
+    c.transparent = transparent;
+    c.mirror = mirror;
+    Record(std::move(c));
+}
+
 void RecordSound(SoundCall call) {
     if (K().recordOutput) K().sounds.push_back(std::move(call));
 }
 
-bool ImageValid(int h) {
-    auto it = K().images.find(h);
-    return h > 0 && it != K().images.end() && !it->second.freed;
+bool ImageValid(const State& s, int h) {
+    if (h <= 0) return false;
+    const auto& images = s.images;
+    const auto it = images.find(h);
+    return it != images.end() && !it->second.freed;
 }
+
+bool ImageValid(int h) { return ImageValid(K(), h); }
 
 bool SoundValid(int h) {
     return h > 0 && K().soundsLoaded.count(h) && !K().freedSounds[h];
@@ -166,59 +186,40 @@ unsigned GetColour(int r, int g, int b) {
     return (unsigned(r & 255) << 16) | (unsigned(g & 255) << 8) | unsigned(b & 255);
 }
 int DrawImage(int x, int y, int image, int transparent) {
-    if (!fake::ImageValid(image)) return -1;
-    fake::DrawCall c;
-    c.kind = fake::DrawKind::Image;
-    c.x = float(x);
-    c.y = float(y);
-    c.handle = image;
-    c.transparent = transparent;
-    fake::Record(c);
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
+        fake::RecordImage(fake::DrawKind::Image, float(x), float(y), 1.0, 0.0, image, transparent, 0);
     return 0;
 }
 int DrawImageF(float x, float y, int image, int transparent) {
-    if (!fake::ImageValid(image)) return -1;
-    fake::DrawCall c;
-    c.kind = fake::DrawKind::ImageF;
-    c.x = x;
-    c.y = y;
-    c.handle = image;
-    c.transparent = transparent;
-    fake::Record(c);
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
+        fake::RecordImage(fake::DrawKind::ImageF, x, y, 1.0, 0.0, image, transparent, 0);
     return 0;
 }
 void PrepareTurns(int, const double*, int) {}
 int DrawImageRotated(int cx, int cy, double scale, double angle, int image, int transparent,
                      int mirror) {
-    if (!fake::ImageValid(image)) return -1;
-    fake::DrawCall c;
-    c.kind = fake::DrawKind::Rotated;
-    c.x = float(cx);
-    c.y = float(cy);
-    c.scale = scale;
-    c.angle = angle;
-    c.handle = image;
-    c.transparent = transparent;
-    c.mirror = mirror;
-    fake::Record(c);
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
+        fake::RecordImage(fake::DrawKind::Rotated, float(cx), float(cy), scale, angle, image,
+                          transparent, mirror);
     return 0;
 }
 int DrawImageRotatedF(float cx, float cy, double scale, double angle, int image, int transparent,
                       int mirror) {
-    if (!fake::ImageValid(image)) return -1;
-    fake::DrawCall c;
-    c.kind = fake::DrawKind::RotatedF;
-    c.x = cx;
-    c.y = cy;
-    c.scale = scale;
-    c.angle = angle;
-    c.handle = image;
-    c.transparent = transparent;
-    c.mirror = mirror;
-    fake::Record(c);
+    const fake::State& k = K();
+    if (!fake::ImageValid(k, image)) return -1;
+    if (k.recordOutput)
+        fake::RecordImage(fake::DrawKind::RotatedF, cx, cy, scale, angle, image, transparent,
+                          mirror);
     return 0;
 }
 int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
+    if (!K().recordOutput) return 0;
     fake::DrawCall c;
     c.kind = fake::DrawKind::Rect;
     c.x = float(x1);
@@ -231,6 +232,7 @@ int DrawRect(int x1, int y1, int x2, int y2, unsigned colour, int filled) {
     return 0;
 }
 int DrawText(int x, int y, unsigned colour, const char* format, ...) {
+    if (!K().recordOutput) return 0;
     char buf[1024];
     va_list ap;
     va_start(ap, format);

@@ -1,6 +1,7 @@
 // Control panel of the headless kit: scripted input, a clock the test advances, recorded output.
 #pragma once
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -105,7 +106,7 @@ void Reset();
 // Helpers for tests.
 inline void Press(int key) { K().keys[key & 255] = 1; }
 inline void Release(int key) { K().keys[key & 255] = 0; }
-inline void ReleaseAll() { for (auto& k : K().keys) k = 0; }
+inline void ReleaseAll() { std::memset(K().keys, 0, sizeof K().keys); }
 inline void MoveMouse(int x, int y) { K().mouseX = x; K().mouseY = y; }
 inline void SetButtons(int b) { K().mouseButtons = b; }
 // The pad: pressing or tilting makes it the last device used, as a real pad does.
