@@ -18,21 +18,15 @@
 #include "kit/fake/fake_kit.h"
 #include "kit/model.h"
 #include "tests/support.h"
+#include "tests/vec3.h"
 
 namespace {
 
-struct Vec {
-    double x, y, z;
-};
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Unit(Vec a) {
-    double l = std::sqrt(Dot(a, a));
-    return l > 1e-12 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0, 0, 0};
-}
+using testvec::Cross;
+using testvec::Dot;
+using testvec::Sub;
+using testvec::Unit;
+using testvec::Vec;
 
 const Vec kModelAt{512, 0, 600};  // where both menus place the model, and look
 

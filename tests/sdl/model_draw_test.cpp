@@ -20,6 +20,7 @@
 #include "kit/kit.h"
 #include "kit/model.h"
 #include "kit/sdl/sdl_kit.h"
+#include "tests/vec3.h"
 
 namespace {
 
@@ -57,18 +58,11 @@ class SdlModelTest : public ::testing::Test {
 // near plane and triangulated, and the faces are painted far to near.
 namespace reference {
 
-struct Vec {
-    double x, y, z;
-};
-Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Unit(Vec a) {
-    double l = std::sqrt(Dot(a, a));
-    return l > 1e-12 ? Vec{a.x / l, a.y / l, a.z / l} : Vec{0, 0, 0};
-}
+using testvec::Cross;
+using testvec::Dot;
+using testvec::Sub;
+using testvec::Unit;
+using testvec::Vec;
 
 constexpr double kNear = 10.0, kFar = 20000.0, kAmbient = 0.35, kDiffuse = 0.65;
 constexpr double kScreenW = 1024, kScreenH = 768;
