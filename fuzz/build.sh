@@ -48,8 +48,12 @@ for src in "${SOURCES[@]}"; do
         # find stays checked.
         */src/play/slot_scan.cpp | */src/bullets/live_scan.cpp)
             INSTRUMENT=(-fno-sanitize=address,undefined) ;;
+        # The stage select draws every item of its three rows each frame (up to a hundred
+        # areas); the System files' only values it compares are card numbers and unlock flags
+        # of 0 and 1, which the fuzzer reaches without help.
         */src/play/* | */src/bullets/* | */src/stage/stage_record.cpp | \
-            */src/stage/block_catalogue.cpp | */src/app/shell.cpp | */src/kit/input.cpp)
+            */src/stage/block_catalogue.cpp | */src/app/shell.cpp | */src/kit/input.cpp | \
+            */src/front/stage_select.cpp)
             INSTRUMENT+=(-fno-sanitize-coverage=trace-cmp) ;;
     esac
     clang++ "${FLAGS[@]}" "${INSTRUMENT[@]}" -c "$src" -o "$obj" &
