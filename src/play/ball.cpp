@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "base/assets.h"
 #include "base/scene.h"
@@ -77,13 +78,17 @@ struct BallPassIndex {
     bool wanted = false;  // between BeginBallPass and EndBallPass
     bool ready = false;   // built, on the pass's first look-up
     float viewX = 0, viewY = 0;
-    int cellStart[kGridCols * kGridRows + 1] = {};
+    // Each cell that holds anything has a run of its own in cellSlot, in the order the cells were
+    // first met; an empty cell has a count of 0 and a start that means nothing.
+    int cellStart[kGridCols * kGridRows] = {};
+    int cellCount[kGridCols * kGridRows] = {};
     int16_t cellSlot[kBlockSlots] = {};
     float cellX[kBlockSlots] = {}, cellY[kBlockSlots] = {};
     int triggerCount = 0;
     int16_t triggerSlot[kTriggerSlots] = {};
     // The same cells for the triggers in view: positions k in triggerSlot, ascending per cell.
-    int triggerCellStart[kGridCols * kGridRows + 1] = {};
+    int triggerCellStart[kGridCols * kGridRows] = {};
+    int triggerCellCount[kGridCols * kGridRows] = {};
     int16_t triggerCellK[kTriggerSlots] = {};
     int16_t viewSlot[kBlockSlots] = {};  // scratch while building: used slots in view
     int cellOf[kBlockSlots] = {};        // and their cells
@@ -130,7 +135,8 @@ int FindStrikeByIndex(double x, double y, int* zone) {
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             int cell = r * kGridCols + c;
-            for (int k = ix.cellStart[cell]; k < ix.cellStart[cell + 1]; ++k) {
+            const int end = ix.cellStart[cell] + ix.cellCount[cell];
+            for (int k = ix.cellStart[cell]; k < end; ++k) {
                 int slot = ix.cellSlot[k];
                 if (slot >= best) break;  // cells hold their slots in ascending order
                 if (stage.blockUsed[slot] != 1) continue;
@@ -383,12 +389,25 @@ void EndBallPass() {
 
 namespace {
 
+// Gives each of the `used` cells (those with a count, in the order they were first met) its
+// run: starts at `start`, and the same starts in `fill` for the placing walk. Only the cells in
+// use are touched, not all 650.
+void PlaceRuns(const int* used, int usedCount, const int* count, int* start, int* fill) {
+    int sum = 0;
+    for (int i = 0; i < usedCount; ++i) {
+        const int cell = used[i];
+        start[cell] = fill[cell] = sum;
+        sum += count[cell];
+    }
+}
+
 void BuildBallPass() {
     BallPassIndex& ix = ballPass;
     ix.viewX = stageRun.viewX;
     ix.viewY = stageRun.viewY;
     constexpr int kCells = kGridCols * kGridRows;
-    for (int& s : ix.cellStart) s = 0;
+    int used[kCells], usedCount = 0, fill[kCells];
+    std::memset(ix.cellCount, 0, sizeof ix.cellCount);
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
     for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1)) {
@@ -399,15 +418,13 @@ void BuildBallPass() {
         int cell = CellRow(sy) * kGridCols + CellCol(sx);
         ix.viewSlot[inView] = int16_t(c);
         ix.cellOf[inView++] = cell;
-        ix.cellStart[cell + 1] += 1;
+        if (ix.cellCount[cell]++ == 0) used[usedCount++] = cell;
     }
-    for (int cell = 0; cell < kCells; ++cell) ix.cellStart[cell + 1] += ix.cellStart[cell];
-    int fill[kCells];
-    for (int cell = 0; cell < kCells; ++cell) fill[cell] = ix.cellStart[cell];
+    PlaceRuns(used, usedCount, ix.cellCount, ix.cellStart, fill);
+    // Each cell's run keeps its slots in ascending order, as the walk met them.
     for (int v = 0; v < inView; ++v) {
         const int c = ix.viewSlot[v];
-        const int cell = ix.cellOf[v];
-        int k = fill[cell]++;
+        int k = fill[ix.cellOf[v]]++;
         ix.cellSlot[k] = int16_t(c);
         ix.cellX[k] = stage.blockX[c] + stageRun.viewX;
         ix.cellY[k] = stage.blockY[c] + stageRun.viewY;
@@ -419,20 +436,23 @@ void BuildBallPass() {
         if (-16 < wx && wx < 800 && -16 < wy && wy < 784)
             ix.triggerSlot[ix.triggerCount++] = int16_t(j);
     }
-    int triggerCell[kTriggerSlots];
-    for (int& s : ix.triggerCellStart) s = 0;
-    for (int k = 0; k < ix.triggerCount; ++k) {
-        const int j = ix.triggerSlot[k];
-        // The sum in float, as the zone test makes it.
-        const float wx = stage.triggerX[j] + stageRun.viewX,
-                    wy = stage.triggerY[j] + stageRun.viewY;
-        triggerCell[k] = CellRow(wy) * kGridCols + CellCol(wx);
-        ix.triggerCellStart[triggerCell[k] + 1] += 1;
+    // With no trigger in view nothing is looked up in the trigger cells.
+    if (ix.triggerCount > 0) {
+        std::memset(ix.triggerCellCount, 0, sizeof ix.triggerCellCount);
+        usedCount = 0;
+        int triggerCell[kTriggerSlots];
+        for (int k = 0; k < ix.triggerCount; ++k) {
+            const int j = ix.triggerSlot[k];
+            // The sum in float, as the zone test makes it.
+            const float wx = stage.triggerX[j] + stageRun.viewX,
+                        wy = stage.triggerY[j] + stageRun.viewY;
+            triggerCell[k] = CellRow(wy) * kGridCols + CellCol(wx);
+            if (ix.triggerCellCount[triggerCell[k]]++ == 0) used[usedCount++] = triggerCell[k];
+        }
+        PlaceRuns(used, usedCount, ix.triggerCellCount, ix.triggerCellStart, fill);
+        for (int k = 0; k < ix.triggerCount; ++k)
+            ix.triggerCellK[fill[triggerCell[k]]++] = int16_t(k);
     }
-    for (int cell = 0; cell < kCells; ++cell)
-        ix.triggerCellStart[cell + 1] += ix.triggerCellStart[cell];
-    for (int cell = 0; cell < kCells; ++cell) fill[cell] = ix.triggerCellStart[cell];
-    for (int k = 0; k < ix.triggerCount; ++k) ix.triggerCellK[fill[triggerCell[k]]++] = int16_t(k);
     ix.ready = true;
 }
 
@@ -449,6 +469,7 @@ int TriggerCandidates(double x, double y, bool useIndex, int* out) {
     // the cells around it are looked at, and what they hold is put back in slot order.
     if (!(std::isfinite(x) && std::isfinite(y))) return 0;  // such a ball is in no zone
     const BallPassIndex& ix = ballPass;
+    if (ix.triggerCount == 0) return 0;
     int near[kTriggerSlots];
     int count = 0;
     const int c0 = CellCol(x - 25), c1 = CellCol(x + 25);
@@ -456,7 +477,8 @@ int TriggerCandidates(double x, double y, bool useIndex, int* out) {
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const int cell = r * kGridCols + c;
-            for (int i = ix.triggerCellStart[cell]; i < ix.triggerCellStart[cell + 1]; ++i)
+            const int end = ix.triggerCellStart[cell] + ix.triggerCellCount[cell];
+            for (int i = ix.triggerCellStart[cell]; i < end; ++i)
                 near[count++] = ix.triggerSlot[ix.triggerCellK[i]];
         }
     std::sort(near, near + count);

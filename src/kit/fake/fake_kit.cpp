@@ -45,12 +45,16 @@ void RecordSound(SoundCall call) {
 
 bool ImageValid(const State& s, int h) {
     if (h <= 0) return false;
-    const auto& images = s.images;
-    const auto it = images.find(h);
-    return it != images.end() && !it->second.freed;
+    return size_t(h) < s.imageLive.size() && s.imageLive[size_t(h)] != 0;
 }
 
 bool ImageValid(int h) { return ImageValid(K(), h); }
+
+void MarkImage(int h, unsigned char live) {
+    std::vector<unsigned char>& marks = K().imageLive;
+    if (size_t(h) >= marks.size()) marks.resize(size_t(h) + 64);
+    marks[size_t(h)] = live;
+}
 
 bool SoundValid(int h) {
     return h > 0 && K().soundsLoaded.count(h) && !K().freedSounds[h];
@@ -256,6 +260,7 @@ int LoadImage(const char* path) {
     }
     int handle = fake::NewHandle();
     K().images[handle] = fake::ImageInfo{path, -1, w, h, false};
+    fake::MarkImage(handle, 1);
     return handle;
 }
 int LoadImageCells(const char* path, int count, int across, int down, int cellWidth,
@@ -271,12 +276,14 @@ int LoadImageCells(const char* path, int count, int across, int down, int cellWi
     for (int i = 0; i < count; ++i) {
         handles[i] = fake::NewHandle();
         K().images[handles[i]] = fake::ImageInfo{path, i, cellWidth, cellHeight, false};
+        fake::MarkImage(handles[i], 1);
     }
     return 0;
 }
 int FreeImage(int image) {
     if (!fake::ImageValid(image)) return -1;
     K().images[image].freed = true;
+    fake::MarkImage(image, 0);
     return 0;
 }
 int GetImageSize(int image, int* width, int* height) {

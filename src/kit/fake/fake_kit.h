@@ -78,7 +78,10 @@ struct State {
 
     // assets
     bool pretendAssets = false;  // loads succeed without files (handles still distinct)
-    std::unordered_map<int, ImageInfo> images;  // looked up on every draw
+    std::unordered_map<int, ImageInfo> images;
+    // Indexed by handle: 1 while the picture is loaded and not freed. Every draw asks it, and a
+    // long fuzz run asks it millions of times a second.
+    std::vector<unsigned char> imageLive;
     std::map<int, std::string> soundsLoaded;
     std::map<int, std::string> models;
     std::map<int, bool> freedSounds;
