@@ -267,6 +267,46 @@ TEST_F(ShellTest, LoadFailureSavesProgressShowsTheMessageAndEnds) {
     EXPECT_EQ(bytes[42], 1);
 }
 
+TEST_F(ShellTest, AChangedSaveRecordIsOnDiskAfterThePassNotOnlyAtTheEnd) {
+    fake::K().pretendAssets = true;
+    SceneId = 5;  // empty passes
+    std::vector<unsigned char> afterUnchanged, afterChange, afterFailedWrite;
+    int pass = 0;
+    fake::K().onPresent = [&] {
+        switch (++pass) {
+            case 2:  // a first run with no change writes nothing yet
+                afterUnchanged = ReadAll("System/Systems.mtvn");
+                save.unlocked[42] = 1;  // as a clear opens a stage
+                break;
+            case 3:
+                afterChange = ReadAll("System/Systems.mtvn");
+                rename("System", "Away");  // the next write fails
+                save.totalScore = 9;
+                break;
+            case 4:
+                rename("Away", "System");
+                afterFailedWrite = ReadAll("System/Systems.mtvn");
+                fake::K().windowClosed = true;
+                break;
+        }
+    };
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_TRUE(afterUnchanged.empty());
+    ASSERT_EQ(afterChange.size(), sizeof(SaveRecord));
+    EXPECT_EQ(afterChange[42], 1);
+    SaveRecord back;
+    std::memcpy(&back, afterChange.data(), sizeof back);
+    EXPECT_EQ(back.unlocked[0], 1) << "with the first-run defaults";
+    EXPECT_EQ(back.totalScore, 0);
+    // A failed write leaves the old file as it was; the end writes the record all the same.
+    EXPECT_EQ(afterFailedWrite, afterChange);
+    auto atEnd = ReadAll("System/Systems.mtvn");
+    ASSERT_EQ(atEnd.size(), sizeof back);
+    std::memcpy(&back, atEnd.data(), sizeof back);
+    EXPECT_EQ(back.totalScore, 9);
+    EXPECT_EQ(CountFiles("System"), 1);
+}
+
 TEST_F(ShellTest, FailedKitStartReturnsMinusOneAndWritesNothing) {
     fake::K().failInit = true;
     EXPECT_EQ(GameMain(), -1);

@@ -102,7 +102,16 @@ void DrawFrameMeter() {
 
 bool SaveSaveRecord() {
     // The player's folder is made on the first save that needs it.
-    return MakePlayerFolder() && WriteBytesAtomic(SaveRecordPath(), &save, sizeof save);
+    const bool written =
+        MakePlayerFolder() && WriteBytesAtomic(SaveRecordPath(), &save, sizeof save);
+    if (written) shell.saveOnDisk = save;
+    return written;
+}
+
+void KeepSaveRecordOnDisk() {
+    if (!shell.saveKnown || std::memcmp(&shell.saveOnDisk, &save, sizeof save) == 0) return;
+    SaveSaveRecord();
+    shell.saveOnDisk = save;
 }
 
 void ShowLoadFailure() {
@@ -133,6 +142,9 @@ int StartUp() {
     LoadAssets();
     WorkingDirectory = CurrentDirectory();
     ApplyFirstRunDefaults();
+    // The first-run defaults are written with the first change, or at the end.
+    shell.saveOnDisk = save;
+    shell.saveKnown = true;
     return 0;
 }
 
@@ -196,6 +208,7 @@ int GameMain() {
             if (endNow) return 0;
             break;
         }
+        KeepSaveRecordOnDisk();
     }
     return EndProgram();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/scene.h"
+#include "base/system_files.h"
 #include "kit/input.h"
 
 // The process's current directory as it was right after the assets were loaded.
@@ -29,6 +30,10 @@ struct ShellState {
     // -1: the save record's window mode; 0 windowed or 1 full screen from the command line, for
     // this run only (the save record keeps what the options stored).
     int fullScreenThisRun = -1;
+    // The save record as it was last read or written (set by StartUp), so that a change is
+    // written when it happens rather than only at the end.
+    bool saveKnown = false;
+    SaveRecord saveOnDisk = {};
 };
 extern ShellState shell;
 
@@ -49,5 +54,9 @@ int EndProgram();
 int GameMain();
 // Writes the save record atomically (SaveRecordPath); false when it cannot.
 bool SaveSaveRecord();
+// After a pass: writes the save record if it has changed since it was last read or written (a
+// clear, an unlock, an option), so that progress survives a program that is killed. A write
+// that fails is tried again only after the next change, and at the end.
+void KeepSaveRecordOnDisk();
 // Shows the load-failure message (after writing the save record).
 void ShowLoadFailure();

@@ -157,6 +157,7 @@ int ClearScreen() {
 int PresentFrame() {
     K().presents++;
     K().clockMs += K().msPerPass;
+    if (K().onPresent) K().onPresent();
     return 0;
 }
 int NowMs() { return K().clockMs; }

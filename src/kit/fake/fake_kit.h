@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <optional>
@@ -71,6 +72,8 @@ struct State {
     std::vector<DrawCall> draws;  // cleared by ClearScreen
     int blendMode = 0, blendLevel = 255;
     int presents = 0, clears = 0;
+    // Called after every PresentFrame: lets a test act between the passes of a whole program run.
+    std::function<void()> onPresent;
     std::vector<SoundCall> sounds;
     std::map<int, bool> soundPlaying;  // what IsSoundPlaying answers
     std::map<int, int> soundVolume;
