@@ -452,6 +452,13 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
                 stageRun.blockAnim[c] = shrinks[rng() % 8];
             }
         }
+        // A damaged record: every used byte set, few of them 1 (only 1 puts a block in play), next
+        // to the values a word-at-a-time test could mistake for it.
+        if (round >= 6) {
+            const uint8_t near1[] = {0, 2, 3, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+            for (uint8_t& used : stage.blockUsed)
+                used = rng() % 40 == 0 ? 1 : rng() % 2 ? near1[rng() % 8] : uint8_t(rng());
+        }
         for (int s = 0; s < kBulletSlots; ++s)
             if (rng() % sparseness == 0) bullets.pool[s].active = uint8_t(rng() % 2 ? 1 : rng());
         // The ends of both tables.
@@ -462,13 +469,13 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
 
         std::vector<int> awake, scanned, used, scannedUsed, live, scannedLive;
         for (int c = 0; c < kBlockSlots; ++c) {
-            if (stage.blockUsed[c] != 0 || stageRun.blockAnim[c] > 0) awake.push_back(c);
-            if (stage.blockUsed[c] != 0) used.push_back(c);
+            if (stage.blockUsed[c] == 1 || stageRun.blockAnim[c] > 0) awake.push_back(c);
+            if (stage.blockUsed[c] == 1) used.push_back(c);
         }
         for (int c = NextAwakeBlock(0); c < kBlockSlots; c = NextAwakeBlock(c + 1))
             scanned.push_back(c);
         EXPECT_EQ(scanned, awake) << "round " << round;
-        for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1))
+        for (int c = NextBlockInPlay(0); c < kBlockSlots; c = NextBlockInPlay(c + 1))
             scannedUsed.push_back(c);
         EXPECT_EQ(scannedUsed, used) << "round " << round;
         for (int s = 0; s < kBulletSlots; ++s)
@@ -491,7 +498,7 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
                     expected = c;
                     break;
                 }
-            EXPECT_EQ(NextUsedBlock(from), expected) << "from " << from;
+            EXPECT_EQ(NextBlockInPlay(from), expected) << "from " << from;
             expected = kBulletSlots;
             for (int s : live)
                 if (s >= from) {

@@ -410,8 +410,7 @@ void BuildBallPass() {
     std::memset(ix.cellCount, 0, sizeof ix.cellCount);
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
-    for (int c = NextUsedBlock(0); c < kBlockSlots; c = NextUsedBlock(c + 1)) {
-        if (stage.blockUsed[c] != 1) continue;
+    for (int c = NextBlockInPlay(0); c < kBlockSlots; c = NextBlockInPlay(c + 1)) {
         float sx = stage.blockX[c] + stageRun.viewX;
         float sy = stage.blockY[c] + stageRun.viewY;
         if (!BlockInView(sx, sy)) continue;
