@@ -73,22 +73,6 @@ editor_shown() {
     above "$(convert "$WORK/probe.png" -crop 260x24+0+0 +repage \
         -fx "b>0.7 && r<0.3 && g<0.3" -format "%[fx:mean]" info:)" 0.005
 }
-# A bright screen that stays the same from frame to frame: the options (the title's camera never
-# stands still).
-still_screen_shown() {
-    probe || return 1
-    above "$(brightness_of 1024x700+0+0)" 0.6 || return 1
-    convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-a.png"
-    local start
-    start=$(frames)
-    while ! frames_since "$start" 3; do
-        running || return 1
-        sleep 0.2
-    done
-    probe || return 1
-    convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-b.png"
-    ! pictures_differ "$WORK/still-a.png" "$WORK/still-b.png"
-}
 field_figure() { probe && convert "$WORK/probe.png" -crop 800x160+0+320 +repage "$1"; }
 
 launch_sanitized_game

@@ -297,6 +297,22 @@ chooser_shown() {  # the file chooser dims the frame behind its panel
     probe || return 1
     below "$(brightness_of)" 0.55 && above "$(spread_of 760x584+132+92)" 0.05
 }
+# A bright screen that stays the same from frame to frame: the options (the title's camera never
+# stands still).
+still_screen_shown() {
+    probe || return 1
+    above "$(brightness_of 1024x700+0+0)" 0.6 || return 1
+    convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-a.png"
+    local start
+    start=$(frames)
+    while ! frames_since "$start" 3; do
+        running || return 1
+        sleep 0.2
+    done
+    probe || return 1
+    convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-b.png"
+    ! pictures_differ "$WORK/still-a.png" "$WORK/still-b.png"
+}
 window_title() { xdotool getwindowname "$WID" 2>/dev/null || true; }
 title_has() { [[ "$(window_title)" == *"$1"* ]]; }
 
