@@ -47,6 +47,18 @@ inline void FreshState() {
     // and keeps the table from growing with each stage entered.
     for (auto it = k.images.begin(); it != k.images.end();)
         it = it->second.freed ? k.images.erase(it) : std::next(it);
+    // Freed sounds too (the music of every stage entered): a handle no longer loaded answers as a
+    // freed one does. Kept, they grew a long run by some 100 MB a million inputs.
+    for (auto it = k.freedSounds.begin(); it != k.freedSounds.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        k.soundsLoaded.erase(it->first);
+        k.soundVolume.erase(it->first);
+        k.soundPlaying.erase(it->first);
+        it = k.freedSounds.erase(it);
+    }
     fake::ReleaseAll();
     k.mouseX = k.mouseY = k.mouseButtons = 0;
     // The state by lifetime: the whole run's (play, bullets, front, editor, ...) and one
