@@ -2,6 +2,7 @@
 // the panel and the end tests, told as stories on the fake kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -484,28 +485,15 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
             scannedLive.push_back(s);
         EXPECT_EQ(scannedLive, live) << "round " << round;
         // From any slot, not only the start of a group, and from outside the tables.
+        // The first slot of an ascending list at or after `from`; `none` when there is none.
+        auto firstFrom = [](const std::vector<int>& slots, int from, int none) {
+            const auto it = std::lower_bound(slots.begin(), slots.end(), from);
+            return it == slots.end() ? none : *it;
+        };
         for (int from : {-5, 1, 7, 9, 4093, kBlockSlots, kBlockSlots + 3}) {
-            int expected = kBlockSlots;
-            for (int c : awake)
-                if (c >= from) {
-                    expected = c;
-                    break;
-                }
-            EXPECT_EQ(NextAwakeBlock(from), expected) << "from " << from;
-            expected = kBlockSlots;
-            for (int c : used)
-                if (c >= from) {
-                    expected = c;
-                    break;
-                }
-            EXPECT_EQ(NextBlockInPlay(from), expected) << "from " << from;
-            expected = kBulletSlots;
-            for (int s : live)
-                if (s >= from) {
-                    expected = s;
-                    break;
-                }
-            EXPECT_EQ(NextLiveBullet(from), expected) << "from " << from;
+            EXPECT_EQ(NextAwakeBlock(from), firstFrom(awake, from, kBlockSlots)) << "from " << from;
+            EXPECT_EQ(NextBlockInPlay(from), firstFrom(used, from, kBlockSlots)) << "from " << from;
+            EXPECT_EQ(NextLiveBullet(from), firstFrom(live, from, kBulletSlots)) << "from " << from;
         }
     }
 }

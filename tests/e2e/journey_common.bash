@@ -303,12 +303,7 @@ still_screen_shown() {
     probe || return 1
     above "$(brightness_of 1024x700+0+0)" 0.6 || return 1
     convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-a.png"
-    local start
-    start=$(frames)
-    while ! frames_since "$start" 3; do
-        running || return 1
-        sleep 0.2
-    done
+    wait_frames 3 quiet || return 1
     probe || return 1
     convert "$WORK/probe.png" -crop 1024x700+0+0 +repage "$WORK/still-b.png"
     ! pictures_differ "$WORK/still-a.png" "$WORK/still-b.png"
