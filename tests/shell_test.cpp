@@ -307,9 +307,13 @@ TEST_F(ShellTest, AChangedSaveRecordIsOnDiskAfterThePassNotOnlyAtTheEnd) {
     EXPECT_EQ(CountFiles("System"), 1);
 }
 
-TEST_F(ShellTest, FailedKitStartReturnsMinusOneAndWritesNothing) {
+TEST_F(ShellTest, FailedKitStartEndsWithStatusOneAndWritesNothing) {
     fake::K().failInit = true;
-    EXPECT_EQ(GameMain(), -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GameMain(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("miltvan: cannot reach display :99", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line";
     EXPECT_EQ(CountFiles("System"), 0);
 }
 

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
+    // Without a display the game has nothing to show; it says so before it writes anything.
+    if (OpenDisplay() != 0) {
+        std::fprintf(stderr, "miltvan: %s\n", KitProblem());
+        return 1;
+    }
     // System and image are found beside the program (the built game folder), in the installed
     // share folder or where --data says, wherever the program is started from.
     FolderInputs folders;

@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "base/assets.h"
@@ -201,7 +202,10 @@ int EndProgram() {
 
 int GameMain() {
     shell.keepLastRuns = true;
-    if (StartUp() != 0) return -1;
+    if (StartUp() != 0) {
+        std::fprintf(stderr, "miltvan: %s\n", KitProblem());
+        return 1;
+    }
     while (ProcessMessages() == 0 || KeepRunningAfterClose()) {
         bool endNow = false;
         if (!LoopPass(&endNow)) {

@@ -50,7 +50,8 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed = nullptr);
 bool KeepRunningAfterClose();
 // The normal end: writes the save record and shuts the kit down. Returns 0.
 int EndProgram();
-// The whole program: StartUp, the loop, the end.
+// The whole program: StartUp, the loop, the end. 0 at a normal end; 1 when the window cannot be
+// had (one line on the error output says why).
 int GameMain();
 // Writes the save record atomically (SaveRecordPath); false when it cannot.
 bool SaveSaveRecord();

@@ -23,8 +23,14 @@ int SetWindowTitle(const char* title);
 int SetLogOutput(int on);
 int SetWindowResizable(int resizable, int keepAspect);
 int SetWindowIcon(int resourceId);
+// Reaches the display the window will open on; KitInit does it when nobody has. Only a display
+// a player can see will do (the drawing-into-memory drivers only when SDL_VIDEODRIVER names
+// them). 0 on success, -1 on failure with KitProblem saying why.
+int OpenDisplay();
 // Creates the window and starts graphics, sound and input. 0 on success, -1 on failure.
 int KitInit();
+// One line on why OpenDisplay or KitInit failed (which display, what the system said).
+const char* KitProblem();
 constexpr int kBackBuffer = -2;
 // 0 on success.
 int SetDrawTarget(int target);

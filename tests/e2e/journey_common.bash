@@ -48,7 +48,9 @@ e2e_display() {  # e2e_display [WIDTHxHEIGHTxDEPTH]
         printf '\377\377\0\0\0\0\0\022MIT-MAGIC-COOKIE-1\0\020'
         head -c 16 /dev/urandom
     } >"$E2E_X_DIR/auth"
-    Xvfb -displayfd 3 -auth "$E2E_X_DIR/auth" -nolisten tcp -screen 0 "${1:-1024x768x24}" \
+    # -noreset: the server must not reset when its last client leaves (a short xdotool look),
+    # which would drop a program's connection that is still being set up.
+    Xvfb -noreset -displayfd 3 -auth "$E2E_X_DIR/auth" -nolisten tcp -screen 0 "${1:-1024x768x24}" \
         3>"$E2E_X_DIR/display" >"$E2E_X_DIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local end=$((SECONDS + E2E_DEADLINE)) number=""
@@ -164,19 +166,12 @@ launch() {  # [LOG=FILE] launch PROGRAM ARGS...
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"${LOG:-$WORK/program.log}" 2>&1 &
     PID=$!
     wait_for_window may_fail && return 0
-    # Seen twice in many parallel runs on a loaded machine: the program runs on but no window of
-    # it is shown. Until its cause is known, say so loudly, keep what tells why, start it again.
-    echo "WARN: no window of the program after ${E2E_DEADLINE} s; its threads and the screen's windows:"
+    # A program that runs on without a window is a fault of its own, not of the machine: keep
+    # what tells why and fail.
+    echo "FAIL: no window of the program after ${E2E_DEADLINE} s; its threads and the screen's windows:"
     timeout 60 gdb -p "$PID" -batch -ex "thread apply all bt" 2>/dev/null | grep -E '^(Thread|#)' | head -80 || true
     xwininfo -root -tree 2>/dev/null | head -30 || true
-    kill -9 "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-    echo "WARN: starting the program once more"
-    rm -f "$WORK/frames"
-    LD_PRELOAD="${E2E_PRELOAD:+$E2E_PRELOAD }$counter" MILTVAN_FRAME_COUNT="$WORK/frames" \
-        SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"${LOG:-$WORK/program.log}" 2>&1 &
-    PID=$!
-    wait_for_window
+    fatal "the window did not appear in ${E2E_DEADLINE} s"
 }
 launch_game() {
     cd "$GAME" || fatal "no folder $GAME"

@@ -131,6 +131,28 @@ print(" ".join(str(b[i]) for i in (0, 1, 1000, 1001, 1002)))' "$save")
     echo "ok: System/Systems.mtvn written, 3560 bytes, first-run flags set"
 }
 
+# No display to be had: one line on the error output, status 1 at once, and nothing written
+# (not even the player's folder). With no display set at all, the same.
+no_display() {
+    local label=$1
+    shift
+    local copy="$work/$label"
+    cp -r "$game_dir" "$copy"
+    rm -f "$copy/System/Systems.mtvn"
+    log="$work/$label.log"
+    local status=0
+    (cd "$copy" && HOME="$work/$label-home" XDG_DATA_HOME="" timeout "$E2E_DEADLINE" \
+        env "$@" ./miltvan) >"$log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "$label: exit status $status, not 1"
+    grep -q '^miltvan: cannot reach ' "$log" || fail "$label: no word on the missing display"
+    [ "$(grep -c '^miltvan:' "$log")" -eq 1 ] || fail "$label: more than one line of its own"
+    [ ! -e "$copy/System/Systems.mtvn" ] && [ ! -e "$work/$label-home" ] ||
+        fail "$label: wrote a file without a window"
+    echo "ok: $label: $(grep '^miltvan:' "$log")"
+}
+no_display unreachable-display DISPLAY=:9999 WAYLAND_DISPLAY=
+no_display no-display -u DISPLAY -u WAYLAND_DISPLAY
+
 run_once from-own-folder .
 run_once from-elsewhere "$work"
 echo "PASS: startup"

@@ -56,9 +56,7 @@ void MarkImage(int h, unsigned char live) {
     marks[size_t(h)] = live;
 }
 
-bool SoundValid(int h) {
-    return h > 0 && K().soundsLoaded.count(h) && !K().freedSounds[h];
-}
+bool SoundValid(int h) { return h > 0 && K().soundsLoaded.count(h) && !K().freedSounds[h]; }
 
 // Reads width and height from a PNG header; false when the bytes are no PNG.
 bool PngSize(const std::vector<unsigned char>& b, int* w, int* h) {
@@ -121,6 +119,10 @@ int SetWindowTitle(const char* title) {
 int SetLogOutput(int) { return 0; }
 int SetWindowResizable(int, int) { return 0; }
 int SetWindowIcon(int) { return 0; }
+int OpenDisplay() { return K().failInit ? -1 : 0; }
+const char* KitProblem() {
+    return K().failInit ? "cannot reach display :99 (the fake kit was told to fail)" : "";
+}
 int KitInit() {
     if (K().failInit) return -1;
     K().initialised = 1;
@@ -194,7 +196,8 @@ int DrawImage(int x, int y, int image, int transparent) {
     const fake::State& k = K();
     if (!fake::ImageValid(k, image)) return -1;
     if (k.recordOutput)
-        fake::RecordImage(fake::DrawKind::Image, float(x), float(y), 1.0, 0.0, image, transparent, 0);
+        fake::RecordImage(fake::DrawKind::Image, float(x), float(y), 1.0, 0.0, image, transparent,
+                          0);
     return 0;
 }
 int DrawImageF(float x, float y, int image, int transparent) {
@@ -264,8 +267,8 @@ int LoadImage(const char* path) {
     fake::MarkImage(handle, 1);
     return handle;
 }
-int LoadImageCells(const char* path, int count, int across, int down, int cellWidth,
-                   int cellHeight, int* handles) {
+int LoadImageCells(const char* path, int count, int across, int down, int cellWidth, int cellHeight,
+                   int* handles) {
     for (int i = 0; i < count; ++i) handles[i] = -1;
     if (count <= 0 || across <= 0 || down <= 0 || count > across * down) return -1;
     int w = across * cellWidth, h = down * cellHeight;
@@ -386,10 +389,9 @@ int InputNumber(int x, int y, int max, int min, int) {
 
 int ChooseFile(ChooserMode mode, const std::vector<FileFilter>& filters, int* filterIndex,
                const char*, std::string* path) {
-    K().chooserCalls.push_back(fake::State::ChooserCall{mode == ChooserMode::Save ? 1 : 0,
-                                                  path ? *path : std::string(),
-                                                  filterIndex ? *filterIndex : 0,
-                                                  filters.size()});
+    K().chooserCalls.push_back(
+        fake::State::ChooserCall{mode == ChooserMode::Save ? 1 : 0, path ? *path : std::string(),
+                                 filterIndex ? *filterIndex : 0, filters.size()});
     if (K().chooserAnswers.empty()) return 0;
     auto answer = K().chooserAnswers.front();
     K().chooserAnswers.pop_front();

@@ -485,18 +485,104 @@ int SetWindowIcon(int) {
     return 0;
 }
 
+namespace {
+
+// SDL falls back on drivers that draw into memory when no display answers; a game on one of
+// them would run on for ever with nothing on screen. They are for the tests, which name them.
+bool PlayerCanSee(const char* driver) {
+    for (const char* hidden : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, hidden) == 0) return false;
+    return true;
+}
+
+bool Set(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// Which display the program looks for, for the message when it cannot be reached.
+std::string DisplayNamed() {
+    std::string named;
+    if (Set("DISPLAY")) named = std::string("display ") + SDL_getenv("DISPLAY");
+    if (Set("WAYLAND_DISPLAY"))
+        named += (named.empty() ? "Wayland display " : " or Wayland display ") +
+                 std::string(SDL_getenv("WAYLAND_DISPLAY"));
+    return named.empty() ? "a display (DISPLAY and WAYLAND_DISPLAY are not set)" : named;
+}
+
+// Wayland without a display name and without a runtime folder cannot connect; trying only
+// prints the library's complaint.
+bool WorthTrying(const char* driver) {
+    if (!PlayerCanSee(driver)) return false;
+    if (SDL_strcasecmp(driver, "wayland") == 0)
+        return Set("WAYLAND_DISPLAY") || Set("XDG_RUNTIME_DIR");
+    return true;
+}
+
+}  // namespace
+
+int OpenDisplay() {
+    auto& c = C();
+    if (c.displayOpen) return 0;
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        c.problem = std::string("SDL cannot start: ") + SDL_GetError();
+        return -1;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            c.displayOpen = true;
+            return 0;
+        }
+        c.problem = std::string("cannot open the video driver ") + asked + ": " + SDL_GetError();
+        SDL_Quit();
+        return -1;
+    }
+    // A first connection that the X server drops while it resets succeeds on the next try, so
+    // a failed round is tried again for a moment; a display that is not there fails at once
+    // every time, and the whole wait stays well under a second.
+    constexpr Uint32 kTryingMs = 600, kPauseMs = 100;
+    const Uint32 start = SDL_GetTicks();
+    std::string said;
+    for (;;) {
+        said.clear();
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const char* driver = SDL_GetVideoDriver(i);
+            if (!driver || !WorthTrying(driver)) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+            if (started == 0) {
+                c.displayOpen = true;
+                return 0;
+            }
+            said += std::string(said.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+        }
+        if (SDL_GetTicks() - start + kPauseMs > kTryingMs) break;
+        SDL_Delay(kPauseMs);
+    }
+    c.problem = "cannot reach " + DisplayNamed() +
+                " (SDL: " + (said.empty() ? "no video driver to try" : said) + ")";
+    SDL_Quit();
+    return -1;
+}
+
+const char* KitProblem() { return C().problem.c_str(); }
+
 int KitInit() {
     auto& c = C();
     if (c.started) return 0;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    if (OpenDisplay() != 0) return -1;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (c.config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!c.config.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     c.window = SDL_CreateWindow(c.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, sdlkit::kScreenW, sdlkit::kScreenH, flags);
     if (!c.window) {
+        c.problem = "cannot open a window on " + DisplayNamed() + ": " + SDL_GetError();
+        c.displayOpen = false;
         SDL_Quit();
         return -1;
     }
@@ -509,8 +595,10 @@ int KitInit() {
     }
     if (!c.renderer) c.renderer = SDL_CreateRenderer(c.window, -1, SDL_RENDERER_SOFTWARE);
     if (!c.renderer) {
+        c.problem = std::string("cannot draw in the window: ") + SDL_GetError();
         SDL_DestroyWindow(c.window);
         c.window = nullptr;
+        c.displayOpen = false;
         SDL_Quit();
         return -1;
     }
@@ -580,6 +668,7 @@ int KitEnd() {
     c.renderer = nullptr;
     c.window = nullptr;
     c.started = false;
+    c.displayOpen = false;
     IMG_Quit();
     SDL_Quit();
     return 0;

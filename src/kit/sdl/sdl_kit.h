@@ -25,6 +25,8 @@ struct Core {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool started = false;
+    bool displayOpen = false;  // SDL's video is up on a driver a player can see
+    std::string problem;       // why the display or the window could not be had, in one line
     bool softwareRenderer = false;  // SDL's own renderer on the processor
     // Every drawing call returns at once: the benchmark times a frame's logic alone with it.
     bool drawNothing = false;
