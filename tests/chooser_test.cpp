@@ -1,4 +1,5 @@
-// Tests of the file chooser's rules: filters, listing, path handling and the default extension.
+// Tests of the file chooser's rules: filters, listing, path handling, the default extension, and
+// what the player's keys do (where a held key may lead, where a save may go).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -136,6 +137,69 @@ TEST_F(ChooserFolderTest, FilesAndFoldersAreTold) {
     EXPECT_TRUE(IsFile(root_ + "/b.mtvn"));
     EXPECT_FALSE(IsFolder(root_ + "/b.mtvn"));
     EXPECT_FALSE(IsFile(root_ + "/none.mtvn"));
+}
+
+ChooserState SaveChooser(const std::string& folder, const std::string& name = "") {
+    return ChooserState(ChooserMode::Save, {{"stage {*.mtvn}", "*.mtvn"}}, 0, "mtvn",
+                        name.empty() ? folder : folder + "/" + name, "/");
+}
+
+// Backspace held to clear the name repeats; only a fresh press on an empty name climbs, so a
+// held key stops at the empty name in the folder in view.
+TEST_F(ChooserFolderTest, HeldBackspaceClearsTheNameAndStaysInTheFolder) {
+    const std::string deep = root_ + "/Stages";
+    ChooserState s = SaveChooser(deep, "ab");
+    s.Key(ChooserKey::Backspace, false);
+    EXPECT_EQ(s.name, "a");
+    for (int i = 0; i < 100; ++i) s.Key(ChooserKey::Backspace, true);
+    EXPECT_EQ(s.name, "");
+    EXPECT_EQ(s.folder, deep);
+    s.Key(ChooserKey::Backspace, false);
+    EXPECT_EQ(s.folder, root_) << "a fresh press goes up one folder";
+    for (int i = 0; i < 100; ++i) s.Key(ChooserKey::Backspace, true);
+    EXPECT_EQ(s.folder, root_);
+
+    s.Type("Ω");
+    s.Key(ChooserKey::Backspace, true);
+    EXPECT_EQ(s.name, "") << "a whole character goes, not a byte of it";
+}
+
+// A save goes only into the folder the chooser shows: a name that points elsewhere shows that
+// folder first, and only the next Enter there saves.
+TEST_F(ChooserFolderTest, SaveGoesOnlyIntoTheFolderInView) {
+    struct Case {
+        std::string typed;
+        std::string shownAfter;  // the folder in view after the first Enter
+        ChooserState::Step first;
+        std::string savedAs;  // after a second Enter, when the first only showed the folder
+    };
+    const std::string stages = root_ + "/Stages";
+    const std::vector<Case> cases = {
+        {"new", stages, ChooserState::Step::Chosen, ""},
+        {"../new", root_, ChooserState::Step::Stay, root_ + "/new.mtvn"},
+        {root_ + "/art/x.mtvn", root_ + "/art", ChooserState::Step::Stay, root_ + "/art/x.mtvn"},
+        {"../b.mtvn", root_, ChooserState::Step::Stay, root_ + "/b.mtvn"},
+        {"missing/x", stages, ChooserState::Step::Stay, ""},
+    };
+    for (const Case& c : cases) {
+        ChooserState s = SaveChooser(stages);
+        s.Type(c.typed);
+        EXPECT_EQ(s.Activate(), c.first) << c.typed;
+        EXPECT_EQ(s.folder, c.shownAfter) << c.typed;
+        if (c.first == ChooserState::Step::Chosen) {
+            EXPECT_EQ(s.chosen, stages + "/new.mtvn");
+        } else if (c.savedAs.empty()) {
+            EXPECT_FALSE(s.message.empty()) << c.typed << ": the player is told why";
+            EXPECT_EQ(s.chosen, "");
+        } else {
+            EXPECT_EQ(s.chosen, "") << c.typed;
+            const ChooserState::Step second = s.Activate();
+            EXPECT_EQ(s.chosen, c.savedAs) << c.typed;
+            EXPECT_EQ(second, IsFile(c.savedAs) ? ChooserState::Step::AskOverwrite
+                                                : ChooserState::Step::Chosen)
+                << c.typed;
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -126,4 +127,159 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
     if (dot != std::string::npos && dot != 0 && dot + 1 < last.size()) return name;
     if (!last.empty() && last.back() == '.') return name + ext;
     return name + "." + ext;
+}
+
+namespace {
+
+// Drops the last UTF-8 character.
+void PopCharacter(std::string* s) {
+    while (!s->empty()) {
+        const unsigned char c = static_cast<unsigned char>(s->back());
+        s->pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+}  // namespace
+
+ChooserState::ChooserState(ChooserMode mode_, std::vector<FileFilter> filters_, int filterIndex,
+                           std::string extension_, const std::string& proposed,
+                           const std::string& fallbackFolder)
+    : mode(mode_), filters(std::move(filters_)), extension(std::move(extension_)) {
+    if (filters.empty()) filters.push_back({"すべてのファイル {*.*}", "*.*"});
+    filter = std::clamp(filterIndex, 0, int(filters.size()) - 1);
+    SplitProposal(proposed, fallbackFolder, &folder, &name);
+    Reload();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].folder && entries[i].name == name) Select(int(i));
+}
+
+void ChooserState::Reload() {
+    if (!ListFolder(folder, filters[size_t(filter)].pattern, &entries)) {
+        message = "フォルダを開けません  (cannot open this folder)";
+        entries.clear();
+        if (folder != "/") entries.push_back({"..", true});
+    }
+    selected = -1;
+    top = 0;
+}
+
+void ChooserState::Select(int i) {
+    if (entries.empty()) return;
+    selected = std::clamp(i, 0, int(entries.size()) - 1);
+    if (selected < top) top = selected;
+    if (selected >= top + kRows) top = selected - kRows + 1;
+    folderChosen = entries[size_t(selected)].folder;
+    if (!folderChosen) name = entries[size_t(selected)].name;
+}
+
+void ChooserState::Scroll(int rows) {
+    const int maxTop = std::max(0, int(entries.size()) - kRows);
+    top = std::clamp(top + rows, 0, maxTop);
+}
+
+void ChooserState::NextFilter() {
+    if (filters.size() < 2) return;
+    filter = (filter + 1) % int(filters.size());
+    Reload();
+}
+
+// A name being saved goes along into the new folder; one being opened named a file of the old.
+void ChooserState::EnterFolder(const std::string& path) {
+    folder = path;
+    if (mode == ChooserMode::Open) name.clear();
+    message.clear();
+    folderChosen = false;
+    Reload();
+}
+
+void ChooserState::Key(ChooserKey key, bool repeat) {
+    switch (key) {
+        case ChooserKey::Up:
+            Select(selected < 0 ? 0 : selected - 1);
+            break;
+        case ChooserKey::Down:
+            Select(selected + 1);
+            break;
+        case ChooserKey::PageUp:
+            Select(selected - kRows);
+            break;
+        case ChooserKey::PageDown:
+            Select(selected + kRows);
+            break;
+        case ChooserKey::Tab:
+            NextFilter();
+            break;
+        case ChooserKey::Backspace:
+            if (!name.empty()) {
+                PopCharacter(&name);
+                folderChosen = false;
+            } else if (!repeat) {
+                // Only a fresh press climbs: Backspace held to clear the name stops at the
+                // empty name instead of running on up to the root.
+                EnterFolder(ParentFolder(folder));
+            }
+            break;
+    }
+}
+
+void ChooserState::Type(const std::string& text) {
+    if (name.size() < 1024) name += text;
+    message.clear();
+    folderChosen = false;
+}
+
+ChooserState::Step ChooserState::Click(int row, bool twice) {
+    if (row < 0 || row >= int(entries.size())) return Step::Stay;
+    const bool again = twice && row == selected;
+    Select(row);
+    if (!again) return Step::Stay;
+    if (entries[size_t(row)].folder) {
+        EnterFolder(ResolvePath(folder, entries[size_t(row)].name));
+        return Step::Stay;
+    }
+    return Activate();
+}
+
+ChooserState::Step ChooserState::Activate() {
+    message.clear();
+    chosen.clear();
+    // A folder picked in the list since the name was last typed is entered.
+    if (name.empty() || folderChosen) {
+        if (selected >= 0 && entries[size_t(selected)].folder)
+            EnterFolder(ResolvePath(folder, entries[size_t(selected)].name));
+        return Step::Stay;
+    }
+    std::string target = ResolvePath(folder, name);
+    if (IsFolder(target)) {
+        EnterFolder(target);
+        return Step::Stay;
+    }
+    if (mode == ChooserMode::Open) {
+        if (IsFile(target)) {
+            chosen = target;
+            return Step::Chosen;
+        }
+        message = "ファイルが見つかりません  (file not found)";
+        return Step::Stay;
+    }
+    target = WithDefaultExtension(target, extension);
+    if (IsFolder(target)) {
+        EnterFolder(target);
+        return Step::Stay;
+    }
+    const std::string into = ParentFolder(target);
+    if (!IsFolder(into)) {
+        message = "保存先のフォルダがありません  (no such folder)";
+        return Step::Stay;
+    }
+    if (into != NormalizePath(folder)) {
+        // A name with a path in it ("../x", "/tmp/x") saves nowhere the player cannot see: the
+        // chooser shows that folder with the bare name, and the next Enter saves there.
+        name = target.substr(target.rfind('/') + 1);
+        EnterFolder(into);
+        return Step::Stay;
+    }
+    chosen = target;
+    return IsFile(target) ? Step::AskOverwrite : Step::Chosen;
 }

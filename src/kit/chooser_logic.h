@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
+
 struct ChooserEntry {
     std::string name;
     bool folder = false;
@@ -35,3 +37,45 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 
 bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path);
+
+// What the chooser's keys do besides typing.
+enum class ChooserKey { Up, Down, PageUp, PageDown, Tab, Backspace };
+
+// The chooser's state and what the player's keys and clicks do to it, without the drawing: the
+// SDL kit draws it and asks the overwrite question; the tests drive it directly.
+struct ChooserState {
+    static constexpr int kRows = 14;  // rows of the list in view
+    enum class Step { Stay, Chosen, AskOverwrite };
+
+    ChooserState(ChooserMode mode, std::vector<FileFilter> filters, int filterIndex,
+                 std::string extension, const std::string& proposed,
+                 const std::string& fallbackFolder);
+
+    // `repeat`: the system repeats the key because it is held.
+    void Key(ChooserKey key, bool repeat);
+    void Type(const std::string& text);
+    void Select(int i);
+    void Scroll(int rows);
+    void NextFilter();
+    void EnterFolder(const std::string& path);
+    // A click on row `row` of the whole list (a second one on the same row opens it).
+    Step Click(int row, bool twice);
+    // OK, Enter and a double click on a file. Chosen: `chosen` is the file. AskOverwrite: saving
+    // would replace `chosen`, so the player is asked first.
+    Step Activate();
+
+    ChooserMode mode;
+    std::vector<FileFilter> filters;
+    std::string extension;
+    int filter = 0;
+    std::string folder;  // the folder in view, absolute
+    std::string name;    // the name field
+    std::string message;
+    std::string chosen;
+    std::vector<ChooserEntry> entries;
+    int selected = -1, top = 0;
+    bool folderChosen = false;  // the selection is a folder picked after the last typing
+
+   private:
+    void Reload();
+};

@@ -108,15 +108,6 @@ void Text(int x, int y, unsigned colour, int size, const std::string& s) {
     if (!s.empty()) DrawTextUtf8(x, y, colour, size, s.c_str());
 }
 
-// Drops the last UTF-8 character.
-void PopCharacter(std::string* s) {
-    while (!s->empty()) {
-        const unsigned char c = static_cast<unsigned char>(s->back());
-        s->pop_back();
-        if ((c & 0xC0) != 0x80) break;
-    }
-}
-
 // The end of `s` that fits in `width` pixels, with "…" in front when cut.
 std::string FitTail(const std::string& s, int size, int width) {
     if (TextWidth(s.c_str(), size) <= width) return s;
@@ -166,13 +157,7 @@ class Chooser {
    public:
     Chooser(ChooserMode mode, const std::vector<FileFilter>& filters, int filterIndex,
             const char* extension, const std::string& proposed)
-        : mode_(mode), filters_(filters), extension_(extension ? extension : "") {
-        if (filters_.empty()) filters_.push_back({"すべてのファイル {*.*}", "*.*"});
-        filter_ = std::clamp(filterIndex, 0, int(filters_.size()) - 1);
-        SplitProposal(proposed, CurrentDirectory(), &folder_, &name_);
-        Reload();
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (!entries_[i].folder && entries_[i].name == name_) Select(int(i));
+        : s_(mode, filters, filterIndex, extension ? extension : "", proposed, CurrentDirectory()) {
     }
 
     // 1 chosen, 0 cancelled (window closed included).
@@ -196,13 +181,13 @@ class Chooser {
                 PresentFrame();
             }
         }
-        if (filterIndex) *filterIndex = filter_;
-        if (result == 1 && chosen) *chosen = chosen_;
+        if (filterIndex) *filterIndex = s_.filter;
+        if (result == 1 && chosen) *chosen = s_.chosen;
         return result;
     }
 
    private:
-    static constexpr int kRows = 14, kRowH = 24;
+    static constexpr int kRows = ChooserState::kRows, kRowH = 24;
     const SDL_Rect panel_{132, 92, 760, 584};
     const SDL_Rect list_{152, 168, 720, kRows* kRowH};
     const SDL_Rect nameBox_{262, 520, 610, 30};
@@ -210,109 +195,39 @@ class Chooser {
     const SDL_Rect okBox_{642, 620, 110, 38};
     const SDL_Rect cancelBox_{762, 620, 110, 38};
 
-    void Reload() {
-        if (!ListFolder(folder_, filters_[size_t(filter_)].pattern, &entries_)) {
-            message_ = "フォルダを開けません  (cannot open this folder)";
-            entries_.clear();
-            if (folder_ != "/") entries_.push_back({"..", true});
-        }
-        selected_ = -1;
-        top_ = 0;
-    }
-
-    void Select(int i) {
-        if (entries_.empty()) return;
-        selected_ = std::clamp(i, 0, int(entries_.size()) - 1);
-        if (selected_ < top_) top_ = selected_;
-        if (selected_ >= top_ + kRows) top_ = selected_ - kRows + 1;
-        folderChosen_ = entries_[size_t(selected_)].folder;
-        if (!folderChosen_) name_ = entries_[size_t(selected_)].name;
-    }
-
-    void Scroll(int rows) {
-        const int maxTop = std::max(0, int(entries_.size()) - kRows);
-        top_ = std::clamp(top_ + rows, 0, maxTop);
-    }
-
-    // A name being saved goes along into the new folder; one being opened named a file of the
-    // old folder.
-    void Enter(const std::string& folder) {
-        folder_ = folder;
-        if (mode_ == ChooserMode::Open) name_.clear();
-        message_.clear();
-        folderChosen_ = false;
-        Reload();
-    }
-
-    // What OK, Enter and a double click do. 1 when a file was chosen.
-    int Activate(Backdrop& back) {
-        message_.clear();
-        // A folder picked in the list since the name was last typed is entered.
-        if (name_.empty() || folderChosen_) {
-            if (selected_ >= 0 && entries_[size_t(selected_)].folder)
-                Enter(ResolvePath(folder_, entries_[size_t(selected_)].name));
-            return -1;
-        }
-        std::string target = ResolvePath(folder_, name_);
-        if (IsFolder(target)) {
-            Enter(target);
-            return -1;
-        }
-        if (mode_ == ChooserMode::Open) {
-            if (IsFile(target)) {
-                chosen_ = target;
-                return 1;
-            }
-            message_ = "ファイルが見つかりません  (file not found)";
-            return -1;
-        }
-        target = WithDefaultExtension(target, extension_);
-        if (IsFolder(target)) {
-            Enter(target);
-            return -1;
-        }
-        if (!IsFolder(ParentFolder(target))) {
-            message_ = "保存先のフォルダがありません  (no such folder)";
-            return -1;
-        }
-        if (IsFile(target)) {
-            const std::string shown = target.substr(target.rfind('/') + 1);
-            Answer a = AskOverwrite(back, shown, [this] { Draw(); });
-            if (a == Answer::Closed) return 0;
-            if (a == Answer::No) return -1;
-        }
-        chosen_ = target;
-        return 1;
+    // What a step of the chooser comes to: 1 chosen, 0 closed, -1 the chooser stays open.
+    int Finish(ChooserState::Step step, Backdrop& back) {
+        if (step == ChooserState::Step::Chosen) return 1;
+        if (step == ChooserState::Step::Stay) return -1;
+        const std::string shown = s_.chosen.substr(s_.chosen.rfind('/') + 1);
+        const Answer a = AskOverwrite(back, shown, [this] { Draw(); });
+        if (a == Answer::Closed) return 0;
+        if (a == Answer::Yes) return 1;
+        s_.chosen.clear();
+        return -1;
     }
 
     int Handle(const SDL_Event& e, Backdrop& back) {
         switch (e.type) {
             case SDL_KEYDOWN: {
                 const SDL_Scancode k = e.key.keysym.scancode;
+                const bool repeat = e.key.repeat != 0;
                 if (k == SDL_SCANCODE_ESCAPE) return 0;
-                if (IsEnter(e)) return Activate(back);
-                if (k == SDL_SCANCODE_UP) Select(selected_ < 0 ? 0 : selected_ - 1);
-                if (k == SDL_SCANCODE_DOWN) Select(selected_ + 1);
-                if (k == SDL_SCANCODE_PAGEUP) Select(selected_ - kRows);
-                if (k == SDL_SCANCODE_PAGEDOWN) Select(selected_ + kRows);
-                if (k == SDL_SCANCODE_TAB) NextFilter();
-                if (k == SDL_SCANCODE_BACKSPACE) {
-                    if (name_.empty()) {
-                        Enter(ParentFolder(folder_));
-                    } else {
-                        PopCharacter(&name_);
-                        folderChosen_ = false;
-                    }
-                }
+                // A held Enter must not save twice or save in a folder it has just entered.
+                if (IsEnter(e)) return repeat ? -1 : Finish(s_.Activate(), back);
+                if (k == SDL_SCANCODE_UP) s_.Key(ChooserKey::Up, repeat);
+                if (k == SDL_SCANCODE_DOWN) s_.Key(ChooserKey::Down, repeat);
+                if (k == SDL_SCANCODE_PAGEUP) s_.Key(ChooserKey::PageUp, repeat);
+                if (k == SDL_SCANCODE_PAGEDOWN) s_.Key(ChooserKey::PageDown, repeat);
+                if (k == SDL_SCANCODE_TAB) s_.Key(ChooserKey::Tab, repeat);
+                if (k == SDL_SCANCODE_BACKSPACE) s_.Key(ChooserKey::Backspace, repeat);
                 return -1;
             }
             case SDL_TEXTINPUT:
-                if (name_.size() < 1024) name_ += e.text.text;
-                message_.clear();
-                folderChosen_ = false;
+                s_.Type(e.text.text);
                 return -1;
             case SDL_MOUSEWHEEL:
-                Scroll(e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0);
+                s_.Scroll(e.wheel.y > 0 ? -3 : e.wheel.y < 0 ? 3 : 0);
                 return -1;
             case SDL_MOUSEMOTION:
                 mouseX_ = e.motion.x;
@@ -323,22 +238,11 @@ class Chooser {
                 const int x = e.button.x, y = e.button.y;
                 mouseX_ = x;
                 mouseY_ = y;
-                if (Inside(x, y, list_)) {
-                    const int row = top_ + (y - list_.y) / kRowH;
-                    if (row >= int(entries_.size())) return -1;
-                    const bool again = e.button.clicks >= 2 && row == selected_;
-                    Select(row);
-                    if (again) {
-                        if (entries_[size_t(row)].folder) {
-                            Enter(ResolvePath(folder_, entries_[size_t(row)].name));
-                            return -1;
-                        }
-                        return Activate(back);
-                    }
-                    return -1;
-                }
-                if (Inside(x, y, filterBox_)) NextFilter();
-                if (Inside(x, y, okBox_)) return Activate(back);
+                if (Inside(x, y, list_))
+                    return Finish(s_.Click(s_.top + (y - list_.y) / kRowH, e.button.clicks >= 2),
+                                  back);
+                if (Inside(x, y, filterBox_)) s_.NextFilter();
+                if (Inside(x, y, okBox_)) return Finish(s_.Activate(), back);
                 if (Inside(x, y, cancelBox_)) return 0;
                 return -1;
             }
@@ -347,31 +251,25 @@ class Chooser {
         }
     }
 
-    void NextFilter() {
-        if (filters_.size() < 2) return;
-        filter_ = (filter_ + 1) % int(filters_.size());
-        Reload();
-    }
-
     void Draw() {
         Fill(0, 0, kScreenW, kScreenH, Rgba{0, 0, 0, 120});
         const SDL_Rect& p = panel_;
         Fill(p.x, p.y, p.w, p.h, kPanel);
         Frame(p.x, p.y, p.w, p.h, kPanelEdge);
-        const bool save = mode_ == ChooserMode::Save;
+        const bool save = s_.mode == ChooserMode::Save;
         const char* title = save ? "名前を付けて保存" : "ファイルを開く";
         Text(152, 104, kText, 22, title);
         Text(160 + TextWidth(title, 22), 112, kDim, 13, save ? "Save" : "Open");
-        Text(152, 140, kDim, 15, FitTail(folder_, 15, 720));
+        Text(152, 140, kDim, 15, FitTail(s_.folder, 15, 720));
 
         Fill(list_.x, list_.y, list_.w, list_.h, kWell);
         Frame(list_.x - 1, list_.y - 1, list_.w + 2, list_.h + 2, kPanelEdge);
         for (int row = 0; row < kRows; ++row) {
-            const int i = top_ + row;
-            if (i >= int(entries_.size())) break;
-            const ChooserEntry& en = entries_[size_t(i)];
+            const int i = s_.top + row;
+            if (i >= int(s_.entries.size())) break;
+            const ChooserEntry& en = s_.entries[size_t(i)];
             const int y = list_.y + row * kRowH;
-            if (i == selected_) Fill(list_.x, y, list_.w - 10, kRowH, kSelected);
+            if (i == s_.selected) Fill(list_.x, y, list_.w - 10, kRowH, kSelected);
             if (en.folder) {
                 Fill(list_.x + 8, y + 7, 14, 11, Rgba{230, 180, 70, 255});
                 Fill(list_.x + 8, y + 5, 6, 3, Rgba{230, 180, 70, 255});
@@ -382,20 +280,20 @@ class Chooser {
             Text(list_.x + 30, y + 2, en.folder ? kFolderText : kText, 17,
                  FitTail(shown, 17, list_.w - 50));
         }
-        if (int(entries_.size()) > kRows) {
-            const int barH = std::max(20, list_.h * kRows / int(entries_.size()));
-            const int maxTop = int(entries_.size()) - kRows;
-            const int barY = list_.y + (list_.h - barH) * top_ / std::max(1, maxTop);
+        if (int(s_.entries.size()) > kRows) {
+            const int barH = std::max(20, list_.h * kRows / int(s_.entries.size()));
+            const int maxTop = int(s_.entries.size()) - kRows;
+            const int barY = list_.y + (list_.h - barH) * s_.top / std::max(1, maxTop);
             Fill(list_.x + list_.w - 8, barY, 6, barH, kPanelEdge);
         }
-        if (entries_.empty() || (entries_.size() == 1 && entries_[0].name == ".."))
+        if (s_.entries.empty() || (s_.entries.size() == 1 && s_.entries[0].name == ".."))
             Text(list_.x + 30, list_.y + kRowH + 4, kDim, 15, "(ファイルはありません / no files)");
 
         Text(152, 524, kText, 17, "ファイル名");
         Text(152, 544, kDim, 11, "File name");
         Fill(nameBox_.x, nameBox_.y, nameBox_.w, nameBox_.h, kWell);
         Frame(nameBox_.x, nameBox_.y, nameBox_.w, nameBox_.h, kPanelEdge);
-        const std::string nameShown = FitTail(name_, 17, nameBox_.w - 20);
+        const std::string nameShown = FitTail(s_.name, 17, nameBox_.w - 20);
         Text(nameBox_.x + 6, nameBox_.y + 5, kText, 17, nameShown);
         if ((SDL_GetTicks() / 500) % 2 == 0) {
             const int cx = nameBox_.x + 7 + TextWidth(nameShown.c_str(), 17);
@@ -404,28 +302,21 @@ class Chooser {
 
         Text(152, 562, kText, 17, "種類");
         Text(152, 582, kDim, 11, "Type");
-        const bool many = filters_.size() > 1;
+        const bool many = s_.filters.size() > 1;
         Fill(filterBox_.x, filterBox_.y, filterBox_.w, filterBox_.h,
              many && Inside(mouseX_, mouseY_, filterBox_) ? kButton : kWell);
         Frame(filterBox_.x, filterBox_.y, filterBox_.w, filterBox_.h, kPanelEdge);
-        Text(filterBox_.x + 6, filterBox_.y + 5, kText, 17, filters_[size_t(filter_)].label);
+        Text(filterBox_.x + 6, filterBox_.y + 5, kText, 17, s_.filters[size_t(s_.filter)].label);
         if (many)
             Text(filterBox_.x + filterBox_.w - 130, filterBox_.y + 8, kDim, 12,
                  "クリック/Tab で切替");
 
-        if (!message_.empty()) Text(152, 630, kWarn, 16, message_);
+        if (!s_.message.empty()) Text(152, 630, kWarn, 16, s_.message);
         Button(okBox_, save ? "保存" : "開く", "OK", Inside(mouseX_, mouseY_, okBox_));
         Button(cancelBox_, "キャンセル", nullptr, Inside(mouseX_, mouseY_, cancelBox_));
     }
 
-    ChooserMode mode_;
-    std::vector<FileFilter> filters_;
-    std::string extension_;
-    int filter_ = 0;
-    std::string folder_, name_, message_, chosen_;
-    std::vector<ChooserEntry> entries_;
-    int selected_ = -1, top_ = 0;
-    bool folderChosen_ = false;  // the selection is a folder picked after the last typing
+    ChooserState s_;
     int mouseX_ = -1, mouseY_ = -1;
 };
 
@@ -447,7 +338,8 @@ Answer AskOverwrite(Backdrop& back, const std::string& name, const std::function
         while (NextEvent(&e, wait)) {
             wait = false;
             if (HandleCommonEvent(e)) return Answer::Closed;
-            if (e.type == SDL_KEYDOWN) {
+            // Only a fresh press answers: the Enter that asked, still held, is no yes.
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const SDL_Scancode k = e.key.keysym.scancode;
                 if (k == SDL_SCANCODE_Y || IsEnter(e)) return Answered(Answer::Yes);
                 if (k == SDL_SCANCODE_N || k == SDL_SCANCODE_ESCAPE) return Answered(Answer::No);
