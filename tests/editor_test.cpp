@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1063,6 +1064,29 @@ TEST_F(EditorFileTest, SaveCancelledWritesNothingAndSaveProposesTheLastPath) {
     EXPECT_EQ(fake::K().chooserCalls[2].proposed, File("a.mtvn"));
     EXPECT_EQ(FileSize(File("b.mtvn")), kStageFileSize);
     EXPECT_EQ(Clicks(), 3);
+}
+
+// A save the system refuses (here a file size limit; a full disk alike) tells the player, keeps
+// the old file and the changes counted as unsaved, and the editor goes on.
+TEST_F(EditorFileTest, SaveTheSystemRefusesIsToldAndKeepsTheOldFile) {
+    Click(100, 100);
+    Save(File("kept.mtvn"));
+    ASSERT_FALSE(EditorHasUnsavedChanges());
+    Click(200, 100);
+    ASSERT_TRUE(EditorHasUnsavedChanges());
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit small{2048, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    Save(File("kept.mtvn"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_EQ(fake::K().errorBoxes.size(), 1u);
+    EXPECT_NE(fake::K().errorBoxes[0].find("kept.mtvn"), std::string::npos);
+    EXPECT_TRUE(EditorHasUnsavedChanges());
+    EXPECT_EQ(FileSize(File("kept.mtvn")), kStageFileSize);
+    EXPECT_EQ(CountFiles(dir.path()), 2) << "System/ and kept.mtvn: no temporary file is left";
+    Pass();
+    EXPECT_EQ(SceneId, kSceneEditor);
 }
 
 // ---- undo and redo ----

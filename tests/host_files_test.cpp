@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,24 @@ TEST_F(HostFilesTest, WriterKeepsPermissionsFollowsLinksAndReplacesOnlyFiles) {
     EXPECT_TRUE(S_ISDIR(ModeOf("folder")));
     EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
     EXPECT_EQ(CountFiles("."), 6) << "kept fresh real link folder fifo: no temporary file is left";
+}
+
+bool WriteUnderFileSizeLimit(const char* path, rlim_t limit, size_t size) {
+    const rlimit small{limit, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::vector<char> bytes(size, 'n');
+    return WriteBytesAtomic(path, bytes.data(), bytes.size());
+}
+
+// A write the system refuses part way (a file size limit here, a full disk alike) is a failed
+// save: the program goes on, the old file stays whole and no temporary file is left.
+TEST_F(HostFilesTest, WriteOverTheFileSizeLimitFailsAndTheProgramGoesOn) {
+    const std::string before(100, 'o');
+    WriteText("record", before);
+    EXPECT_EXIT(std::exit(WriteUnderFileSizeLimit("record", 2048, 8192) ? 3 : 0),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadText("record"), before);
+    EXPECT_EQ(CountFiles("."), 1) << "the temporary file is gone";
 }
 
 // A save killed between making its temporary file and renaming it leaves ".NAME.XXXXXX"

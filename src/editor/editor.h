@@ -57,6 +57,10 @@ EditorQuestion EditorOpenQuestion();
 
 void EditorHistoryStart();
 void EditorStageSaved();
+// Saves the stage being edited through the save chooser: true when it was written. A write
+// that fails (no room, no right, a file size limit) tells the player and keeps the changes
+// counted as unsaved.
+bool SaveEditedStage();
 void EditorStageLoaded();
 void EditorUndo();
 void EditorRedo();

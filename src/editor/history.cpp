@@ -79,10 +79,7 @@ void Answered(int answer) {
     h.question = EditorQuestion::None;
     if (answer == 2) return;  // stay
     if (answer == 0) {
-        ComputeNeighbours();
-        stage.checkSum = ComputeCheckSum();
-        if (StageFileDialog(0) != 1) return;  // not saved: nothing is thrown away
-        EditorStageSaved();
+        if (!SaveEditedStage()) return;  // not saved: nothing is thrown away
     }
     if (q == EditorQuestion::Leave)
         Leave();

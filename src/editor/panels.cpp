@@ -44,11 +44,7 @@ void PickFromPalette() {
     if (r % 2 == 0 && c <= 4 && code <= kLastPaletteCode) editor.selectedType = code;
 }
 
-void SaveStage() {
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-    if (StageFileDialog(0) == 1) EditorStageSaved();
-}
+void SaveStage() { SaveEditedStage(); }
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
 // pass the check; one that does not ends the program through the load-failure scene.
@@ -265,4 +261,18 @@ void RunSettingsPage() {
     DrawFigure(864, 640, stage.ballStock, 4);
     TestButtons(kSettingsButtons);
     DrawGlideWarning();
+}
+
+bool SaveEditedStage() {
+    ComputeNeighbours();
+    stage.checkSum = ComputeCheckSum();
+    const int saved = StageFileDialog(0);
+    if (saved < 0)
+        ShowErrorBox(
+            "ミルトヴァン",
+            ("ステージを保存できませんでした。\nThe stage could not be saved:\n" + stageDialog.path)
+                .c_str());
+    if (saved != 1) return false;
+    EditorStageSaved();
+    return true;
 }

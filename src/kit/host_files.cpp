@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +184,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 bool WriteBytesAtomic(const std::string& path, const void* data, size_t size) {
+    // Past a file size limit the system ends the program unless the signal is ignored; ignored,
+    // the write fails like one on a full disk, and the program keeps what it had.
+    static const bool sizeLimitFailsWrites = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)sizeLimitFailsWrites;
     if (path.empty()) return false;
     // Writing through a link replaces what it points at, not the link.
     const std::string target = ResolveLink(path);
