@@ -130,6 +130,11 @@ void Decode(PictureJob& job) {
 }
 
 void Work() {
+    // A picture that fails to decode leaves SDL's error text in a buffer of this thread's own,
+    // which SDL frees only when asked: a worker that ends asks, so nothing of it leaks.
+    struct ThreadStateFreed {
+        ~ThreadStateFreed() { SDL_TLSCleanup(); }
+    } freed;
     for (;;) {
         PictureJobRef job;
         {
