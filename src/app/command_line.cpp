@@ -17,6 +17,11 @@ const char kCommandLineHelp[] =
 
 std::string VersionLine() { return std::string("miltvan ") + kGameVersion; }
 
+const char kLicenceNotice[] =
+    "Copyright (c) 2026 the Miltvan developers\n"
+    "MIT licence: you may use, copy, change and share it, with this notice; it comes with no\n"
+    "warranty. The music is played on the FluidR3 GM sound font (MIT licence, Frank Wen).\n";
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     bool help = false, version = false;

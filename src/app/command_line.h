@@ -18,5 +18,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // What --help prints: the usage lines.
 extern const char kCommandLineHelp[];
-// What --version prints, one line.
+// What --version prints first: the program and its version, one line.
 std::string VersionLine();
+// What --version prints after it: the copyright and the licence.
+extern const char kLicenceNotice[];

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
             std::fputs(kCommandLineHelp, stdout);
             return 0;
         case CommandLine::Action::Version:
-            std::printf("%s\n", VersionLine().c_str());
+            std::printf("%s\n%s", VersionLine().c_str(), kLicenceNotice);
             return 0;
         case CommandLine::Action::Run:
             break;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/playback.h"
 #include "app/shell.h"
 #include "base/assets.h"
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("miltvan-playtest %s\n", kGameVersion);
+        std::printf("miltvan-playtest %s\n%s", kGameVersion, kLicenceNotice);
         return 0;
     }
 #ifndef MILTVAN_PLAYTEST_HEADLESS
