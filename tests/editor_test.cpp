@@ -1279,16 +1279,44 @@ TEST_F(EditorHistoryTest, EscapeAndTheCloseButtonEndAtOnceWithNothingUnsaved) {
     EXPECT_FALSE(EditorHasUnsavedChanges());
 }
 
+// The panel of the page in view stays drawn, and takes no clicks, while the question is open.
+TEST_F(EditorHistoryTest, ThePanelStaysInViewWhileTheQuestionIsOpen) {
+    for (int page : {0, 1}) {
+        Restart();
+        Pass();
+        Click(100, 100);
+        editor.editorPage = page;
+        Tap(kKeyEscape);
+        ASSERT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << page;
+        fake::K().draws.clear();
+        Pass();
+        // The palette's first cell, or the settings page's own picture.
+        const int panelPicture = page == 0 ? BlockImage[0] : EffectImage[kEffectEditorSettings];
+        const float panelX = page == 0 ? 832 : 800, panelY = page == 0 ? 64 : 0;
+        const auto draws = fake::DrawsOf(panelPicture);
+        EXPECT_TRUE(std::any_of(draws.begin(), draws.end(),
+                                [&](const fake::DrawCall& d) {
+                                    return d.x == panelX && d.y == panelY;
+                                }))
+            << "page " << page;
+        const int before = stage.clearRule;
+        Click(900, 130);  // a clear-rule button on the settings page, the palette on the other
+        EXPECT_EQ(stage.clearRule, before) << "page " << page;
+        EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::EndProgram) << page;
+    }
+}
+
 // ---- test play ----
 
 TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) {
     struct Case {
         const char* what;
         bool byButton;
-        int ending;  // 0 Escape, 1 the stage's own end, 2 the window's close button
+        int ending;  // 0 Escape, 1 the stage's own end, 2 the window's close button, 3 F5
     };
     const Case cases[] = {
         {"F5, then Escape", false, 0},
+        {"F5, then F5 again", false, 3},
         {"the button, then the stage's end", true, 1},
         {"F5, then the close button with the stage unsaved", false, 2},
     };
@@ -1318,6 +1346,8 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
         ASSERT_EQ(SceneId, kScenePlay) << c.what;
         if (c.ending == 0) {
             Tap(kKeyEscape);  // held for a pass in the editor as well: it must not end the program
+        } else if (c.ending == 3) {
+            Tap(kKeyF5);  // held for a pass in the editor as well: it must not play again
         } else if (c.ending == 1) {
             // Enter turns the pages that open play.
             for (int i = 0; i < 3000 && SceneId == kScenePlay; ++i) {

@@ -154,7 +154,10 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     if (ClearScreen() != 0) return false;
     UpdateKeyHold(replayed);
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
-    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) {
+    // F5 started a test play in the editor and F5 ends it, as Escape does.
+    const bool testPlayKey = !replayed && SceneId == kScenePlay &&
+                             PlayingStageFile == kPlayingEditorTest && KeyHold[kKeyF5] == 1;
+    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape)) || testPlayKey) {
         if (!replayed && SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
             // Escape ends a test play, back to the editor.
             CutRecording();

@@ -131,6 +131,11 @@ void EditorFrame() {
         if (editor.editorPage != 0) TransitionAlpha = 0;  // only the stage page fades in
     }
     if (EditorOpenQuestion() != EditorQuestion::None) {
+        if (editor.editorPage == 0) {
+            DrawStagePage();
+        } else {
+            DrawSettingsPage();
+        }
         RunEditorQuestion();
     } else {
         EditorHistoryKeysAndButtons();

@@ -106,6 +106,9 @@ void DrawGlideWarning();
 
 void RunStagePage();
 void RunSettingsPage();
+// The pages' panels drawn alone, taking no input: what stays in view while a question is open.
+void DrawStagePage();
+void DrawSettingsPage();
 // `count` digits of `value` with their top-left corners 24 pixels apart, leading zeros shown.
 // A value the display cannot hold shows the nearest one it can (all nines, or zeros for a
 // negative value), so no digit ever needs a picture past 9.

@@ -226,7 +226,7 @@ void DrawSignedDisplay(int y, long long value) {
     }
 }
 
-void RunStagePage() {
+void DrawStagePage() {
     DrawPalette();
     DrawSignedDisplay(384, ViewCells(editor.editorViewX));
     DrawSignedDisplay(416, ViewCells(editor.editorViewY));
@@ -234,6 +234,10 @@ void RunStagePage() {
     DrawSignedDisplay(544, editor.entryScrollY);
     DrawFigure(930, 32, editor.gridSize, 3);
     DrawStageChoices();
+}
+
+void RunStagePage() {
+    DrawStagePage();
     TestButtons(kStageButtons);
     if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
         if (!EditorAsksFirst(EditorQuestion::Leave)) {
@@ -248,17 +252,21 @@ void RunStagePage() {
     if (KeyHold[kKeyF1] == 1) editor.editorPage = 1;
 }
 
-void RunSettingsPage() {
-    if (KeyHold[kKeyF1] == 1) editor.editorPage = 0;
+void DrawSettingsPage() {
     DrawImage(800, 0, EffectImage[kEffectEditorSettings], 1);
     DrawRuleChoice();
-    if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
     DrawImage(864, 416, DigitImage[stage.scrollSpeedMax % 10], 1);
-    if (stage.lives < 1) stage.lives = 5;
     DrawFigure(864, 512, stage.lives, 2);
     DrawFigure(864, 576, stage.bombs, 2);
-    if (stage.ballStock < 1) stage.ballStock = 10;
     DrawFigure(864, 640, stage.ballStock, 4);
+}
+
+void RunSettingsPage() {
+    if (KeyHold[kKeyF1] == 1) editor.editorPage = 0;
+    if (stage.scrollSpeedMax < 1) stage.scrollSpeedMax = 8;
+    if (stage.lives < 1) stage.lives = 5;
+    if (stage.ballStock < 1) stage.ballStock = 10;
+    DrawSettingsPage();
     TestButtons(kSettingsButtons);
     DrawGlideWarning();
 }

@@ -21,6 +21,7 @@ struct TestPlay {
     bool active = false;
     std::unique_ptr<StageRecord> stage;  // play spends triggers and breaks blocks
     float viewX = 0, viewY = 0;
+    bool f5Held = false;  // the F5 that ended a test play does not start the next one
 };
 
 TestPlay& T() {
@@ -56,6 +57,7 @@ void EditorBackFromTestPlay() {
     editor.editorViewX = t.viewX;
     editor.editorViewY = t.viewY;
     editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage
+    t.f5Held = KeyHold[kKeyF5] > 0;
     ShowGameTitle();
     PlayMusic(kMusicStop);
     PlayMusic(kMusicEditor);
@@ -71,7 +73,9 @@ bool EditorTestPlayKeyAndButton() {
         editor.mouseLatch = 1;
         PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     }
-    if (!clicked && KeyHold[kKeyF5] != 1) return false;
+    TestPlay& t = T();
+    if (KeyHold[kKeyF5] == 0) t.f5Held = false;
+    if (!clicked && (KeyHold[kKeyF5] != 1 || t.f5Held)) return false;
     if (editor.leavingEditor) return false;
     StartTestPlay();
     return true;
