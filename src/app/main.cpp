@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/game_folders.h"
 #include "app/shell.h"
+#include "kit/folders.h"
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
@@ -22,11 +23,6 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    // Without a display the game has nothing to show; it says so before it writes anything.
-    if (OpenDisplay() != 0) {
-        std::fprintf(stderr, "miltvan: %s\n", KitProblem());
-        return 1;
-    }
     // System and image are found beside the program (the built game folder), in the installed
     // share folder or where --data says, wherever the program is started from.
     FolderInputs folders;
@@ -36,6 +32,14 @@ int main(int argc, char** argv) {
     folders.xdgDataHome = std::getenv("XDG_DATA_HOME");
     folders.home = std::getenv("HOME");
     std::string problem;
+    // Without a display the game has nothing to show; it says so before it writes anything
+    // (and after saying that the data is missing, the more useful word when both are).
+    if (!FindDataFolder(folders.dataOption, folders.startFolder, folders.programFolder)
+             .folder.empty() &&
+        OpenDisplay() != 0) {
+        std::fprintf(stderr, "miltvan: %s\n", KitProblem());
+        return 1;
+    }
     if (!SetUpGameFolders(folders, &problem)) {
         std::fprintf(stderr, "miltvan: %s\n", problem.c_str());
         // Started from a desktop menu nobody reads the error output.

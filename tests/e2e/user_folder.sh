@@ -25,8 +25,8 @@ check "--help prints the usage" grep -q "^usage: miltvan" "$WORK/out"
 code=0
 "$GAME_DIR/miltvan" --version >"$WORK/out" 2>"$WORK/err" || code=$?
 check "--version ends with status 0" test "$code" -eq 0
-check "--version prints one line with the version" \
-    test "$(cat "$WORK/out")" = "miltvan 1.0.1"
+check "--version prints the version first" test "$(head -1 "$WORK/out")" = "miltvan 1.0.1"
+check "--version names the licence" grep -q "MIT licence" "$WORK/out"
 for wrong in --nope "--data" "-q"; do
     code=0
     "$GAME_DIR/miltvan" $wrong >"$WORK/out" 2>"$WORK/err" || code=$?

@@ -233,11 +233,11 @@ int main(int argc, char** argv) {
     }
     // System and image are found as the game finds them, wherever the program is started from;
     // every path given on the command line is absolute by now.
+    if (!EnterDataFolder(options.dataFolder)) return 1;
     if (OpenDisplay() != 0) {
         std::fprintf(stderr, "miltvan-playtest: %s\n", KitProblem());
         return 1;
     }
-    if (!EnterDataFolder(options.dataFolder)) return 1;
 #ifdef MILTVAN_PLAYTEST_HEADLESS
     fake::K().pretendAssets = true;  // nothing is drawn, so no picture needs reading
 #endif
