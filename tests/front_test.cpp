@@ -144,6 +144,45 @@ TEST_F(FrontTest, OpeningRunsItsStepsAndEntersTheTitleAtVeil260) {
     EXPECT_EQ(soundFiles, 1);
 }
 
+// A key, a pad button or a click skips the rest of the logo; a button already held when the
+// logo began does not, until it is let go and pressed again.
+TEST_F(FrontTest, AnyKeyPadButtonOrClickSkipsTheOpening) {
+    struct Case {
+        const char* what;
+        int key;           // pressed on the eleventh pass, or -1
+        int pad;           // pad buttons pressed then, or 0
+        bool click;        // the left button pressed then
+        bool heldBefore;   // the left button already down on the first pass
+        int framesAtMost;  // to the title menu
+    };
+    const Case cases[] = {
+        {"Z", kKeyZ, 0, false, false, 11 + 1 + 27},
+        {"Enter", kKeyEnter, 0, false, false, 11 + 1 + 27},
+        {"the pad's A", -1, kPadA, false, false, 11 + 1 + 27},
+        {"a click", -1, 0, true, false, 11 + 1 + 27},
+        {"a button held from before", -1, 0, false, true, 1 + 178 + 1 + 27},
+    };
+    for (const Case& c : cases) {
+        ResetGame();
+        SceneId = kSceneOpening;
+        if (c.heldBefore) fake::SetButtons(kMouseLeft);
+        int frames = 0;
+        while (SceneId == kSceneOpening && frames < 1000) {
+            if (frames == 10 && c.key >= 0) fake::Press(c.key);
+            if (frames == 10 && c.pad) fake::PressPad(c.pad);
+            if (frames == 10 && c.click) fake::SetButtons(kMouseLeft);
+            Pass();
+            ++frames;
+            if (c.key >= 0) fake::Release(c.key);
+            if (c.pad) fake::ReleasePad(c.pad);
+        }
+        fake::SetButtons(0);
+        EXPECT_EQ(SceneId, kSceneTitle) << c.what;
+        EXPECT_LE(frames, c.framesAtMost) << c.what;
+        EXPECT_GE(frames, c.heldBefore ? c.framesAtMost : 10) << c.what;
+    }
+}
+
 TEST_F(FrontTest, OpeningDrawsCardLogoAndSixGrowingRings) {
     SceneId = kSceneOpening;
     Pass();  // set-up, nothing drawn

@@ -33,6 +33,7 @@ struct FrontState {
     int cardAlpha = 0;
     float logoSwing = 0;
     float logoPhase = 0;  // never reset
+    bool openingClickArmed = false;  // the mouse buttons were up once since the logo began
 
     // title menu: the cursor and the item angles survive between visits
     int titleStep = kTitleEnter;

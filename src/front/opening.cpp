@@ -5,6 +5,7 @@
 #include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 
 namespace {
@@ -29,6 +30,18 @@ void DrawOpeningPictures() {
     SetBlend(kBlendNone, 0);
 }
 
+// Any key, pad button (they arrive as keys) or click skips the rest of the logo; a button still
+// held from before the logo began does not.
+bool SkipPressed() {
+    for (int k = 0; k < 256; ++k)
+        if (KeyHold[k] == 1) return true;
+    if (Input.mouseButtons == 0) {
+        front.openingClickArmed = true;
+        return false;
+    }
+    return front.openingClickArmed;
+}
+
 }  // namespace
 
 void RunOpening() {
@@ -38,11 +51,16 @@ void RunOpening() {
             for (float& s : front.openingRingScale) s = 0.5f;
             front.openingRingAlpha = 255;
             front.cardAlpha = 255;
+            front.openingClickArmed = false;
             PlaySoundFile("image\\NSE\\NoMemSE01.mp3", kPlayOnce);
             front.openingStep = 1;
             break;
         case 1:
             DrawOpeningPictures();
+            if (SkipPressed()) {
+                front.openingStep = 2;
+                break;
+            }
             front.openingRingAlpha -= 3;
             front.logoSwing = float(25.0 * std::cos(double(front.logoPhase) * kPi / 180.0));
             front.logoPhase += 3.0f;
