@@ -996,7 +996,7 @@ TEST_F(OptionsTest, TheThirdRowChoosesThePlainLook) {
         int expectRow, expectPlainLook;
     };
     const Case cases[] = {
-        {{kKeyDown}, 1, 0, 2, 0},  {{kKeyDown}, 2, 0, 2, 0},  {{kKeyUp}, 2, 1, 1, 1},
+        {{kKeyDown}, 1, 0, 2, 0},  {{kKeyDown}, 2, 0, 3, 0},  {{kKeyUp}, 2, 1, 1, 1},
         {{kKeyRight}, 2, 0, 2, 1}, {{kKeyLeft}, 2, 1, 2, 0},  {{kKeyLeft, kKeyRight}, 2, 1, 2, 0},
         {{kKeyUp}, 0, 0, 0, 0},    {{kKeyRight}, 1, 0, 1, 0},
     };
@@ -1006,6 +1006,7 @@ TEST_F(OptionsTest, TheThirdRowChoosesThePlainLook) {
         KeysOnRow(c.keys, c.row);
         EXPECT_EQ(front.optionsRow, c.expectRow);
         EXPECT_EQ(save.plainLook, c.expectPlainLook);
+        if (c.expectRow >= 3) continue;  // the second page is in view
         EXPECT_EQ(
             fake::DrawsOf(OptionImage[c.expectPlainLook ? kOptionEffectsPlain : kOptionEffectsOn])
                 .size(),

@@ -304,7 +304,7 @@ TEST_F(ShellTest, AChangedSaveRecordIsOnDiskAfterThePassNotOnlyAtTheEnd) {
     ASSERT_EQ(atEnd.size(), sizeof back);
     std::memcpy(&back, atEnd.data(), sizeof back);
     EXPECT_EQ(back.totalScore, 9);
-    EXPECT_EQ(CountFiles("System"), 1);
+    EXPECT_EQ(CountFiles("System"), 2) << "the save record and settings.txt, nothing left over";
 }
 
 TEST_F(ShellTest, FailedKitStartEndsWithStatusOneAndWritesNothing) {

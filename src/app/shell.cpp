@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
@@ -91,7 +92,7 @@ void DrawFrameMeter() {
         for (int t : shell.frameTimes) sum += t;
         shell.averageMs = int(sum / 60);
     }
-    if (shell.averageMs <= 0) return;
+    if (shell.averageMs <= 0 || !settings.frameMeter) return;
     int v = int(1000.0 / shell.averageMs * 10);
     if (v > 999) v = 999;  // the figure has room for 99.9
     DrawImage(856, 737, DigitImage[v / 100], 1);
@@ -124,6 +125,8 @@ void ShowLoadFailure() {
 
 int StartUp() {
     ReadSystemFiles();
+    shell.settingsOnDisk = LoadSettings();
+    ApplySettings();
     SetScreenMode(1024, 768, 16, 60);
     // The command line's mode holds for this run only; the options keep the stored one.
     const int fullScreen = shell.fullScreenThisRun >= 0 ? shell.fullScreenThisRun : save.fullScreen;
@@ -209,6 +212,9 @@ int GameMain() {
         std::fprintf(stderr, "miltvan: %s\n", KitProblem());
         return 1;
     }
+    // The game's first start writes the defaults, so the player finds the file to read or
+    // change (the tools read it and leave it alone).
+    if (!shell.settingsOnDisk) shell.settingsOnDisk = SaveSettings();
     while (ProcessMessages() == 0 || KeepRunningAfterClose()) {
         bool endNow = false;
         if (!LoopPass(&endNow)) {

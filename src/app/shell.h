@@ -33,6 +33,7 @@ struct ShellState {
     // The save record as it was last read or written (set by StartUp), so that a change is
     // written when it happens rather than only at the end.
     bool saveKnown = false;
+    bool settingsOnDisk = false;  // settings.txt was there at the start, or has been written
     SaveRecord saveOnDisk = {};
 };
 extern ShellState shell;

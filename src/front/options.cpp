@@ -1,6 +1,10 @@
-// The options screen: window mode, character and the plain look, kept in the save record.
+// The options screen: window mode, character and the plain look, kept in the save record, and on
+// a second page the volumes and the frame meter, kept in settings.txt.
+#include <cstdio>
+
 #include "base/assets.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
@@ -11,7 +15,16 @@
 namespace {
 
 enum OptionsStep { kOptionsFadeIn = 0, kOptionsEdit = 1, kOptionsToTitle = 3 };
-enum OptionsRow { kRowWindow = 0, kRowCharacter = 1, kRowEffects = 2, kLastRow = kRowEffects };
+enum OptionsRow {
+    kRowWindow = 0,
+    kRowCharacter = 1,
+    kRowEffects = 2,
+    kRowMusicVolume = 3,  // the second page from here on
+    kRowEffectsVolume = 4,
+    kRowMeter = 5,
+    kLastRow = kRowMeter
+};
+constexpr int kFirstRowOfPage2 = kRowMusicVolume;
 
 // The chosen character stands large in the left half; the rows sit in the right half, each a
 // caption above its value.
@@ -46,7 +59,83 @@ void DrawRow(int row, int caption, int value) {
     DrawImage(kValueX, kRowY[row] + 48, value, 0);
 }
 
+// The second page: each row a caption, its English name under it and a value between arrows,
+// in the first page's places and colours.
+struct TextRow {
+    const char* caption;
+    const char* english;
+};
+constexpr TextRow kTextRows[3] = {
+    {"音楽の音量", "Music volume"},
+    {"効果音の音量", "Sound effects volume"},
+    {"フレームレート表示", "Frame rate meter"},
+};
+
+std::string RowValue(int row) {
+    switch (row) {
+        case kRowMusicVolume:
+            return std::to_string(settings.musicVolume) + " %";
+        case kRowEffectsVolume:
+            return std::to_string(settings.effectsVolume) + " %";
+        default:
+            return settings.frameMeter ? "表示する  ON" : "表示しない  OFF";
+    }
+}
+
+// Drawn in the first page's look: a bar and caption with its English beside it over a rule,
+// the value in a blue box between two arrows.
+void DrawTextRows() {
+    const unsigned navy = GetColour(34, 44, 100), pale = GetColour(110, 130, 180);
+    const unsigned rule = GetColour(200, 206, 222), box = GetColour(74, 118, 196);
+    const unsigned boxEdge = GetColour(40, 70, 140), white = GetColour(255, 255, 255);
+    for (int i = 0; i < 3; ++i) {
+        const int row = kFirstRowOfPage2 + i, y = kRowY[i];
+        SetBlend(kBlendAlpha, front.optionsRow == row ? 255 : 100);
+        DrawRect(kCaptionX, y + 4, kCaptionX + 7, y + 36, navy, 1);
+        SetFontSize(26);
+        DrawText(kCaptionX + 20, y + 4, navy, "%s", kTextRows[i].caption);
+        const int captionW = TextWidth(kTextRows[i].caption);
+        SetFontSize(13);
+        DrawText(kCaptionX + 34 + captionW, y + 16, pale, "%s", kTextRows[i].english);
+        DrawRect(kCaptionX + 20, y + 41, 976, y + 42, rule, 1);
+        DrawRect(610, y + 54, 890, y + 122, box, 1);
+        DrawRect(610, y + 54, 890, y + 122, boxEdge, 0);
+        SetFontSize(30);
+        const std::string value = RowValue(row);
+        DrawText(750 - TextWidth(value.c_str()) / 2, y + 70, white, "%s", value.c_str());
+        SetFontSize(34);
+        DrawText(574, y + 68, box, "◀");
+        DrawText(898, y + 68, box, "▶");
+    }
+    SetFontSize(20);
+    SetBlend(kBlendNone, 0);
+}
+
+// Which page is in view, and that Up and Down lead on to the other.
+void DrawPageMark(int page) {
+    SetFontSize(14);
+    DrawText(776, 100, GetColour(110, 130, 180),
+             page == 0 ? "1 / 2  ▼ 音量・表示" : "2 / 2  ▲ 画面・キャラクター");
+    SetFontSize(20);
+}
+
+void DrawFirstPageRows();
+
 void DrawRowsAndFooter() {
+    if (front.optionsRow >= kFirstRowOfPage2) {
+        DrawTextRows();
+        DrawPageMark(1);
+    } else {
+        DrawFirstPageRows();
+        DrawPageMark(0);
+    }
+    if (Input.padLastUsed)
+        DrawPadFooter();
+    else
+        DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[kEffectOptionFooter], 0);
+}
+
+void DrawFirstPageRows() {
     DrawRow(kRowWindow, EffectImage[kEffectOptionWindowCaption],
             EffectImage[save.fullScreen == 0 ? kEffectOptionWindowed : kEffectOptionFullScreen]);
     DrawRow(kRowCharacter, EffectImage[kEffectOptionCharacterCaption],
@@ -54,10 +143,36 @@ void DrawRowsAndFooter() {
     DrawRow(kRowEffects, OptionImage[kOptionEffectsCaption],
             OptionImage[save.plainLook == 1 ? kOptionEffectsPlain : kOptionEffectsOn]);
     SetBlend(kBlendNone, 0);
-    if (Input.padLastUsed)
-        DrawPadFooter();
-    else
-        DrawImageRotated(kFooterX, kFooterY, 1.0, 0.0, EffectImage[kEffectOptionFooter], 0);
+}
+
+// A settings change is heard at once and kept at once.
+void ChangeSetting(int row, bool left) {
+    const int step = left ? -10 : 10;
+    auto clampVolume = [](int v) { return v < 0 ? 0 : v > 100 ? 100 : v; };
+    switch (row) {
+        case kRowMusicVolume:
+            settings.musicVolume = clampVolume(settings.musicVolume + step);
+            break;
+        case kRowEffectsVolume:
+            settings.effectsVolume = clampVolume(settings.effectsVolume + step);
+            break;
+        case kRowMeter:
+            settings.frameMeter = !left;
+            break;
+        default:
+            return;
+    }
+    ApplySettings();
+    SaveSettings();
+    if (row == kRowEffectsVolume) PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
+}
+
+// The screen is silent, but for the music volume's row, where the title's music plays at the
+// chosen level while the row is chosen.
+void MusicForRow() {
+    const bool wanted = front.optionsStep == kOptionsEdit && front.optionsRow == kRowMusicVolume;
+    if (wanted && MusicHandle == 0) PlayMusic(kMusicTitle);
+    if (!wanted && MusicHandle != 0) PlayMusic(kMusicStop);
 }
 
 void Edit() {
@@ -82,6 +197,7 @@ void Edit() {
                 save.plainLook = left ? 0 : 1;
                 break;
             default:
+                ChangeSetting(front.optionsRow, left);
                 break;
         }
     }
@@ -110,8 +226,10 @@ void RunOptions() {
         case kOptionsEdit:
             DrawRowsAndFooter();
             Edit();
+            MusicForRow();
             break;
         case kOptionsToTitle:
+            MusicForRow();
             DrawRowsAndFooter();
             if (!RaiseVeil()) break;
             DrawFadeVeil(TransitionAlpha);

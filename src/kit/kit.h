@@ -171,6 +171,10 @@ int IsSoundPlaying(int sound);
 int SetSoundVolume(int volume, int sound);
 // Plays a file directly, without a handle.
 int PlaySoundFile(const char* path, int mode);
+// The player's volumes, 0..100 % of each sound's own: music (the long tracks, which are
+// streamed) and effects (every other sound, jingles and sound files included). Heard at once,
+// playing sounds too; may be called before KitInit.
+int SetVolumes(int musicPercent, int effectsPercent);
 
 // ---- 3D model ----
 

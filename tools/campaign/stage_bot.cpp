@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
@@ -36,6 +37,7 @@ void ResetRunState() {
     shell = ShellState();
     catalogue = StageCatalogue{};
     save = SaveRecord{};
+    settings = Settings();
     stage = StageRecord{};
     stageDialog = StageDialogState();
     play = PlayState();

@@ -1,6 +1,7 @@
 // Headless kit backend: records drawing and sound, serves scripted input, keeps a test clock.
 #include "kit/fake/fake_kit.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -398,6 +399,12 @@ int ChooseFile(ChooserMode mode, const std::vector<FileFilter>& filters, int* fi
     if (!answer) return 0;
     if (path) *path = *answer;
     return 1;
+}
+
+int SetVolumes(int musicPercent, int effectsPercent) {
+    K().musicVolume = std::clamp(musicPercent, 0, 100);
+    K().effectsVolume = std::clamp(effectsPercent, 0, 100);
+    return 0;
 }
 
 int ShowErrorBox(const char* title, const char* text) {

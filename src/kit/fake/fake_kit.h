@@ -78,6 +78,7 @@ struct State {
     std::map<int, bool> soundPlaying;  // what IsSoundPlaying answers
     std::map<int, int> soundVolume;
     std::vector<std::string> errorBoxes;  // "title\ntext"
+    int musicVolume = 100, effectsVolume = 100;  // SetVolumes, in percent
 
     // assets
     bool pretendAssets = false;  // loads succeed without files (handles still distinct)

@@ -54,6 +54,8 @@ std::map<std::string, int> fileSounds;  // PlaySoundFile's sounds by path
 std::mutex streamLock;
 std::vector<std::unique_ptr<Stream>> streams;  // owned here, read by the audio thread
 std::vector<Sint16> mixScratch;
+// The player's volumes, 0..MIX_MAX_VOLUME: the streamed tracks (the music) and every other sound.
+int musicLevel = MIX_MAX_VOLUME, effectsLevel = MIX_MAX_VOLUME;
 
 // The mixer's music hook: adds every playing stream to the device buffer (stereo, 16-bit,
 // kRate, as the device was opened).
@@ -70,7 +72,8 @@ void MixStreams(void*, Uint8* bytes, int len) {
         if (got < frames) s->playing = false;  // a track that does not loop has ended
         for (int f = 0; f < got; ++f)
             for (int c = 0; c < 2; ++c) {
-                int v = mixScratch[size_t(f * ch + (ch == 2 ? c : 0))] * s->volume / MIX_MAX_VOLUME;
+                int v = mixScratch[size_t(f * ch + (ch == 2 ? c : 0))] * s->volume * musicLevel /
+                        (MIX_MAX_VOLUME * MIX_MAX_VOLUME);
                 int sum = out[2 * f + c] + v;
                 out[2 * f + c] = Sint16(std::clamp(sum, -32768, 32767));
             }
@@ -143,6 +146,7 @@ void StartSound() {
         return;
     }
     Mix_AllocateChannels(kChannels);
+    Mix_Volume(-1, effectsLevel);
     Mix_HookMusic(MixStreams, nullptr);
     audioOpen = true;
 }
@@ -293,6 +297,18 @@ int SetSoundVolume(int volume, int sound) {
         std::lock_guard<std::mutex> guard(sdlkit::streamLock);
         s->stream->volume = mixVolume;
     }
+    return 0;
+}
+
+int SetVolumes(int musicPercent, int effectsPercent) {
+    const int music = std::clamp(musicPercent, 0, 100) * MIX_MAX_VOLUME / 100;
+    const int effects = std::clamp(effectsPercent, 0, 100) * MIX_MAX_VOLUME / 100;
+    {
+        std::lock_guard<std::mutex> guard(sdlkit::streamLock);
+        sdlkit::musicLevel = music;
+    }
+    sdlkit::effectsLevel = effects;
+    if (sdlkit::audioOpen) Mix_Volume(-1, effects);
     return 0;
 }
 
