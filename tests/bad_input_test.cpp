@@ -54,7 +54,7 @@ TEST_F(BadInput, PipesAndFoldersChosenAsStageFilesAreRefusedAtOnce) {
     alarm(20);
     for (const char* name : {"pipe.mtvn", "folder.mtvn"}) {
         fake::K().chooserAnswers.push_back(dir.path() + "/" + name);
-        EXPECT_EQ(StageFileDialog(1), -1) << name;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Open), -1) << name;
         EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0) << name;
         EXPECT_EQ(ReadStageFile(name), -1) << name;
     }
@@ -78,10 +78,10 @@ TEST_F(BadInput, FoldersAndNamesWithSpacesAndJapaneseWork) {
     const StageRecord made = stage;
     const std::string file = game + "/自作 ステージ/ステージ 1 (試作).mtvn";
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(0), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save), 1);
     ResetStageRecord();
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(1), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open), 1);
     EXPECT_EQ(std::memcmp(&made, &stage, sizeof stage), 0);
     EXPECT_EQ(ComputeCheckSum(), stage.checkSum);
 

@@ -191,18 +191,18 @@ TEST_F(EditorTest, CountsLineCountsUsedSlotsByClassAndSkipsCodesOutsideTheTable)
 }
 
 TEST_F(EditorTest, TriggersShowTheirKindTheirSlotNumberAndAnArrowToWhereTheyGlide) {
-    stage.triggerKind[137] = 2;
+    stage.triggerKind[137] = kTriggerTouch;
     stage.triggerX[137] = 200.7f;
     stage.triggerY[137] = 300.2f;
     stage.triggerScrollX[137] = -25;  // the view to the right: its middle at (1200, 384)
     stage.triggerRepeat[137] = 1;
-    stage.triggerKind[3] = -2;  // spent: not shown
+    stage.triggerKind[3] = -kTriggerTouch;  // spent: not shown
     stage.triggerX[3] = 100;
     stage.triggerY[3] = 100;
-    stage.triggerKind[4] = 1;  // off the field
+    stage.triggerKind[4] = kTriggerView;  // off the field
     stage.triggerX[4] = 800;
     stage.triggerY[4] = 100;
-    stage.triggerKind[5] = 1;  // a file may hold anything
+    stage.triggerKind[5] = kTriggerView;  // a file may hold anything
     stage.triggerX[5] = 1e30f;
     stage.triggerY[5] = -1e30f;
     Pass();
@@ -363,7 +363,7 @@ TEST_F(EditorTest, ModeAndRepeatButtonsAndTheirOutlines) {
     Click(864, 608);
     EXPECT_EQ(editor.entryRepeat, 1);
     Click(810, 650);
-    EXPECT_EQ(editor.entryKind, 1);
+    EXPECT_EQ(editor.entryKind, kTriggerTouch);
     Pass();
     EXPECT_TRUE(outlined(960, 352, 1024, 384));
     EXPECT_TRUE(outlined(832, 576, 864, 608));
@@ -410,17 +410,17 @@ TEST_F(EditorTest, StagePageEntriesOpenAtTheirPlaceWithTheirBounds) {
 
 TEST_F(EditorTest, KindRowsWithoutAValueAskForNothing) {
     editor.entryValue = 5;
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     Click(810, 609);
-    EXPECT_EQ(editor.entryKind, 0);
+    EXPECT_EQ(editor.entryKind, kTriggerView);
     Click(810, 671);
-    EXPECT_EQ(editor.entryKind, 1);
+    EXPECT_EQ(editor.entryKind, kTriggerTouch);
     EXPECT_TRUE(fake::K().numberCalls.empty());
     EXPECT_EQ(editor.entryValue, 5);
     // The rectangle's last pixel row belongs to the fourth kind; there is no fifth.
     fake::K().numberAnswers.push_back(3);
     Click(810, 736);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     EXPECT_EQ(editor.entryValue, 3);
 }
 
@@ -432,13 +432,13 @@ TEST_F(EditorTest, ValueOfKindsThreeAndFourIsShownBesideTheirRow) {
         return std::string();
     };
     editor.entryValue = 12;
-    editor.entryKind = 2;
+    editor.entryKind = kTriggerAfter;
     Pass();
     EXPECT_EQ(valueText(), "838,675:12");
-    editor.entryKind = 3;
+    editor.entryKind = kTriggerTouchCount;
     Pass();
     EXPECT_EQ(valueText(), "838,707:12");
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     Pass();
     EXPECT_EQ(valueText(), "");
 }
@@ -536,7 +536,7 @@ TEST_F(EditorTest, SettingsPageShowsOversizedValuesWithinItsDigits) {
         {INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MIN, "7", "99", "00", "9999", "0000"},
     };
     editor.editorPage = 1;
-    stage.clearRule = 2;
+    stage.clearRule = kClearCount;
     for (const Case& c : cases) {
         stage.scrollSpeedMax = c.speed;
         stage.lives = c.lives;
@@ -599,11 +599,11 @@ TEST_F(EditorTest, SettingsButtonsOpenTheirEntriesWithTheirBounds) {
         EXPECT_EQ(call.min, c.min) << c.x << ", " << c.y;
         EXPECT_EQ(*c.field, c.answer) << c.x << ", " << c.y;
     }
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     Click(900, 140);
-    EXPECT_EQ(stage.clearRule, 1);
+    EXPECT_EQ(stage.clearRule, kClearBullets);
     Click(992, 64);
-    EXPECT_EQ(stage.clearRule, 0);
+    EXPECT_EQ(stage.clearRule, kClearAll);
     EXPECT_EQ(Clicks(), 8);
     EXPECT_EQ(fake::K().numberCalls.size(), 6u);
 }
@@ -723,7 +723,7 @@ TEST_F(EditorTest, NothingIsPlacedOutsideTheField) {
 
 TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     editor.placeMode = 1;
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     editor.entryValue = 9;
     editor.entryScrollX = -3;
     editor.entryScrollY = 4;
@@ -731,7 +731,7 @@ TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     for (int i = 0; i < 5; ++i) Click(40 + 64 * i, 100);
     EXPECT_EQ(LiveTriggers(), 5);
     for (int t = 0; t < 5; ++t) {
-        EXPECT_EQ(stage.triggerKind[t], 2);
+        EXPECT_EQ(stage.triggerKind[t], kTriggerTouch);
         EXPECT_EQ(stage.triggerX[t], 32 + 64 * t + 16);
         EXPECT_EQ(stage.triggerY[t], 112);
         EXPECT_EQ(stage.triggerValue[t], 9);
@@ -741,21 +741,21 @@ TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     }
     Click(600, 600);  // a sixth on the grid: refused, although 251 slots are free
     EXPECT_EQ(LiveTriggers(), 5);
-    EXPECT_EQ(stage.triggerKind[5], 0);
+    EXPECT_EQ(stage.triggerKind[5], kTriggerFree);
     Click(600, 600, true);
-    EXPECT_EQ(stage.triggerKind[5], 2);
+    EXPECT_EQ(stage.triggerKind[5], kTriggerTouch);
     EXPECT_EQ(stage.triggerX[5], 616);
     EXPECT_EQ(stage.triggerY[5], 616);
     EXPECT_EQ(Clicks(), 0);
     // A spent trigger's slot is not reused.
-    stage.triggerKind[6] = -3;
+    stage.triggerKind[6] = -kTriggerAfter;
     Click(700, 700, true);
-    EXPECT_EQ(stage.triggerKind[6], -3);
-    EXPECT_EQ(stage.triggerKind[7], 2);
+    EXPECT_EQ(stage.triggerKind[6], -kTriggerAfter);
+    EXPECT_EQ(stage.triggerKind[7], kTriggerTouch);
 }
 
 TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
-    stage.triggerKind[1] = 4;
+    stage.triggerKind[1] = kTriggerTouchCount;
     stage.triggerX[1] = 208;
     stage.triggerY[1] = 144;
     stage.triggerValue[1] = 321;
@@ -764,7 +764,7 @@ TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
     stage.triggerRepeat[1] = 1;
     editor.placeMode = 1;
     Click(200, 140);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     EXPECT_EQ(editor.entryValue, 321);
     EXPECT_EQ(editor.entryScrollX, -12);
     EXPECT_EQ(editor.entryScrollY, 34);
@@ -774,7 +774,7 @@ TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
     // A kind no panel row shows is taken as the nearest row.
     stage.triggerKind[1] = INT_MAX;
     Click(200, 140);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     Pass();
 }
 
@@ -797,7 +797,7 @@ TEST_F(EditorTest, TriggerInSlotSevenIsCoveredOnlyWhenAGridSlotIsFree) {
     RightClick(168, 40);  // frees slot 2
     ASSERT_EQ(stage.triggerKind[2], 0);
     Click(330, 330);  // a new trigger on top of slot 7's
-    EXPECT_EQ(stage.triggerKind[2], 1);
+    EXPECT_EQ(stage.triggerKind[2], kTriggerView);
     EXPECT_EQ(stage.triggerX[2], 336);
     EXPECT_EQ(stage.triggerY[2], 336);
     EXPECT_EQ(stage.triggerValue[2], 5);
@@ -813,12 +813,12 @@ TEST_F(EditorTest, EraserTakesEverythingWithin16PixelsOfTheMouse) {
         stage.blockX[i] = xs[i] - 32;  // the view is moved 32 to the right
         stage.blockY[i] = 200;
     }
-    stage.triggerKind[9] = 3;
+    stage.triggerKind[9] = kTriggerAfter;
     stage.triggerX[9] = 126 - 32;
     stage.triggerY[9] = 216;
     stage.triggerValue[9] = 4;
     stage.triggerRepeat[9] = 1;
-    stage.triggerKind[10] = 3;
+    stage.triggerKind[10] = kTriggerAfter;
     stage.triggerX[10] = 110 - 32;
     stage.triggerY[10] = 217;
     editor.editorViewX = 32;
@@ -830,10 +830,10 @@ TEST_F(EditorTest, EraserTakesEverythingWithin16PixelsOfTheMouse) {
     EXPECT_EQ(stage.blockY[1], 0);
     EXPECT_EQ(stage.blockUsed[2], 1);  // 27 pixels right of the mouse
     EXPECT_EQ(stage.blockUsed[3], 1);  // 26 pixels left of it
-    EXPECT_EQ(stage.triggerKind[9], 0);
+    EXPECT_EQ(stage.triggerKind[9], kTriggerFree);
     EXPECT_EQ(stage.triggerValue[9], 0);
     EXPECT_EQ(stage.triggerRepeat[9], 0);
-    EXPECT_EQ(stage.triggerKind[10], 3);  // 17 pixels down
+    EXPECT_EQ(stage.triggerKind[10], kTriggerAfter);  // 17 pixels down
 }
 
 TEST_F(EditorTest, HoldingTheRightButtonErasesAlongThePathButNotWithTheLeftDown) {

@@ -1242,7 +1242,7 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);
     ASSERT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 ステージ2");
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     stage.lives = 99;
 
     // The bot plays on through the banners and the wait until every breakable block is gone.
@@ -1282,6 +1282,6 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);
     EXPECT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 裏ステージ1");
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     EXPECT_EQ(stage.clearTarget, 60);
 }

@@ -91,7 +91,7 @@ TEST_F(HostFilesTest, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_FALSE(ReadAssetFile(c.path, &bytes)) << c.path;
         // Chosen in the game's open chooser (title menu, editor): a file that cannot be read.
         fake::K().chooserAnswers.push_back(std::string(c.path));
-        EXPECT_EQ(StageFileDialog(1), -1) << c.path;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Open), -1) << c.path;
     }
     EXPECT_EQ(NotAFileProblem("fifo"), "is a FIFO (named pipe), not a file");
     EXPECT_EQ(NotAFileProblem("missing"), "") << "a file may be written there";

@@ -238,7 +238,7 @@ TEST_F(RenderTest, MissingDamagedOrHostileInputEndsWithAReasonNotACrash) {
     far.blockY[0] = 16;
     far.blockUsed[1] = 1;
     far.blockX[1] = std::nanf("");
-    far.triggerKind[0] = 2;
+    far.triggerKind[0] = kTriggerTouch;
     far.triggerScrollX[0] = 2000000000;
     std::ofstream("far.mtvn", std::ios::binary)
         .write(reinterpret_cast<const char*>(&far), sizeof far);

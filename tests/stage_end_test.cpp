@@ -512,7 +512,7 @@ class StageEndStory : public ::testing::Test {
     // A stage that clears at once under rule 2 (target 0) and keeps a bullet block in place,
     // so the wait after the banners lasts until Enter.
     static void WaitingStage(playtest::Story& story, int lives) {
-        story.Block(0, 30, 100, 100).Rule(2, 0).Start(lives, 0, 5);
+        story.Block(0, 30, 100, 100).Rule(kClearCount, 0).Start(lives, 0, 5);
         story.EnterReady();
         story.PaddleAt(600, 700);
         for (int n = 0; n < 400 && stageRun.playPhase != -1; ++n) story.Frames(1);

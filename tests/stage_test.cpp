@@ -105,7 +105,7 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"a block freed", [] { stage.blockUsed[2] = 0; }, true},
         {"a trigger added",
          [] {
-             stage.triggerKind[3] = 2;
+             stage.triggerKind[3] = kTriggerTouch;
              stage.triggerX[3] = 100;
          },
          true},
@@ -116,7 +116,7 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"the scroll speed", [] { stage.scrollSpeedMax = 1; }, true},
         {"the clear rule",
          [] {
-             stage.clearRule = 2;
+             stage.clearRule = kClearCount;
              stage.clearTarget = 5;
          },
          true},
@@ -131,7 +131,7 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         PlaceBlock(0, 20, 16, 16);
         PlaceBlock(1, 3, 48, 16);
         PlaceBlock(2, 140, 300, 300);
-        stage.triggerKind[0] = 1;
+        stage.triggerKind[0] = kTriggerView;
         stage.triggerScrollY[0] = -20;
         FinishSave();
         c.apply();
@@ -287,7 +287,7 @@ TEST_F(StageTest, ResetEmptiesTheStageAndKeepsTheRest) {
     }
     EXPECT_EQ(stage.checkSum, 0x5A5A5A5A);
     EXPECT_EQ(stage.reserved[39], 0x5A);
-    EXPECT_EQ(stage.clearRule, 0);
+    EXPECT_EQ(stage.clearRule, kClearAll);
     EXPECT_EQ(stage.clearTarget, 0);
     EXPECT_EQ(stage.scrollSpeedMax, 8);
     EXPECT_EQ(stage.lives, 5);
@@ -400,10 +400,10 @@ TEST_F(StageTest, CancelledOpenReadsNothing) {
     FinishSave();
     StageRecord before = stage;
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(StageFileDialog(1), 0);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open), 0);
     EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(StageFileDialog(0), 0);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save), 0);
     EXPECT_EQ(CountFiles("."), 0) << "a cancelled save writes nothing";
 }
 
@@ -416,15 +416,14 @@ TEST_F(StageTest, ChoosersShareThePathAndOfferTheFilters) {
     StageRecord saved = stage;
 
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(0), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save), 1);
     stage = StageRecord{};
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(1), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open), 1);
     EXPECT_EQ(std::memcmp(&saved, &stage, sizeof stage), 0);
     std::string path;
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(ChooseStageFile(1, &path), 0);
-    EXPECT_EQ(StageFileDialog(7), 0) << "other modes do nothing";
+    EXPECT_EQ(ChooseStageFile(ChooserMode::Open, &path), 0);
 
     const auto& calls = fake::K().chooserCalls;
     ASSERT_EQ(calls.size(), 3u);
@@ -453,7 +452,7 @@ TEST_F(StageTest, SavedNamesGetTheStageExtension) {
     };
     for (const Case& c : cases) {
         fake::K().chooserAnswers.push_back(cwd + "/" + c.typed);
-        EXPECT_EQ(StageFileDialog(0), 1) << c.typed;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Save), 1) << c.typed;
         EXPECT_EQ(long(ReadAll(c.written).size()), kStageFileSize) << c.typed;
         EXPECT_EQ(stageDialog.path, cwd + "/" + c.written) << "proposed next time";
     }
@@ -463,10 +462,10 @@ TEST_F(StageTest, ChosenFileThatCannotBeReadOrWritten) {
     PlaceBlock(3, 20, 16, 16);
     StageRecord before = stage;
     fake::K().chooserAnswers.push_back(CurrentDirectory() + "/missing.mtvn");
-    EXPECT_EQ(StageFileDialog(1), -1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open), -1);
     EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
     fake::K().chooserAnswers.push_back(CurrentDirectory() + "/no/folder/x.mtvn");
-    EXPECT_EQ(StageFileDialog(0), -1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save), -1);
 }
 
 }  // namespace

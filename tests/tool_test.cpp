@@ -199,13 +199,13 @@ TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {
         EXPECT_EQ(r->blockY[s.slot], s.y) << s.slot;
     }
     EXPECT_EQ(r->blockNeighbours[3][2], 0) << "the block below lies 32 pixels away";
-    EXPECT_EQ(r->clearRule, 2);
+    EXPECT_EQ(r->clearRule, kClearCount);
     EXPECT_EQ(r->clearTarget, 7);
     EXPECT_EQ(r->lives, 9);
     EXPECT_EQ(r->ballStock, 99);
     EXPECT_EQ(r->scrollSpeedMax, 8);
     EXPECT_EQ(r->bombs, 3);
-    EXPECT_EQ(r->triggerKind[4], 3);
+    EXPECT_EQ(r->triggerKind[4], kTriggerAfter);
     EXPECT_EQ(r->triggerScrollX[4], -2);
     EXPECT_EQ(r->triggerScrollY[4], 30);
     EXPECT_EQ(r->triggerValue[4], 3);

@@ -81,7 +81,7 @@ void Answered(int answer) {
     if (answer == 0) {
         ComputeNeighbours();
         stage.checkSum = ComputeCheckSum();
-        if (StageFileDialog(0) != 1) return;  // not saved: nothing is thrown away
+        if (StageFileDialog(ChooserMode::Save) != 1) return;  // not saved: nothing is thrown away
         EditorStageSaved();
     }
     if (q == EditorQuestion::Leave)

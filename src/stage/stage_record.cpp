@@ -13,6 +13,57 @@
 StageRecord stage;
 StageDialogState stageDialog;
 
+// ---- trigger kinds and clear rules ----
+
+namespace {
+
+// One row a kind or rule: adding one is a row here and its behaviour in play.
+struct RuleWords {
+    int32_t value;
+    const char* word;     // the stage text's and the tools' name
+    const char* meaning;  // for people
+};
+
+constexpr RuleWords kTriggerKindWords[] = {
+    {kTriggerView, "view", "in view while no bullet block is in view"},
+    {kTriggerTouch, "touch", "a ball touches it"},
+    {kTriggerAfter, "after", "a ball touches it right after a given trigger fired"},
+    {kTriggerTouchCount, "count", "the touch after a number of counted touches"},
+};
+static_assert(sizeof kTriggerKindWords / sizeof kTriggerKindWords[0] ==
+              size_t(kTriggerKindLast - kTriggerKindFirst + 1));
+
+constexpr RuleWords kClearRuleWords[] = {
+    {kClearAll, "all", "every bullet and special block destroyed"},
+    {kClearBullets, "bullets", "every bullet block destroyed"},
+    {kClearCount, "count", "a number of destroyed blocks"},
+};
+static_assert(sizeof kClearRuleWords / sizeof kClearRuleWords[0] == size_t(kClearRuleLast + 1));
+
+template <size_t N>
+const RuleWords* FindRule(const RuleWords (&table)[N], int32_t value) {
+    for (const RuleWords& row : table)
+        if (row.value == value) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+const char* TriggerKindWord(int32_t kind) {
+    const RuleWords* row = FindRule(kTriggerKindWords, kind);
+    return row ? row->word : nullptr;
+}
+
+const char* ClearRuleWord(int32_t rule) {
+    const RuleWords* row = FindRule(kClearRuleWords, rule);
+    return row ? row->word : nullptr;
+}
+
+const char* ClearRuleMeaning(int32_t rule) {
+    const RuleWords* row = FindRule(kClearRuleWords, rule);
+    return row ? row->meaning : nullptr;
+}
+
 // ---- neighbour flags ----
 
 bool AreNeighbours(float xi, float yi, float xj, float yj, int flag) {
@@ -210,14 +261,13 @@ const char kStageExtension[] = "mtvn";
 
 }  // namespace
 
-int ChooseStageFile(int mode, std::string* path) {
-    bool saving = mode == 0;
+int ChooseStageFile(ChooserMode mode, std::string* path) {
+    const bool saving = mode == ChooserMode::Save;
     std::vector<FileFilter> filters = {{kStageFilterLabel, "*.mtvn"}};
     if (!saving) filters.push_back({kAllFilterLabel, "*.*"});
     int index = std::clamp(stageDialog.filterIndex, 0, int(filters.size()) - 1);
     std::string chosen = stageDialog.path;
-    int result = ChooseFile(saving ? ChooserMode::Save : ChooserMode::Open, filters, &index,
-                            kStageExtension, &chosen);
+    int result = ChooseFile(mode, filters, &index, kStageExtension, &chosen);
     // The save chooser shows one filter only; it must not forget the open choosers' choice.
     if (filters.size() > 1 && index >= 0 && index < int(filters.size()))
         stageDialog.filterIndex = index;
@@ -234,10 +284,9 @@ int ChooseStageFile(int mode, std::string* path) {
     return 1;
 }
 
-int StageFileDialog(int mode) {
-    if (mode != 0 && mode != 1) return 0;
+int StageFileDialog(ChooserMode mode) {
     std::string path;
     if (ChooseStageFile(mode, &path) != 1) return 0;
-    if (mode == 0) return WriteStageFile(path) ? 1 : -1;
+    if (mode == ChooserMode::Save) return WriteStageFile(path) ? 1 : -1;
     return LoadStageFile(path) == StageLoad::Loaded ? 1 : -1;
 }

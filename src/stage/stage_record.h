@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/host_files.h"
+#include "kit/kit.h"
 #include "stage/block_catalogue.h"
 
 constexpr int kBlockSlots = 4096;
@@ -64,6 +65,44 @@ static_assert(sizeof(StageRecord) == kStageFileSize);
 
 // The one stage record of the run.
 extern StageRecord stage;
+
+// Scroll trigger kinds as `triggerKind` stores them. A one-shot trigger that fired holds the
+// negated kind (a view trigger goes back to free), so a spent one never fires again.
+enum TriggerKind : int32_t {
+    kTriggerFree = 0,
+    kTriggerView = 1,        // in view while no bullet block is drawn in view
+    kTriggerTouch = 2,       // a ball touches it
+    kTriggerAfter = 3,       // a ball touches it right after trigger `triggerValue` fired
+    kTriggerTouchCount = 4,  // the touch after `triggerValue` counted touches
+};
+constexpr int32_t kTriggerKindFirst = kTriggerView;
+constexpr int32_t kTriggerKindLast = kTriggerTouchCount;
+
+constexpr bool IsLiveTrigger(int32_t kind) {
+    return kind >= kTriggerKindFirst && kind <= kTriggerKindLast;
+}
+// Ball triggers fire on a touch; the view trigger on what is in view.
+constexpr bool IsTouchTrigger(int32_t kind) {
+    return kind > kTriggerView && kind <= kTriggerKindLast;
+}
+// The word the stage text and the tools use for a live kind; nullptr for any other value.
+const char* TriggerKindWord(int32_t kind);
+
+// How a stage is cleared, as `clearRule` stores it.
+enum ClearRule : int32_t {
+    kClearAll = 0,      // no bullet block and no special block remains
+    kClearBullets = 1,  // no bullet block remains
+    kClearCount = 2,    // `clearTarget` blocks destroyed
+};
+constexpr int32_t kClearRuleLast = kClearCount;
+
+constexpr bool IsKnownClearRule(int32_t rule) {
+    return rule >= kClearAll && rule <= kClearRuleLast;
+}
+// The word the stage text and the tools use for a known rule, and a line for people; nullptr for
+// any other value.
+const char* ClearRuleWord(int32_t rule);
+const char* ClearRuleMeaning(int32_t rule);
 
 // Start values of an empty stage.
 constexpr int32_t kDefaultScrollSpeedMax = 8;
@@ -130,10 +169,9 @@ struct StageDialogState {
 };
 extern StageDialogState stageDialog;
 
-// Mode 0: save dialog and write; mode 1: open dialog and LoadStageFile. Returns 1 when a file
-// was chosen (and loaded or written), 0 when the chooser was cancelled, -1 when the chosen file
-// could not be loaded or written.
-int StageFileDialog(int mode);
-// The chooser alone with the shared settings (mode 0 save, 1 open); 1 and the chosen path, or 0
-// on cancel.
-int ChooseStageFile(int mode, std::string* path);
+// Save: the save chooser, then the record written; Open: the open chooser, then LoadStageFile.
+// Returns 1 when a file was chosen (and loaded or written), 0 when the chooser was cancelled, -1
+// when the chosen file could not be loaded or written.
+int StageFileDialog(ChooserMode mode);
+// The chooser alone with the shared settings; 1 and the chosen path, or 0 on cancel.
+int ChooseStageFile(ChooserMode mode, std::string* path);

@@ -58,7 +58,6 @@ const PatternGroup kPatterns[] = {
     {135, 139, "glowing curving streams"},
 };
 
-const char* const kClearWords[] = {"all", "bullets", "count"};
 constexpr int kFramesPerSecond = 40;
 
 bool ReadText(const std::string& path, std::string* text) {
@@ -96,9 +95,9 @@ std::string Idea(const std::string& text) {
 }
 
 std::string ClearText(const StageRecord& r) {
-    if (r.clearRule < 0 || r.clearRule > 2) return "rule " + std::to_string(r.clearRule);
-    std::string text = kClearWords[r.clearRule];
-    if (r.clearRule == 2) text += " " + std::to_string(r.clearTarget);
+    if (!IsKnownClearRule(r.clearRule)) return "rule " + std::to_string(r.clearRule);
+    std::string text = ClearRuleWord(r.clearRule);
+    if (r.clearRule == kClearCount) text += " " + std::to_string(r.clearTarget);
     return text;
 }
 

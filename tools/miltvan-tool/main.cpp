@@ -442,13 +442,6 @@ const Range kStartRanges[] = {
     {"balls", &StageRecord::ballStock, 1, 9999},
 };
 
-const char* const kClearRuleText[] = {
-    "every bullet and special block destroyed",
-    "every bullet block destroyed",
-    "a number of destroyed blocks",
-};
-const char* const kTriggerKindText[] = {"view", "touch", "after", "count"};
-
 int StageInfo(const Args& a) {
     if (a.help) return Usage(kStageInfoHelp);
     if (a.positional.size() != 1) return UsageError("stage info needs one file", "stage");
@@ -484,22 +477,24 @@ int StageInfo(const Args& a) {
     if (oddUsed)
         warnings.push_back(std::to_string(oddUsed) + " slot(s) whose used flag is neither 0 nor 1");
 
-    int kinds[5] = {}, spent = 0, odd = 0, badTrigger = 0;
+    int kinds[kTriggerKindLast + 1] = {}, live = 0, spent = 0, odd = 0, badTrigger = 0;
     for (int t = 0; t < kTriggerSlots; ++t) {
         int32_t k = stage.triggerKind[t];
-        if (k >= 1 && k <= 4)
-            kinds[k]++;
-        else if (k >= -4 && k <= -1)
+        if (IsLiveTrigger(k))
+            kinds[k]++, live++;
+        else if (k >= -kTriggerKindLast && k <= -kTriggerKindFirst)
             spent++;
-        else if (k != 0)
+        else if (k != kTriggerFree)
             odd++;
-        if (k < 1 || k > 4) continue;
-        bool bad = stage.triggerScrollX[t] < -9999 || stage.triggerScrollX[t] > 9999 ||
-                   stage.triggerScrollY[t] < -9999 || stage.triggerScrollY[t] > 9999 ||
-                   stage.triggerRepeat[t] > 1 ||
-                   (k == 3 && (stage.triggerValue[t] < 0 || stage.triggerValue[t] > 255)) ||
-                   (k == 4 && (stage.triggerValue[t] < 1 || stage.triggerValue[t] > 9999)) ||
-                   !std::isfinite(stage.triggerX[t]) || !std::isfinite(stage.triggerY[t]);
+        if (!IsLiveTrigger(k)) continue;
+        bool bad =
+            stage.triggerScrollX[t] < -9999 || stage.triggerScrollX[t] > 9999 ||
+            stage.triggerScrollY[t] < -9999 || stage.triggerScrollY[t] > 9999 ||
+            stage.triggerRepeat[t] > 1 ||
+            (k == kTriggerAfter && (stage.triggerValue[t] < 0 || stage.triggerValue[t] > 255)) ||
+            (k == kTriggerTouchCount &&
+             (stage.triggerValue[t] < 1 || stage.triggerValue[t] > 9999)) ||
+            !std::isfinite(stage.triggerX[t]) || !std::isfinite(stage.triggerY[t]);
         if (bad) ++badTrigger;
     }
     if (odd) warnings.push_back(std::to_string(odd) + " trigger(s) of an unknown kind");
@@ -512,9 +507,9 @@ int StageInfo(const Args& a) {
             warnings.push_back(std::string(r.name) + " " + std::to_string(v) + " is outside " +
                                std::to_string(r.lo) + ".." + std::to_string(r.hi));
     }
-    if (stage.clearRule < 0 || stage.clearRule > 2)
+    if (!IsKnownClearRule(stage.clearRule))
         warnings.push_back("clear rule " + std::to_string(stage.clearRule) + " is not 0, 1 or 2");
-    if (stage.clearRule == 2 && (stage.clearTarget < 1 || stage.clearTarget > 4096))
+    if (stage.clearRule == kClearCount && (stage.clearTarget < 1 || stage.clearTarget > 4096))
         warnings.push_back("clear target " + std::to_string(stage.clearTarget) +
                            " is outside 1..4096");
     {
@@ -534,15 +529,15 @@ int StageInfo(const Args& a) {
                     int(stage.checkSum), int(computed));
     std::printf("blocks: %d (bullet/breakable %d, unbreakable %d, special %d)\n", used, byClass[0],
                 byClass[1], byClass[2]);
-    std::printf("triggers: %d live (", kinds[1] + kinds[2] + kinds[3] + kinds[4]);
-    for (int k = 1; k <= 4; ++k)
-        std::printf("%s%s %d", k > 1 ? ", " : "", kTriggerKindText[k - 1], kinds[k]);
+    std::printf("triggers: %d live (", live);
+    for (int k = kTriggerKindFirst; k <= kTriggerKindLast; ++k)
+        std::printf("%s%s %d", k > kTriggerKindFirst ? ", " : "", TriggerKindWord(k), kinds[k]);
     std::printf("), %d spent\n", spent);
-    if (stage.clearRule >= 0 && stage.clearRule <= 2)
-        std::printf("clear rule: %d, %s", int(stage.clearRule), kClearRuleText[stage.clearRule]);
+    if (IsKnownClearRule(stage.clearRule))
+        std::printf("clear rule: %d, %s", int(stage.clearRule), ClearRuleMeaning(stage.clearRule));
     else
         std::printf("clear rule: %d", int(stage.clearRule));
-    if (stage.clearRule == 2) std::printf(" (%d)", int(stage.clearTarget));
+    if (stage.clearRule == kClearCount) std::printf(" (%d)", int(stage.clearTarget));
     std::printf("\nstart: scroll speed %d, lives %d, bombs %d, balls %d\n",
                 int(stage.scrollSpeedMax), int(stage.lives), int(stage.bombs),
                 int(stage.ballStock));

@@ -70,9 +70,12 @@ const Rgba kScreenEdge = C8(128, 138, 180);
 // The first screen's outline; nothing else is drawn in exactly this colour.
 const Rgba kFieldOutline = C8(255, 216, 0);
 const Rgba kClassColour[3] = {C8(210, 85, 60), C8(138, 143, 158), C8(76, 175, 80)};
-const char kKindLetter[5] = {'?', 'V', 'T', 'A', 'C'};
-const Rgba kKindColour[5] = {C8(255, 255, 255), C8(95, 211, 95), C8(79, 195, 247), C8(255, 183, 77),
-                             C8(240, 98, 146)};
+// By trigger kind; the first is for no kind and is never drawn.
+const char kKindLetter[] = {'?', 'V', 'T', 'A', 'C'};
+const Rgba kKindColour[] = {C8(255, 255, 255), C8(95, 211, 95), C8(79, 195, 247), C8(255, 183, 77),
+                            C8(240, 98, 146)};
+static_assert(sizeof kKindLetter == size_t(kTriggerKindLast + 1));
+static_assert(sizeof kKindColour / sizeof kKindColour[0] == size_t(kTriggerKindLast + 1));
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "miltvan-tool: %s\n", text.c_str());
@@ -343,9 +346,7 @@ bool InReach(float x, float y) {
     return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kReach && std::fabs(y) <= kReach;
 }
 
-bool LiveTrigger(const StageRecord& r, int t) {
-    return r.triggerKind[t] >= 1 && r.triggerKind[t] <= 4;
-}
+bool LiveTrigger(const StageRecord& r, int t) { return IsLiveTrigger(r.triggerKind[t]); }
 
 bool ScrollInRange(const StageRecord& r, int t) {
     return r.triggerScrollX[t] >= -9999 && r.triggerScrollX[t] <= 9999 &&
@@ -444,22 +445,17 @@ void Arrow(Image& img, double ax, double ay, double bx, double by, Rgba colour) 
 }
 
 std::string ClearText(const StageRecord& r) {
-    switch (r.clearRule) {
-        case 0:
-            return "clear all";
-        case 1:
-            return "clear bullets";
-        case 2:
-            return "clear count " + std::to_string(r.clearTarget);
-        default:
-            return "clear rule=" + std::to_string(r.clearRule);
-    }
+    if (!IsKnownClearRule(r.clearRule)) return "clear rule=" + std::to_string(r.clearRule);
+    std::string text = std::string("clear ") + ClearRuleWord(r.clearRule);
+    if (r.clearRule == kClearCount) text += " " + std::to_string(r.clearTarget);
+    return text;
 }
 
 std::string TriggerLabel(const StageRecord& r, int t) {
     std::string label = "#" + std::to_string(t);
-    if (r.triggerKind[t] == 3) label += " after #" + std::to_string(r.triggerValue[t]);
-    if (r.triggerKind[t] == 4) label += " touch " + std::to_string(int64_t(r.triggerValue[t]) + 1);
+    if (r.triggerKind[t] == kTriggerAfter) label += " after #" + std::to_string(r.triggerValue[t]);
+    if (r.triggerKind[t] == kTriggerTouchCount)
+        label += " touch " + std::to_string(int64_t(r.triggerValue[t]) + 1);
     if (r.triggerRepeat[t] != 0) label += " repeats";
     return label;
 }
