@@ -40,7 +40,7 @@ class EditorTest : public ::testing::Test {
         fake::K().pretendAssets = true;
         LoadAssets();
         SwapImageSet(10);
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         SceneId = kSceneEditor;
     }
 
@@ -697,7 +697,7 @@ TEST_F(EditorTest, GridSnapsTheClickAndStoresTheStagePosition) {
         {800, 0, 0, 799, 700, 16, 16},  {7, 0, 0, 20, 20, 30, 30},
     };
     for (const Case& c : cases) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         editor.gridSize = c.grid;
         editor.editorViewX = c.viewX;
         editor.editorViewY = c.viewY;
@@ -989,7 +989,7 @@ TEST_F(EditorFileTest, SaveThenLoadPassesTheCheckAndKeepsTheNeighbourFlags) {
     stage.lives = 42;
     Save(File("mine.mtvn"));
     ASSERT_EQ(FileSize(File("mine.mtvn")), kStageFileSize);
-    EXPECT_EQ(stage.checkSum, ComputeCheckSum());
+    EXPECT_EQ(stage.checkSum, ComputeCheckSum(stage));
     EXPECT_EQ(stage.blockNeighbours[0][0], 1);  // right
     EXPECT_EQ(stage.blockNeighbours[0][2], 1);  // below
     EXPECT_EQ(stage.blockNeighbours[1][1], 1);  // left
@@ -1382,7 +1382,7 @@ TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
         {"targets three apart, neither far from the start", 3, {{1, 0, 1}, {2, 0, -2}}, true},
     };
     for (const Case& c : cases) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         stage.scrollSpeedMax = c.speed;
         int t = 0;
         for (const Trigger& tr : c.triggers) {

@@ -99,7 +99,7 @@ void BuildBusyStage(Story& s) {
     s.Trigger(0, kTriggerView, 400, 64, -25, 0);
     s.Trigger(1, kTriggerTouch, 720, 420, -25, 0, 0, 1)
         .Trigger(2, kTriggerTouch, 880, 420, 0, 0, 0, 1);
-    ComputeNeighbours();
+    ComputeNeighbours(&stage);
 }
 
 struct BusyRun {

@@ -188,13 +188,13 @@ class TitleTest : public FrontTest {
         while (front.titleCursor > item) Tap(kKeyUp);
     }
     void WriteStage(const char* path, int checkSumOffset) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         stage.blockUsed[0] = 1;
         stage.blockType[0] = 57;
         stage.blockX[0] = 100;
         stage.blockY[0] = 100;
-        ComputeNeighbours();
-        stage.checkSum = ComputeCheckSum() + checkSumOffset;
+        ComputeNeighbours(&stage);
+        stage.checkSum = ComputeCheckSum(stage) + checkSumOffset;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(&stage), sizeof stage);
         out.close();
@@ -374,7 +374,7 @@ TEST_F(TitleTest, StageFileThatFailsItsCheckOrCannotBeReadEndsWithTheLoadError) 
         // The record a stage played before leaves in memory passes its own check: a file too
         // short to replace it must not borrow that.
         stage = StageRecord{};
-        stage.checkSum = ComputeCheckSum();
+        stage.checkSum = ComputeCheckSum(stage);
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
         save.totalScore = 1234;

@@ -369,7 +369,7 @@ TEST_F(ReplayTest, AReplayOfAnotherVersionOrAnotherStageIsRefused) {
         Replay r = run;
         c.change(r);
         std::string why;
-        EXPECT_EQ(ReplayFitsStage(r, &why), c.reason == nullptr);
+        EXPECT_EQ(ReplayFitsStage(r, stage, &why), c.reason == nullptr);
         if (c.reason) {
             EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         }
@@ -486,7 +486,7 @@ void StartWithShippedStage(const PlaySource& source) {
     ResetGame();
     fake::K().pretendAssets = true;
     LoadAssets();
-    ASSERT_EQ(ReadStageFile(BuiltinStageFile(source)), kStageFileSize);
+    ASSERT_EQ(ReadStageFile(BuiltinStageFile(source), &stage), kStageFileSize);
 }
 
 class RecordedRun : public ::testing::TestWithParam<std::string> {};
@@ -497,8 +497,8 @@ TEST_P(RecordedRun, PlaysBackAsRecorded) {
     ASSERT_TRUE(ReadReplayFile(ReplayFolder() + "/" + GetParam() + ".mtvr", &run, &why)) << why;
     ASSERT_FALSE(run.source.IsStageFile());
     StartWithShippedStage(run.source);
-    ASSERT_TRUE(ReplayFitsStage(run, &why)) << why << " (record the runs again: see "
-                                            << "docs/replay-format.md)";
+    ASSERT_TRUE(ReplayFitsStage(run, stage, &why)) << why << " (record the runs again: see "
+                                                   << "docs/replay-format.md)";
     const PlaybackResult back = PlayBack(run);
     EXPECT_EQ(back.firstDifference, -1)
         << "play differs from the recording at frame " << back.firstDifference;

@@ -67,8 +67,7 @@ class StageTextTest : public ::testing::Test {
 void SaveLikeTheEditor(StageRecord* r) {
     std::unique_ptr<StageRecord> keep(new StageRecord(stage));
     stage = *r;
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
+    SealStageRecord(&stage);
     *r = stage;
     stage = *keep;
 }
@@ -211,7 +210,7 @@ TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {
     EXPECT_EQ(r->triggerValue[4], 3);
     EXPECT_EQ(r->triggerRepeat[4], 1);
     stage = *r;
-    EXPECT_EQ(ComputeCheckSum(), r->checkSum);
+    EXPECT_EQ(ComputeCheckSum(stage), r->checkSum);
 }
 
 TEST_F(StageTextTest, BadTextSaysWhereAndWhy) {
@@ -344,7 +343,7 @@ TEST_F(StageTextTest, DumpThenBuildGivesTheSameBytes) {
     *r = StageRecord{};
     SaveLikeTheEditor(r.get());
     ExpectRoundTrip(*r, "all zero");
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     *r = stage;
     SaveLikeTheEditor(r.get());
     ExpectRoundTrip(*r, "empty");

@@ -79,9 +79,9 @@ void Answered(int answer) {
     h.question = EditorQuestion::None;
     if (answer == 2) return;  // stay
     if (answer == 0) {
-        ComputeNeighbours();
-        stage.checkSum = ComputeCheckSum();
-        if (StageFileDialog(ChooserMode::Save) != 1) return;  // not saved: nothing is thrown away
+        SealStageRecord(&stage);
+        // Not saved: nothing is thrown away.
+        if (StageFileDialog(ChooserMode::Save, &stage) != 1) return;
         EditorStageSaved();
     }
     if (q == EditorQuestion::Leave)

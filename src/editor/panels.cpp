@@ -46,16 +46,15 @@ void PickFromPalette() {
 }
 
 void SaveStage() {
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-    if (StageFileDialog(ChooserMode::Save) == 1) EditorStageSaved();
+    SealStageRecord(&stage);
+    if (StageFileDialog(ChooserMode::Save, &stage) == 1) EditorStageSaved();
 }
 
 // A cancelled chooser leaves the stage being edited alone. A chosen file replaces it and must
 // pass the check; one that does not ends the program through the load-failure scene.
 // The neighbour flags come from the file as they were saved.
 void LoadStage() {
-    const int chosen = StageFileDialog(ChooserMode::Open);
+    const int chosen = StageFileDialog(ChooserMode::Open, &stage);
     if (chosen == 0) return;
     if (chosen < 0)
         SceneId = kSceneLoadFailure;
@@ -105,7 +104,7 @@ void Act(PanelAction action) {
             editor.gridSize = StageEntry(800, 1);
             break;
         case PanelAction::Clear:
-            ResetStageRecord();
+            ResetStageRecord(&stage);
             break;
         case PanelAction::Save:
             SaveStage();

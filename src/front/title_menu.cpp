@@ -60,7 +60,7 @@ void DrawItems() {
 // Choose a stage file, check it and play it. A cancelled chooser leaves the menu as it
 // was; a file that cannot be read or fails its check is the load failure.
 void OpenStageFile() {
-    const int chosen = StageFileDialog(ChooserMode::Open);
+    const int chosen = StageFileDialog(ChooserMode::Open, &stage);
     if (chosen == 0) return;
     if (chosen < 0) {
         SceneId = kSceneLoadFailure;
@@ -110,7 +110,7 @@ void FinishFadeOut(int item) {
             PlayMusic(kMusicEditor);
             SceneId = kSceneEditor;
             EntryVeilAlpha = 0;
-            ResetStageRecord();
+            ResetStageRecord(&stage);
             break;
         case kItemStageFile:
             ShowGameTitle("エディットステージ");

@@ -89,16 +89,6 @@ bool IsZeroTrigger(const StageRecord& r, int t) {
            FloatBits(r.triggerY[t]) == 0 && r.triggerRepeat[t] == 0 && r.triggerHits[t] == 0;
 }
 
-// Applies the editor's save to a record: neighbour flags, then the check sum.
-void FinishLikeEditorSave(StageRecord* record) {
-    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
-    stage = *record;
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-    *record = stage;
-    stage = *keep;
-}
-
 struct Parser {
     std::unique_ptr<StageRecord> r{new StageRecord()};
     std::string error;
@@ -471,7 +461,7 @@ bool StageFromText(const std::string& text, StageRecord* out, std::string* why) 
         if (why) *why = p.error;
         return false;
     }
-    FinishLikeEditorSave(&r);
+    SealStageRecord(&r);
     *out = r;
     return true;
 }
@@ -479,7 +469,7 @@ bool StageFromText(const std::string& text, StageRecord* out, std::string* why) 
 std::string StageToText(const StageRecord& r, std::vector<std::string>* notes) {
     // Is the record as the editor's save leaves it? Only then do the bytes come back.
     std::unique_ptr<StageRecord> finished(new StageRecord(r));
-    FinishLikeEditorSave(finished.get());
+    SealStageRecord(finished.get());
     if (notes) {
         if (std::memcmp(finished->blockNeighbours, r.blockNeighbours, sizeof r.blockNeighbours) !=
             0)
