@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "stage/archive_writer.h"
+#include "tools/common/archive_writer.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tests/support.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,7 +12,7 @@
 
 #include "base/system_files.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tools/campaign/stage_bot.h"
 
 namespace {
@@ -61,12 +60,8 @@ const PatternGroup kPatterns[] = {
 constexpr int kFramesPerSecond = 40;
 
 bool ReadText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
+    std::string error;
+    return ReadTextFile(path, text, &error);
 }
 
 std::string StageName(int flat) {

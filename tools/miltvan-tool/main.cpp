@@ -1,6 +1,5 @@
 // miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
 // unpacks and lists asset archives.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +15,9 @@
 #include "kit/archive.h"
 #include "kit/host_files.h"
 #include "render.h"
-#include "stage/archive_writer.h"
+#include "tools/common/archive_writer.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -190,25 +189,6 @@ archive::Key KeyOf(const Args& a) {
     return archive::MakeKey(a.haveKey ? a.key.c_str() : MILTVAN_ARCHIVE_KEY);
 }
 
-// Stage and catalogue texts are a few hundred kilobytes at most; a larger input is not one.
-constexpr size_t kMaxTextBytes = size_t(4) << 20;
-
-// Reads a stage or catalogue text; false and the one-line error text when it cannot.
-bool ReadText(const std::string& path, std::string* text, std::string* error) {
-    HostFile file;
-    if (!ReadHostFile(path, kMaxTextBytes, &file)) {
-        *error = path + ": " + file.problem;
-        return false;
-    }
-    if (file.size > kMaxTextBytes) {
-        *error = path + ": larger than " + std::to_string(kMaxTextBytes >> 20) +
-                 " MB, more than any stage or catalogue text";
-        return false;
-    }
-    text->assign(file.bytes.begin(), file.bytes.end());
-    return true;
-}
-
 // The error text for an output path that is there but is no file to replace (a folder, a FIFO,
 // a device); empty when it may be written.
 std::string OutputProblem(const std::string& path) {
@@ -337,37 +317,6 @@ bool SafeName(const std::string& name, uint32_t codePage) {
            !archive::HasSeparatingBackslash(name, codePage);
 }
 
-// Writes one unpacked file under a temporary name and renames it into place, without syncing:
-// Unpack syncs the file system once when every file is written.
-bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes) {
-    size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash + 1) + ".unpack.XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    int fd = mkstemp(templ.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; an unpacked file gets the usual mode under the umask.
-    static const mode_t mode = [] {
-        mode_t mask = umask(022);
-        umask(mask);
-        return mode_t(0666 & ~mask);
-    }();
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
-    if (!ok) unlink(templ.data());
-    return ok;
-}
-
 int Unpack(const Args& a) {
     if (a.help) return Usage(kUnpackHelp);
     if (a.positional.size() != 1) return UsageError("unpack needs one archive", "unpack");
@@ -416,13 +365,10 @@ int Unpack(const Args& a) {
         }
         if (!ReadArchiveEntry(image, e.second, &bytes, &why))
             return Error(a.positional[0] + ": " + Shown(e.first) + ": " + why);
-        if (!WriteUnsynced(target, bytes)) return Error(Shown(target) + ": cannot write");
+        if (!WriteBytesAtomic(target, bytes.data(), bytes.size()))
+            return Error(Shown(target) + ": cannot write");
         ++files;
     }
-    int folder = open(a.output.c_str(), O_RDONLY | O_DIRECTORY);
-    bool synced = folder >= 0 && syncfs(folder) == 0;
-    if (folder >= 0) close(folder);
-    if (!synced) return Error(a.output + ": cannot sync the unpacked files to the disk");
     std::printf("%s: %d files written under %s\n", a.positional[0].c_str(), files,
                 a.output.c_str());
     return 0;
@@ -564,7 +510,7 @@ int StageBuild(const Args& a) {
     if (a.positional.size() != 1) return UsageError("stage build needs one text file", "stage");
     if (a.output.empty()) return UsageError("stage build needs -o FILE", "stage");
     std::string text, why;
-    if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+    if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
     if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::unique_ptr<StageRecord> record(new StageRecord());
     if (!StageFromText(text, record.get(), &why)) return Error(a.positional[0] + ": " + why);
@@ -623,7 +569,7 @@ int Catalogue(int argc, char** argv) {
     if (sub == "build") {
         if (a.output.empty()) return UsageError("catalogue build needs -o FILE", "catalogue");
         std::string text, why;
-        if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+        if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
         if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
         if (!CatalogueFromText(text, c.get(), &why)) return Error(a.positional[0] + ": " + why);
         if (!WriteBytesAtomic(a.output, c.get(), sizeof(StageCatalogue)))

@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,13 +17,14 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "../assetgen/raster.h"
+#include "tools/raster/raster.h"
 #include "kit/archive.h"
 #include "kit/chooser_logic.h"
 #include "kit/folders.h"
+#include "kit/host_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -141,29 +141,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* why) {
 
 // A stage file or stage text. Text has no NUL bytes; a stage file always has some.
 bool ReadStageInput(const std::string& path, StageRecord* out, std::string* why) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = path + ": cannot read the file";
+    constexpr size_t kMaxInput = 64 * 1024 * 1024;
+    HostFile file;
+    if (!ReadHostFile(path, kMaxInput + 1, &file)) {
+        *why = path + ": cannot read the file (" + file.problem + ")";
         return false;
     }
-    if (st.st_size > 64L * 1024 * 1024) {
+    if (file.size > kMaxInput) {
         *why = path + ": too large to be a stage file or stage text";
         return false;
     }
-    std::string bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        const bool bad = std::ferror(f) != 0;
-        std::fclose(f);
-        if (bad) f = nullptr;
-    }
-    if (!f) {
-        *why = path + ": cannot read the file";
-        return false;
-    }
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
     *out = StageRecord{};
     if (bytes.find('\0') == std::string::npos && long(bytes.size()) != kStageFileSize) {
         std::string textWhy;
@@ -466,16 +454,8 @@ std::string BaseName(const std::string& path) {
 }
 
 bool WritePngAtomic(const std::string& path, const Image& img) {
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    if (!WritePng(temp, img)) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::vector<unsigned char> png;
+    return EncodePng(img, &png) && WriteBytesAtomic(path, png.data(), png.size());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Stage text and catalogue text: parsing, and writing text that builds back to the same bytes.
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,12 @@
 #include <memory>
 #include <sstream>
 
+#include "kit/host_files.h"
+
 namespace {
+
+// Stage and catalogue texts are a few hundred kilobytes at most; a larger input is not one.
+constexpr size_t kMaxTextBytes = size_t(4) << 20;
 
 constexpr int kFormatVersion = 1;
 constexpr int kCell = 32;
@@ -88,6 +93,25 @@ bool IsZeroTrigger(const StageRecord& r, int t) {
            r.triggerScrollY[t] == 0 && FloatBits(r.triggerX[t]) == 0 &&
            FloatBits(r.triggerY[t]) == 0 && r.triggerRepeat[t] == 0 && r.triggerHits[t] == 0;
 }
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string* text, std::string* error) {
+    HostFile file;
+    if (!ReadHostFile(path, kMaxTextBytes, &file)) {
+        *error = path + ": " + file.problem;
+        return false;
+    }
+    if (file.size > kMaxTextBytes) {
+        *error = path + ": larger than " + std::to_string(kMaxTextBytes >> 20) +
+                 " MB, more than any stage or catalogue text";
+        return false;
+    }
+    text->assign(file.bytes.begin(), file.bytes.end());
+    return true;
+}
+
+namespace {
 
 struct Parser {
     std::unique_ptr<StageRecord> r{new StageRecord()};
