@@ -72,7 +72,7 @@ TEST_F(BadInput, FoldersAndNamesWithSpacesAndJapaneseWork) {
 
     ASSERT_EQ(StartUp(), 0);
     EXPECT_EQ(save.totalScore, 777);
-    EXPECT_EQ(WorkingDirectory, game);
+    EXPECT_EQ(CurrentDirectory(), game) << "start-up leaves the current directory where it was";
     SomeStage();
     const StageRecord made = stage;
     const std::string file = game + "/自作 ステージ/ステージ 1 (試作).mtvn";

@@ -1289,7 +1289,7 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             Tap(kKeyF5);
         }
         ASSERT_EQ(SceneId, kScenePlay) << c.what;
-        EXPECT_EQ(PlayingStageFile, kPlayingEditorTest) << c.what;
+        EXPECT_TRUE(stageRun.source.IsEditorTest()) << c.what;
         Passes(40);
         ASSERT_EQ(SceneId, kScenePlay) << c.what;
         if (c.ending == 0) {

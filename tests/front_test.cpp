@@ -281,7 +281,6 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
         FrontTest::SetUp();
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
-        PlayingStageFile = 1;
         EnterMenu();
         MoveCursorTo(c.item);
         const int confirms = Plays(2);
@@ -302,9 +301,6 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
             EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], c.music);
         } else {
             EXPECT_EQ(MusicHandle, 0);
-        }
-        if (c.item == 0) {
-            EXPECT_EQ(PlayingStageFile, 0);
         }
         if (c.item == 2) {
             EXPECT_EQ(EntryVeilAlpha, 0);
@@ -352,10 +348,11 @@ TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     stageRun.viewX = 64;
     Tap(kKeyEnter);
     ASSERT_EQ(front.titleStep, 13);
-    EXPECT_EQ(PlayingStageFile, 1);
     EXPECT_EQ(stage.blockType[0], 57);
     EXPECT_EQ(PassesUntilSceneLeaves(), 25);
     EXPECT_EQ(SceneId, kScenePlay);
+    EXPECT_TRUE(stageRun.source.IsStageFile());
+    EXPECT_FALSE(stageRun.source.IsEditorTest());
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エディットステージ");
     EXPECT_EQ(stageRun.viewX, 0);
     EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM09.mp3");

@@ -136,7 +136,7 @@ class ReplayTest : public ::testing::Test {
     // A stage with breakable blocks, two bullet blocks and an extra-ball block: balls bounce at
     // random angles, bullets fly, extra balls appear.
     void BuildStage() {
-        story->Rule(0).Start(9, 2, 20);
+        story->Rule(kClearAll).Start(9, 2, 20);
         story->BlockRow(0, 6, 150, 240, 160).BlockRow(6, 2, 20, 300, 260).Block(8, 1, 600, 300);
         story->Block(9, 14, 500, 200);
         atEntry = stage;
@@ -324,7 +324,7 @@ TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     // Stage files are the playtest's to record, not the game's.
     Fresh();
     shell.keepLastRuns = true;
-    PlayingStageFile = 1;
+    story->FromStageFile();
     std::filesystem::remove_all("Replays");
     Record(20000);
     EXPECT_FALSE(std::filesystem::exists("Replays"));

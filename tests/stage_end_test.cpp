@@ -336,8 +336,7 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         ResetGame();
         LoadEndAssets();
         SceneId = kScenePlay;
-        PlayingStageFile = c.stageFile;
-        stageRun.source = PlaySource::Builtin(0, 0, 2);
+        stageRun.source = c.stageFile ? PlaySource::StageFile() : PlaySource::Builtin(0, 0, 2);
         save.totalScore = 1000;
         stageRun.blocksDestroyed = 123;
         stageRun.stageReady = 1;
@@ -562,8 +561,8 @@ TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
 }
 
 TEST_F(StageEndStory, AStageFileReturnsToTheTitleMenuAndOpensNothing) {
-    PlayingStageFile = 1;
     playtest::Story story;
+    story.FromStageFile();
     WaitingStage(story, 3);
     story.Tap(kKeyEnter);
     EXPECT_GT(RunUntilLeft(story), 0);

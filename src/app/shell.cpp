@@ -16,7 +16,6 @@
 #include "play/replay.h"
 #include "play/stage_end.h"
 
-std::string WorkingDirectory;
 ShellState shell;
 
 namespace {
@@ -140,7 +139,6 @@ int StartUp() {
     SetFontFace("ＭＳ ゴシック", -1);
     SetFontSize(20);
     LoadAssets();
-    WorkingDirectory = CurrentDirectory();
     ApplyFirstRunDefaults();
     // The first-run defaults are written with the first change, or at the end.
     shell.saveOnDisk = save;
@@ -154,7 +152,7 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     UpdateKeyHold(replayed);
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
     if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape))) {
-        if (!replayed && SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+        if (!replayed && SceneId == kScenePlay && stageRun.source.IsEditorTest()) {
             // Escape ends a test play, back to the editor.
             CutRecording();
             LeaveTestPlay();
@@ -181,7 +179,7 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
 }
 
 bool KeepRunningAfterClose() {
-    if (SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+    if (SceneId == kScenePlay && stageRun.source.IsEditorTest()) {
         CutRecording();
         LeaveTestPlay();
         EditorBackFromTestPlay();

@@ -66,14 +66,12 @@ void OpenStageFile() {
         SceneId = kSceneLoadFailure;
         return;
     }
-    PlayingStageFile = 1;
     StartFadeOut(kItemStageFile);
 }
 
 void ActOnCursor() {
     switch (front.titleCursor) {
         case kItemStageSelect:
-            PlayingStageFile = 0;
             StartFadeOut(kItemStageSelect);
             break;
         case kItemStageFile:

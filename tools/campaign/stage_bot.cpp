@@ -46,7 +46,6 @@ void ResetRunState() {
     // leaves for the scenes after it.
     stageRun = StageRunState();
     feedback = FeedbackState();
-    PlayingStageFile = 0;
     for (auto& n : PendingNotice) n = 0;
 }
 
