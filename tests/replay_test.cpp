@@ -562,3 +562,66 @@ TEST(RecordedRuns, DISABLED_RecordAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the digest covers the state ----
+
+// A byte range of a struct that the play-state digest leaves out, and why.
+struct Outside {
+    size_t begin, end;
+    const char* why;
+};
+
+// Flips every byte of `object` in turn, outside the listed ranges, and returns the offsets whose
+// change the digest did not see.
+template <typename T>
+std::vector<size_t> BytesTheDigestMisses(T* object, const std::vector<Outside>& outside) {
+    std::vector<size_t> missed;
+    auto* bytes = reinterpret_cast<unsigned char*>(object);
+    const uint64_t base = PlayStateDigest();
+    for (size_t o = 0; o < sizeof(T); ++o) {
+        bool listed = false;
+        for (const Outside& r : outside) listed = listed || (o >= r.begin && o < r.end);
+        if (listed) continue;
+        bytes[o] ^= 0x5A;
+        if (PlayStateDigest() == base) missed.push_back(o);
+        bytes[o] ^= 0x5A;
+    }
+    return missed;
+}
+
+#define FIELD_RANGE(Type, field) offsetof(Type, field), offsetof(Type, field) + sizeof(Type::field)
+
+TEST(PlayStateDigestCover, EveryByteOfThePlayAndStageStateChangesTheDigest) {
+    ResetGame();
+    const std::vector<Outside> playOutside = {
+        {FIELD_RANGE(PlayState, prevMouseX), "set from mouseX before every read"},
+        {FIELD_RANGE(PlayState, prevMouseY), "set from mouseY before every read"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&play, playOutside), std::vector<size_t>());
+
+    const std::vector<Outside> runOutside = {
+        {FIELD_RANGE(StageRunState, source), "the replay stores it beside the input"},
+        // The bytes between a flag and the next int hold nothing.
+        {offsetof(StageRunState, scrolling) + 1, offsetof(StageRunState, scrollStep), "padding"},
+        {offsetof(StageRunState, bounceSoundRequest) + 1, offsetof(StageRunState, blockAnim),
+         "padding"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&stageRun, runOutside), std::vector<size_t>());
+
+    // What play writes into the record; the rest stays as entered, which the replay's stage
+    // digest covers.
+    const std::vector<Outside> recordOutside = {
+        {0, offsetof(StageRecord, blockUsed), "fixed during play"},
+        {offsetof(StageRecord, blockUsed) + sizeof(StageRecord::blockUsed),
+         offsetof(StageRecord, triggerKind), "fixed during play"},
+        {offsetof(StageRecord, triggerKind) + sizeof(StageRecord::triggerKind),
+         offsetof(StageRecord, triggerHits), "fixed during play"},
+        {offsetof(StageRecord, triggerHits) + sizeof(StageRecord::triggerHits),
+         offsetof(StageRecord, lives), "fixed during play"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&stage, recordOutside), std::vector<size_t>());
+}
+
+}  // namespace

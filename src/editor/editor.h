@@ -57,6 +57,10 @@ bool EditorKeepsRunningOnEscape();
 bool EditorEndsProgram();
 EditorQuestion EditorOpenQuestion();
 
+// The undo history and the test play's hand-over as the program starts them (a whole-run reset).
+void ResetEditorHistory();
+void ResetEditorTestPlay();
+
 void EditorHistoryStart();
 void EditorStageSaved();
 void EditorStageLoaded();
