@@ -216,7 +216,7 @@ TEST_F(TitleTest, EntryShowsTheLoadingFrameOnceAndRestartsTheTitleMusic) {
     EXPECT_EQ(EntryVeilAlpha, 250);
 
     // Leaving for the options and coming back plays track 1 from the top again.
-    MoveCursorTo(4);
+    MoveCursorTo(kItemOptions);
     Tap(kKeyEnter);
     ASSERT_LE(PassesUntilSceneLeaves(), 40);
     ASSERT_EQ(SceneId, kSceneOptions);
@@ -270,10 +270,10 @@ struct HandOver {
 
 TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
     const HandOver cases[] = {
-        {0, kSceneStageSelect, "image\\BGM\\BGM03.mp3"},
-        {1, kScenePictures, "image\\BGM\\BGM08.mp3"},
-        {2, kSceneEditor, "image\\BGM\\BGM02.mp3"},
-        {4, kSceneOptions, nullptr},
+        {kItemStageSelect, kSceneStageSelect, "image\\BGM\\BGM03.mp3"},
+        {kItemPictures, kScenePictures, "image\\BGM\\BGM08.mp3"},
+        {kItemEditor, kSceneEditor, "image\\BGM\\BGM02.mp3"},
+        {kItemOptions, kSceneOptions, nullptr},
     };
     for (const HandOver& c : cases) {
         SCOPED_TRACE(c.item);
@@ -286,7 +286,7 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
         const int confirms = Plays(2);
         fake::Press(kKeyZ);
         Pass();
-        EXPECT_EQ(front.titleStep, 10 + c.item);
+        EXPECT_EQ(front.titleStep, kTitleFadeToItem + c.item);
         EXPECT_EQ(Plays(2), confirms + 1);
         // Holding or pressing again during the fade does nothing more.
         Pass();
@@ -302,7 +302,7 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
         } else {
             EXPECT_EQ(MusicHandle, 0);
         }
-        if (c.item == 2) {
+        if (c.item == kItemEditor) {
             EXPECT_EQ(EntryVeilAlpha, 0);
             EXPECT_EQ(stage.lives, 5);  // an empty stage with the default start values
             EXPECT_EQ(stage.ballStock, 10);
@@ -323,7 +323,7 @@ TEST_F(TitleTest, CursorMovesDuringTheFadeOut) {
 
 TEST_F(TitleTest, CancelledStageFileChooserLeavesTheMenuAsItWas) {
     EnterMenu();
-    MoveCursorTo(3);
+    MoveCursorTo(kItemStageFile);
     fake::K().chooserAnswers.push_back(std::nullopt);
     const int confirms = Plays(2);
     Tap(kKeyEnter);
@@ -343,11 +343,11 @@ TEST_F(TitleTest, CancelledStageFileChooserLeavesTheMenuAsItWas) {
 TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     WriteStage("good.mtvn", 0);
     EnterMenu();
-    MoveCursorTo(3);
+    MoveCursorTo(kItemStageFile);
     fake::K().chooserAnswers.push_back(dir.path() + "/good.mtvn");
     stageRun.viewX = 64;
     Tap(kKeyEnter);
-    ASSERT_EQ(front.titleStep, 13);
+    ASSERT_EQ(front.titleStep, kTitleFadeToItem + kItemStageFile);
     EXPECT_EQ(stage.blockType[0], 57);
     EXPECT_EQ(PassesUntilSceneLeaves(), 25);
     EXPECT_EQ(SceneId, kScenePlay);
@@ -376,13 +376,13 @@ TEST_F(TitleTest, StageFileThatFailsItsCheckOrCannotBeReadEndsWithTheLoadError) 
         EntryVeilAlpha = 260;
         save.totalScore = 1234;
         EnterMenu();
-        MoveCursorTo(3);
+        MoveCursorTo(kItemStageFile);
         fake::K().chooserAnswers.push_back(dir.path() + "/" + name);
         fake::Press(kKeyEnter);
         Pass();
         fake::Release(kKeyEnter);
         EXPECT_EQ(SceneId, kSceneLoadFailure);
-        EXPECT_NE(front.titleStep, 13);
+        EXPECT_NE(front.titleStep, kTitleFadeToItem + kItemStageFile);
         EXPECT_FALSE(Pass());
         EXPECT_TRUE(ended);
         ASSERT_EQ(fake::K().errorBoxes.size(), 1u);
