@@ -50,15 +50,15 @@ void BuildHeavyFrame() {
         }
     }
     // Neighbour flags left clear: every face counts, so every ball strikes a block each frame.
-    // 256 kind-3 triggers in view that never answer: every ball looks at all of them.
+    // 256 "after" triggers in view that never answer: every ball looks at all of them.
     for (int j = 0; j < kTriggerSlots; ++j) {
-        stage.triggerKind[j] = 3;
+        stage.triggerKind[j] = kTriggerAfter;
         stage.triggerValue[j] = 9999;
         stage.triggerX[j] = float(16 + 32 * (j % 24));
         stage.triggerY[j] = float(16 + 32 * (j / 24));
         stage.triggerRepeat[j] = 1;
     }
-    stage.clearRule = 0;
+    stage.clearRule = kClearAll;
     stage.scrollSpeedMax = 8;
     stage.lives = 5;
     stage.bombs = 3;

@@ -14,12 +14,13 @@ mkdir -p "$OUT/obj"
 FLAGS=(-std=c++17 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
        -ffp-contract=off -I "$SRC/src" -I "$SRC" -DMILTVAN_ARCHIVE_KEY='"wqoj"')
 
-# The game, the fake kit and the fresh-state reset the tests share, instrumented for the fuzzer
-# but without its main.
+# The game, the fake kit, the tools' text forms and archive writer and the fresh-state reset the
+# tests share, instrumented for the fuzzer but without its main.
 mapfile -t SOURCES < <(ls "$SRC"/src/kit/*.cpp "$SRC"/src/kit/fake/*.cpp "$SRC"/src/base/*.cpp \
     "$SRC"/src/stage/*.cpp \
     "$SRC"/src/play/*.cpp "$SRC"/src/bullets/*.cpp "$SRC"/src/front/*.cpp \
-    "$SRC"/src/editor/*.cpp "$SRC"/src/app/*.cpp "$SRC"/tools/campaign/stage_bot.cpp |
+    "$SRC"/src/editor/*.cpp "$SRC"/src/app/*.cpp "$SRC"/tools/common/*.cpp \
+    "$SRC"/tools/campaign/stage_bot.cpp |
     grep -v '/app/main\.cpp$')
 OBJECTS=()
 running=0
@@ -27,7 +28,8 @@ for src in "${SOURCES[@]}"; do
     obj="$OUT/obj/$(echo "${src#"$SRC"/}" | tr / _).o"
     OBJECTS+=("$obj")
     if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$obj" -nt "$SRC/fuzz/build.sh" ] &&
-        [ -z "$(find "$SRC/src" "$SRC/tools/campaign" -name '*.h' -newer "$obj" -print -quit)" ]; then
+        [ -z "$(find "$SRC/src" "$SRC/tools/common" "$SRC/tools/campaign" -name '*.h' -newer "$obj" \
+            -print -quit)" ]; then
         continue
     fi
     # The fake kit stands in for the screen and the speakers: its table look-ups are no part of

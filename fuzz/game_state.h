@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "app/run_reset.h"
 #include "app/shell.h"
 #include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
@@ -61,10 +62,7 @@ inline void FreshState() {
     }
     fake::ReleaseAll();
     k.mouseX = k.mouseY = k.mouseButtons = 0;
-    // The state by lifetime: the whole run's (play, bullets, front, editor, ...) and one
-    // stage's (stageRun, feedback), then the recorder, which lives for the whole program.
-    ResetRunState();
-    recorder = RecorderState();
+    ResetRun();
     SeedRandom(fake::kStartSeed);
 }
 

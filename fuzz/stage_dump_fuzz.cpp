@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<StageRecord> record(new StageRecord());

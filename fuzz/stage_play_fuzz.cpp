@@ -50,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* script = data + recordBytes;
     const size_t scriptBytes = size - recordBytes;
 
-    PlayingStageFile = 1;
     EnterPlay(PlaySource::StageFile());
     play.introPage = 10;     // as for any stage but the very first: no intro pages
     fake::K().mouseX = 400;  // the pointer rests on the bottom edge, where balls launch

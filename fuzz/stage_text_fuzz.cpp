@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fuzz/game_state.h"
@@ -53,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
         MakeFolder("System");
         // Built-in stages for the first two areas, so that the select can enter play.
-        ResetStageRecord();
-        stage.checkSum = ComputeCheckSum();
+        std::unique_ptr<StageRecord> empty(new StageRecord());
+        ResetStageRecord(empty.get());
+        empty->checkSum = ComputeCheckSum(*empty);
         for (int kind : {0, 2})
             for (int area = 0; area < 2; ++area)
                 for (int n = 0; n < 10; ++n) {
                     char path[32];
                     std::snprintf(path, sizeof path, "System/%d%02d%d.mtvn", kind, area, n);
-                    WriteStageFile(path);
+                    WriteStageFile(path, *empty);
                 }
         inFolder = true;
     }

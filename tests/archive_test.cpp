@@ -19,7 +19,7 @@
 #include "kit/archive_format.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
-#include "stage/archive_writer.h"
+#include "tools/common/archive_writer.h"
 #include "tests/support.h"
 
 namespace {

@@ -24,20 +24,8 @@ namespace {
 // Every handle table flattened, so a test can tell whether anything changed.
 std::vector<int> AllTables() {
     std::vector<int> all;
-    auto add = [&](const int* p, int n) { all.insert(all.end(), p, p + n); };
-    add(&BackgroundModel, 1);
-    add(EffectImage, 51);
-    add(BlockImage, 200);
-    add(DigitImage, 13);
-    add(ClearImage, 3);
-    add(BulletImage, 21);
-    add(SoundEffect, 14);
-    add(AreaImage, 100);
-    add(StageCardImage, 11);
-    add(&BallImage, 1);
-    add(PaddleImage, 3);
-    add(&StageBackdrop, 1);
-    add(&MusicHandle, 1);
+    for (const AssetTable& table : kAssetTables)
+        all.insert(all.end(), table.handles, table.handles + table.count);
     return all;
 }
 
@@ -523,11 +511,10 @@ TEST(GeneratedAssets, TheGameLoadsEveryGeneratedFile) {
     SwapImageSet(7);
     SwapImageSet(10);
     SwapImageSet(13);
-    std::vector<int> all = AllTables();
     ASSERT_EQ(chdir(previous), 0);
-    int missing = 0;
-    for (size_t i = 0; i < all.size(); ++i) missing += all[i] < 0 ? 1 : 0;
-    EXPECT_EQ(missing, 0);
+    for (const AssetTable& table : kAssetTables)
+        for (int i = 0; i < table.count; ++i)
+            EXPECT_GE(table.handles[i], 0) << table.name << "[" << i << "] did not load";
     EXPECT_GT(BackgroundModel, 0);
     EXPECT_GT(StageBackdrop, 0);
     EXPECT_GT(MusicHandle, 0);

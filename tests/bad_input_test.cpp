@@ -34,15 +34,14 @@ class BadInput : public ::testing::Test {
 
 // A small valid stage in the record.
 void SomeStage() {
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     for (int i = 0; i < 5; ++i) {
         stage.blockUsed[i] = 1;
         stage.blockType[i] = 10 + i;
         stage.blockX[i] = float(64 + 32 * i);
         stage.blockY[i] = 96;
     }
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
+    SealStageRecord(&stage);
 }
 
 TEST_F(BadInput, PipesAndFoldersChosenAsStageFilesAreRefusedAtOnce) {
@@ -54,9 +53,9 @@ TEST_F(BadInput, PipesAndFoldersChosenAsStageFilesAreRefusedAtOnce) {
     alarm(20);
     for (const char* name : {"pipe.mtvn", "folder.mtvn"}) {
         fake::K().chooserAnswers.push_back(dir.path() + "/" + name);
-        EXPECT_EQ(StageFileDialog(1), -1) << name;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), -1) << name;
         EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0) << name;
-        EXPECT_EQ(ReadStageFile(name), -1) << name;
+        EXPECT_EQ(ReadStageFile(name, &stage), -1) << name;
     }
     alarm(0);
 }
@@ -73,17 +72,17 @@ TEST_F(BadInput, FoldersAndNamesWithSpacesAndJapaneseWork) {
 
     ASSERT_EQ(StartUp(), 0);
     EXPECT_EQ(save.totalScore, 777);
-    EXPECT_EQ(WorkingDirectory, game);
+    EXPECT_EQ(CurrentDirectory(), game) << "start-up leaves the current directory where it was";
     SomeStage();
     const StageRecord made = stage;
     const std::string file = game + "/自作 ステージ/ステージ 1 (試作).mtvn";
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(0), 1);
-    ResetStageRecord();
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save, &stage), 1);
+    ResetStageRecord(&stage);
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(1), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), 1);
     EXPECT_EQ(std::memcmp(&made, &stage, sizeof stage), 0);
-    EXPECT_EQ(ComputeCheckSum(), stage.checkSum);
+    EXPECT_EQ(ComputeCheckSum(stage), stage.checkSum);
 
     save.totalScore = 778;
     EXPECT_EQ(EndProgram(), 0);

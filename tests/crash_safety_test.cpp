@@ -47,7 +47,7 @@ Versions MakeVersions() {
     for (int k = 0; k < 2; ++k) {
         std::memset(&v.save[k], k ? 0x5A : 0xA5, sizeof v.save[k]);
         v.save[k].totalScore = 1000 + k;
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         for (int i = 0; i < 600; ++i) {
             stage.blockUsed[i] = 1;
             stage.blockType[i] = (i * 7 + k * 13) % kBlockTypes;
@@ -55,8 +55,7 @@ Versions MakeVersions() {
             stage.blockY[i] = float((i / 25) * 32 + k * 32);
         }
         stage.lives = 3 + k;
-        ComputeNeighbours();
-        stage.checkSum = ComputeCheckSum();
+        SealStageRecord(&stage);
         v.stage[k] = stage;
     }
     return v;
@@ -69,7 +68,7 @@ Versions MakeVersions() {
         save = v.save[round & 1];
         stage = v.stage[round & 1];
         SaveSaveRecord();
-        WriteStageFile("stage.mtvn");
+        WriteStageFile("stage.mtvn", stage);
         if (round == 0) {
             const char one = 1;
             if (write(ready, &one, 1) != 1) _exit(2);
@@ -86,7 +85,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
     save = v.save[0];
     stage = v.stage[0];
     ASSERT_TRUE(SaveSaveRecord());
-    ASSERT_TRUE(WriteStageFile("stage.mtvn"));
+    ASSERT_TRUE(WriteStageFile("stage.mtvn", stage));
     const std::vector<unsigned char> saves[2] = {BytesOf(&v.save[0], sizeof(SaveRecord)),
                                                  BytesOf(&v.save[1], sizeof(SaveRecord))};
     const std::vector<unsigned char> stages[2] = {BytesOf(&v.stage[0], sizeof(StageRecord)),
@@ -96,7 +95,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 4; ++k) {
         SaveSaveRecord();
-        WriteStageFile("stage.mtvn");
+        WriteStageFile("stage.mtvn", stage);
     }
     const auto roundUs = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - start)
@@ -136,9 +135,9 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
         ++seen[1][stageIs];
 
         // And the game takes them back: the record reads whole and the stage passes its check.
-        ResetStageRecord();
-        ASSERT_EQ(ReadStageFile("stage.mtvn"), kStageFileSize);
-        EXPECT_EQ(ComputeCheckSum(), stage.checkSum) << "kill " << attempt;
+        ResetStageRecord(&stage);
+        ASSERT_EQ(ReadStageFile("stage.mtvn", &stage), kStageFileSize);
+        EXPECT_EQ(ComputeCheckSum(stage), stage.checkSum) << "kill " << attempt;
         ASSERT_EQ(ReadFilePrefix("System\\Systems.mtvn", &save, sizeof save), long(sizeof save));
     }
     // The kills fell at different points of the loop, not always before the first rewrite.

@@ -41,7 +41,7 @@ class EditorTest : public ::testing::Test {
         fake::K().pretendAssets = true;
         LoadAssets();
         SwapImageSet(10);
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         SceneId = kSceneEditor;
     }
 
@@ -192,18 +192,18 @@ TEST_F(EditorTest, CountsLineCountsUsedSlotsByClassAndSkipsCodesOutsideTheTable)
 }
 
 TEST_F(EditorTest, TriggersShowTheirKindTheirSlotNumberAndAnArrowToWhereTheyGlide) {
-    stage.triggerKind[137] = 2;
+    stage.triggerKind[137] = kTriggerTouch;
     stage.triggerX[137] = 200.7f;
     stage.triggerY[137] = 300.2f;
     stage.triggerScrollX[137] = -25;  // the view to the right: its middle at (1200, 384)
     stage.triggerRepeat[137] = 1;
-    stage.triggerKind[3] = -2;  // spent: not shown
+    stage.triggerKind[3] = -kTriggerTouch;  // spent: not shown
     stage.triggerX[3] = 100;
     stage.triggerY[3] = 100;
-    stage.triggerKind[4] = 1;  // off the field
+    stage.triggerKind[4] = kTriggerView;  // off the field
     stage.triggerX[4] = 800;
     stage.triggerY[4] = 100;
-    stage.triggerKind[5] = 1;  // a file may hold anything
+    stage.triggerKind[5] = kTriggerView;  // a file may hold anything
     stage.triggerX[5] = 1e30f;
     stage.triggerY[5] = -1e30f;
     Pass();
@@ -364,7 +364,7 @@ TEST_F(EditorTest, ModeAndRepeatButtonsAndTheirOutlines) {
     Click(864, 608);
     EXPECT_EQ(editor.entryRepeat, 1);
     Click(810, 650);
-    EXPECT_EQ(editor.entryKind, 1);
+    EXPECT_EQ(editor.entryKind, kTriggerTouch);
     Pass();
     EXPECT_TRUE(outlined(960, 352, 1024, 384));
     EXPECT_TRUE(outlined(832, 576, 864, 608));
@@ -411,17 +411,17 @@ TEST_F(EditorTest, StagePageEntriesOpenAtTheirPlaceWithTheirBounds) {
 
 TEST_F(EditorTest, KindRowsWithoutAValueAskForNothing) {
     editor.entryValue = 5;
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     Click(810, 609);
-    EXPECT_EQ(editor.entryKind, 0);
+    EXPECT_EQ(editor.entryKind, kTriggerView);
     Click(810, 671);
-    EXPECT_EQ(editor.entryKind, 1);
+    EXPECT_EQ(editor.entryKind, kTriggerTouch);
     EXPECT_TRUE(fake::K().numberCalls.empty());
     EXPECT_EQ(editor.entryValue, 5);
     // The rectangle's last pixel row belongs to the fourth kind; there is no fifth.
     fake::K().numberAnswers.push_back(3);
     Click(810, 736);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     EXPECT_EQ(editor.entryValue, 3);
 }
 
@@ -433,13 +433,13 @@ TEST_F(EditorTest, ValueOfKindsThreeAndFourIsShownBesideTheirRow) {
         return std::string();
     };
     editor.entryValue = 12;
-    editor.entryKind = 2;
+    editor.entryKind = kTriggerAfter;
     Pass();
     EXPECT_EQ(valueText(), "838,675:12");
-    editor.entryKind = 3;
+    editor.entryKind = kTriggerTouchCount;
     Pass();
     EXPECT_EQ(valueText(), "838,707:12");
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     Pass();
     EXPECT_EQ(valueText(), "");
 }
@@ -537,7 +537,7 @@ TEST_F(EditorTest, SettingsPageShowsOversizedValuesWithinItsDigits) {
         {INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MIN, "7", "99", "00", "9999", "0000"},
     };
     editor.editorPage = 1;
-    stage.clearRule = 2;
+    stage.clearRule = kClearCount;
     for (const Case& c : cases) {
         stage.scrollSpeedMax = c.speed;
         stage.lives = c.lives;
@@ -600,11 +600,11 @@ TEST_F(EditorTest, SettingsButtonsOpenTheirEntriesWithTheirBounds) {
         EXPECT_EQ(call.min, c.min) << c.x << ", " << c.y;
         EXPECT_EQ(*c.field, c.answer) << c.x << ", " << c.y;
     }
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     Click(900, 140);
-    EXPECT_EQ(stage.clearRule, 1);
+    EXPECT_EQ(stage.clearRule, kClearBullets);
     Click(992, 64);
-    EXPECT_EQ(stage.clearRule, 0);
+    EXPECT_EQ(stage.clearRule, kClearAll);
     EXPECT_EQ(Clicks(), 8);
     EXPECT_EQ(fake::K().numberCalls.size(), 6u);
 }
@@ -698,7 +698,7 @@ TEST_F(EditorTest, GridSnapsTheClickAndStoresTheStagePosition) {
         {800, 0, 0, 799, 700, 16, 16},  {7, 0, 0, 20, 20, 30, 30},
     };
     for (const Case& c : cases) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         editor.gridSize = c.grid;
         editor.editorViewX = c.viewX;
         editor.editorViewY = c.viewY;
@@ -724,7 +724,7 @@ TEST_F(EditorTest, NothingIsPlacedOutsideTheField) {
 
 TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     editor.placeMode = 1;
-    editor.entryKind = 1;
+    editor.entryKind = kTriggerTouch;
     editor.entryValue = 9;
     editor.entryScrollX = -3;
     editor.entryScrollY = 4;
@@ -732,7 +732,7 @@ TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     for (int i = 0; i < 5; ++i) Click(40 + 64 * i, 100);
     EXPECT_EQ(LiveTriggers(), 5);
     for (int t = 0; t < 5; ++t) {
-        EXPECT_EQ(stage.triggerKind[t], 2);
+        EXPECT_EQ(stage.triggerKind[t], kTriggerTouch);
         EXPECT_EQ(stage.triggerX[t], 32 + 64 * t + 16);
         EXPECT_EQ(stage.triggerY[t], 112);
         EXPECT_EQ(stage.triggerValue[t], 9);
@@ -742,21 +742,21 @@ TEST_F(EditorTest, GridTriggersUseTheFirstFiveSlotsShiftReachesTheRest) {
     }
     Click(600, 600);  // a sixth on the grid: refused, although 251 slots are free
     EXPECT_EQ(LiveTriggers(), 5);
-    EXPECT_EQ(stage.triggerKind[5], 0);
+    EXPECT_EQ(stage.triggerKind[5], kTriggerFree);
     Click(600, 600, true);
-    EXPECT_EQ(stage.triggerKind[5], 2);
+    EXPECT_EQ(stage.triggerKind[5], kTriggerTouch);
     EXPECT_EQ(stage.triggerX[5], 616);
     EXPECT_EQ(stage.triggerY[5], 616);
     EXPECT_EQ(Clicks(), 0);
     // A spent trigger's slot is not reused.
-    stage.triggerKind[6] = -3;
+    stage.triggerKind[6] = -kTriggerAfter;
     Click(700, 700, true);
-    EXPECT_EQ(stage.triggerKind[6], -3);
-    EXPECT_EQ(stage.triggerKind[7], 2);
+    EXPECT_EQ(stage.triggerKind[6], -kTriggerAfter);
+    EXPECT_EQ(stage.triggerKind[7], kTriggerTouch);
 }
 
 TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
-    stage.triggerKind[1] = 4;
+    stage.triggerKind[1] = kTriggerTouchCount;
     stage.triggerX[1] = 208;
     stage.triggerY[1] = 144;
     stage.triggerValue[1] = 321;
@@ -765,7 +765,7 @@ TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
     stage.triggerRepeat[1] = 1;
     editor.placeMode = 1;
     Click(200, 140);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     EXPECT_EQ(editor.entryValue, 321);
     EXPECT_EQ(editor.entryScrollX, -12);
     EXPECT_EQ(editor.entryScrollY, 34);
@@ -775,7 +775,7 @@ TEST_F(EditorTest, GridClickOnATriggerPicksUpItsSettings) {
     // A kind no panel row shows is taken as the nearest row.
     stage.triggerKind[1] = INT_MAX;
     Click(200, 140);
-    EXPECT_EQ(editor.entryKind, 3);
+    EXPECT_EQ(editor.entryKind, kTriggerTouchCount);
     Pass();
 }
 
@@ -798,7 +798,7 @@ TEST_F(EditorTest, TriggerInSlotSevenIsCoveredOnlyWhenAGridSlotIsFree) {
     RightClick(168, 40);  // frees slot 2
     ASSERT_EQ(stage.triggerKind[2], 0);
     Click(330, 330);  // a new trigger on top of slot 7's
-    EXPECT_EQ(stage.triggerKind[2], 1);
+    EXPECT_EQ(stage.triggerKind[2], kTriggerView);
     EXPECT_EQ(stage.triggerX[2], 336);
     EXPECT_EQ(stage.triggerY[2], 336);
     EXPECT_EQ(stage.triggerValue[2], 5);
@@ -814,12 +814,12 @@ TEST_F(EditorTest, EraserTakesEverythingWithin16PixelsOfTheMouse) {
         stage.blockX[i] = xs[i] - 32;  // the view is moved 32 to the right
         stage.blockY[i] = 200;
     }
-    stage.triggerKind[9] = 3;
+    stage.triggerKind[9] = kTriggerAfter;
     stage.triggerX[9] = 126 - 32;
     stage.triggerY[9] = 216;
     stage.triggerValue[9] = 4;
     stage.triggerRepeat[9] = 1;
-    stage.triggerKind[10] = 3;
+    stage.triggerKind[10] = kTriggerAfter;
     stage.triggerX[10] = 110 - 32;
     stage.triggerY[10] = 217;
     editor.editorViewX = 32;
@@ -831,10 +831,10 @@ TEST_F(EditorTest, EraserTakesEverythingWithin16PixelsOfTheMouse) {
     EXPECT_EQ(stage.blockY[1], 0);
     EXPECT_EQ(stage.blockUsed[2], 1);  // 27 pixels right of the mouse
     EXPECT_EQ(stage.blockUsed[3], 1);  // 26 pixels left of it
-    EXPECT_EQ(stage.triggerKind[9], 0);
+    EXPECT_EQ(stage.triggerKind[9], kTriggerFree);
     EXPECT_EQ(stage.triggerValue[9], 0);
     EXPECT_EQ(stage.triggerRepeat[9], 0);
-    EXPECT_EQ(stage.triggerKind[10], 3);  // 17 pixels down
+    EXPECT_EQ(stage.triggerKind[10], kTriggerAfter);  // 17 pixels down
 }
 
 TEST_F(EditorTest, HoldingTheRightButtonErasesAlongThePathButNotWithTheLeftDown) {
@@ -990,7 +990,7 @@ TEST_F(EditorFileTest, SaveThenLoadPassesTheCheckAndKeepsTheNeighbourFlags) {
     stage.lives = 42;
     Save(File("mine.mtvn"));
     ASSERT_EQ(FileSize(File("mine.mtvn")), kStageFileSize);
-    EXPECT_EQ(stage.checkSum, ComputeCheckSum());
+    EXPECT_EQ(stage.checkSum, ComputeCheckSum(stage));
     EXPECT_EQ(stage.blockNeighbours[0][0], 1);  // right
     EXPECT_EQ(stage.blockNeighbours[0][2], 1);  // below
     EXPECT_EQ(stage.blockNeighbours[1][1], 1);  // left
@@ -1341,7 +1341,7 @@ TEST_F(EditorHistoryTest, TestPlayHandsTheStageBackAsItWasAndRecordsNoProgress) 
             Tap(kKeyF5);
         }
         ASSERT_EQ(SceneId, kScenePlay) << c.what;
-        EXPECT_EQ(PlayingStageFile, kPlayingEditorTest) << c.what;
+        EXPECT_TRUE(stageRun.source.IsEditorTest()) << c.what;
         Passes(40);
         ASSERT_EQ(SceneId, kScenePlay) << c.what;
         if (c.ending == 0) {
@@ -1436,7 +1436,7 @@ TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
         {"targets three apart, neither far from the start", 3, {{1, 0, 1}, {2, 0, -2}}, true},
     };
     for (const Case& c : cases) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         stage.scrollSpeedMax = c.speed;
         int t = 0;
         for (const Trigger& tr : c.triggers) {

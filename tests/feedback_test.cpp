@@ -89,16 +89,17 @@ uint64_t PlayDigest() {
 // A stage with something of every kind: plain, bullet, hard and pulsing blocks, an extra ball,
 // a life, a turning block, and a second screen to the right that a kind-1 trigger glides to.
 void BuildBusyStage(Story& s) {
-    s.Rule(0).Start(99, 2, 60);
+    s.Rule(kClearAll).Start(99, 2, 60);
     s.BlockRow(0, 20, 150, 96, 128);
     s.BlockRow(20, 10, 20, 96, 192).BlockRow(30, 5, 45, 480, 192);
     s.Block(40, 1, 160, 320).Block(41, 3, 400, 320).Block(42, 83, 640, 320);
     s.Block(43, 10, 288, 288).Block(44, 10, 528, 288);
     s.Block(45, 14, 64, 288).Block(46, 141, 736, 288).Block(47, 16, 48, 448);
     s.BlockRow(48, 12, 160, 928, 160).BlockRow(60, 6, 62, 992, 224);
-    s.Trigger(0, 1, 400, 64, -25, 0);
-    s.Trigger(1, 2, 720, 420, -25, 0, 0, 1).Trigger(2, 2, 880, 420, 0, 0, 0, 1);
-    ComputeNeighbours();
+    s.Trigger(0, kTriggerView, 400, 64, -25, 0);
+    s.Trigger(1, kTriggerTouch, 720, 420, -25, 0, 0, 1)
+        .Trigger(2, kTriggerTouch, 880, 420, 0, 0, 0, 1);
+    ComputeNeighbours(&stage);
 }
 
 struct BusyRun {

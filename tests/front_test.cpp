@@ -27,7 +27,7 @@
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tests/support.h"
 #include "tools/campaign/stage_bot.h"
 
@@ -227,13 +227,13 @@ class TitleTest : public FrontTest {
         while (front.titleCursor > item) Tap(kKeyUp);
     }
     void WriteStage(const char* path, int checkSumOffset) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         stage.blockUsed[0] = 1;
         stage.blockType[0] = 57;
         stage.blockX[0] = 100;
         stage.blockY[0] = 100;
-        ComputeNeighbours();
-        stage.checkSum = ComputeCheckSum() + checkSumOffset;
+        ComputeNeighbours(&stage);
+        stage.checkSum = ComputeCheckSum(stage) + checkSumOffset;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(&stage), sizeof stage);
         out.close();
@@ -255,7 +255,7 @@ TEST_F(TitleTest, EntryShowsTheLoadingFrameOnceAndRestartsTheTitleMusic) {
     EXPECT_EQ(EntryVeilAlpha, 250);
 
     // Leaving for the options and coming back plays track 1 from the top again.
-    MoveCursorTo(4);
+    MoveCursorTo(kItemOptions);
     Tap(kKeyEnter);
     ASSERT_LE(PassesUntilSceneLeaves(), 40);
     ASSERT_EQ(SceneId, kSceneOptions);
@@ -309,10 +309,10 @@ struct HandOver {
 
 TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
     const HandOver cases[] = {
-        {0, kSceneStageSelect, "image\\BGM\\BGM03.mp3"},
-        {1, kScenePictures, "image\\BGM\\BGM08.mp3"},
-        {2, kSceneEditor, "image\\BGM\\BGM02.mp3"},
-        {4, kSceneOptions, nullptr},
+        {kItemStageSelect, kSceneStageSelect, "image\\BGM\\BGM03.mp3"},
+        {kItemPictures, kScenePictures, "image\\BGM\\BGM08.mp3"},
+        {kItemEditor, kSceneEditor, "image\\BGM\\BGM02.mp3"},
+        {kItemOptions, kSceneOptions, nullptr},
     };
     for (const HandOver& c : cases) {
         SCOPED_TRACE(c.item);
@@ -320,13 +320,12 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
         FrontTest::SetUp();
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
-        PlayingStageFile = 1;
         EnterMenu();
         MoveCursorTo(c.item);
         const int confirms = Plays(2);
         fake::Press(kKeyZ);
         Pass();
-        EXPECT_EQ(front.titleStep, 10 + c.item);
+        EXPECT_EQ(front.titleStep, kTitleFadeToItem + c.item);
         EXPECT_EQ(Plays(2), confirms + 1);
         // Holding or pressing again during the fade does nothing more.
         Pass();
@@ -342,10 +341,7 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
         } else {
             EXPECT_EQ(MusicHandle, 0);
         }
-        if (c.item == 0) {
-            EXPECT_EQ(PlayingStageFile, 0);
-        }
-        if (c.item == 2) {
+        if (c.item == kItemEditor) {
             EXPECT_EQ(EntryVeilAlpha, 0);
             EXPECT_EQ(stage.lives, 5);  // an empty stage with the default start values
             EXPECT_EQ(stage.ballStock, 10);
@@ -366,7 +362,7 @@ TEST_F(TitleTest, CursorMovesDuringTheFadeOut) {
 
 TEST_F(TitleTest, CancelledStageFileChooserLeavesTheMenuAsItWas) {
     EnterMenu();
-    MoveCursorTo(3);
+    MoveCursorTo(kItemStageFile);
     fake::K().chooserAnswers.push_back(std::nullopt);
     const int confirms = Plays(2);
     Tap(kKeyEnter);
@@ -386,15 +382,16 @@ TEST_F(TitleTest, CancelledStageFileChooserLeavesTheMenuAsItWas) {
 TEST_F(TitleTest, ChosenStageFilePlaysWithItsOwnTitleBackdropAndMusic) {
     WriteStage("good.mtvn", 0);
     EnterMenu();
-    MoveCursorTo(3);
+    MoveCursorTo(kItemStageFile);
     fake::K().chooserAnswers.push_back(dir.path() + "/good.mtvn");
     stageRun.viewX = 64;
     Tap(kKeyEnter);
-    ASSERT_EQ(front.titleStep, 13);
-    EXPECT_EQ(PlayingStageFile, 1);
+    ASSERT_EQ(front.titleStep, kTitleFadeToItem + kItemStageFile);
     EXPECT_EQ(stage.blockType[0], 57);
     EXPECT_EQ(PassesUntilSceneLeaves(), 25);
     EXPECT_EQ(SceneId, kScenePlay);
+    EXPECT_TRUE(stageRun.source.IsStageFile());
+    EXPECT_FALSE(stageRun.source.IsEditorTest());
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エディットステージ");
     EXPECT_EQ(stageRun.viewX, 0);
     EXPECT_EQ(fake::K().soundsLoaded[MusicHandle], "image\\BGM\\BGM09.mp3");
@@ -413,18 +410,18 @@ TEST_F(TitleTest, StageFileThatFailsItsCheckOrCannotBeReadEndsWithTheLoadError) 
         // The record a stage played before leaves in memory passes its own check: a file too
         // short to replace it must not borrow that.
         stage = StageRecord{};
-        stage.checkSum = ComputeCheckSum();
+        stage.checkSum = ComputeCheckSum(stage);
         SceneId = kSceneTitle;
         EntryVeilAlpha = 260;
         save.totalScore = 1234;
         EnterMenu();
-        MoveCursorTo(3);
+        MoveCursorTo(kItemStageFile);
         fake::K().chooserAnswers.push_back(dir.path() + "/" + name);
         fake::Press(kKeyEnter);
         Pass();
         fake::Release(kKeyEnter);
         EXPECT_EQ(SceneId, kSceneLoadFailure);
-        EXPECT_NE(front.titleStep, 13);
+        EXPECT_NE(front.titleStep, kTitleFadeToItem + kItemStageFile);
         EXPECT_FALSE(Pass());
         EXPECT_TRUE(ended);
         ASSERT_EQ(fake::K().errorBoxes.size(), 1u);
@@ -1282,7 +1279,7 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);
     ASSERT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 ステージ2");
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     stage.lives = 99;
 
     // The bot plays on through the banners and the wait until every breakable block is gone.
@@ -1322,6 +1319,6 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
     ASSERT_LE(PassesUntilSceneLeaves(40), 40);
     EXPECT_EQ(SceneId, kScenePlay);
     EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1 エリア1 裏ステージ1");
-    EXPECT_EQ(stage.clearRule, 2);
+    EXPECT_EQ(stage.clearRule, kClearCount);
     EXPECT_EQ(stage.clearTarget, 60);
 }

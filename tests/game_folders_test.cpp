@@ -291,7 +291,7 @@ TEST_F(GameFoldersTest, AnInstalledGameSavesInThePlayersFolderAndCarriesTheOldSa
     EXPECT_TRUE(fs::is_directory(player + "/stages"));
     EXPECT_EQ(stageDialog.path, player + "/stages");
     std::string chosen;
-    EXPECT_EQ(ChooseStageFile(1, &chosen), 0);
+    EXPECT_EQ(ChooseStageFile(ChooserMode::Open, &chosen), 0);
     ASSERT_EQ(fake::K().chooserCalls.size(), 1u);
     EXPECT_EQ(fake::K().chooserCalls[0].proposed, player + "/stages")
         << "the chooser opens in the player's stages folder, not the read-only data";

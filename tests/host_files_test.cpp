@@ -83,7 +83,7 @@ TEST_F(HostFilesTest, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(problem, c.problem) << c.path;
 
         std::memset(&stage, 0xEE, sizeof stage);
-        EXPECT_EQ(ReadStageFile(c.path), -1) << c.path;
+        EXPECT_EQ(ReadStageFile(c.path, &stage), -1) << c.path;
         EXPECT_EQ(stage.blockUsed[0], 0xEE) << c.path << ": the stage record is untouched";
         SaveRecord before = save;
         EXPECT_EQ(ReadFilePrefix(c.path, &save, sizeof save), -1) << c.path;
@@ -92,7 +92,7 @@ TEST_F(HostFilesTest, FoldersFifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_FALSE(ReadAssetFile(c.path, &bytes)) << c.path;
         // Chosen in the game's open chooser (title menu, editor): a file that cannot be read.
         fake::K().chooserAnswers.push_back(std::string(c.path));
-        EXPECT_EQ(StageFileDialog(1), -1) << c.path;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), -1) << c.path;
     }
     EXPECT_EQ(NotAFileProblem("fifo"), "is a FIFO (named pipe), not a file");
     EXPECT_EQ(NotAFileProblem("missing"), "") << "a file may be written there";

@@ -64,10 +64,14 @@ Story& Story::Start(int lives, int bombs, int ballStock, int scrollSpeedMax) {
     return *this;
 }
 
+Story& Story::FromStageFile() {
+    stageFile_ = true;
+    return *this;
+}
+
 void Story::Enter() {
-    // A story plays a stage file when it has said so, otherwise the stage select's stage.
-    EnterPlay(PlayingStageFile ? PlaySource::StageFile()
-                               : PlaySource::Builtin(0, ShownArea(), front.rowSelection[1]));
+    EnterPlay(stageFile_ ? PlaySource::StageFile()
+                         : PlaySource::Builtin(0, ShownArea(), front.rowSelection[1]));
 }
 
 void Story::EnterReady() {

@@ -26,6 +26,8 @@ class Story {
     Story& Start(int lives, int bombs, int ballStock, int scrollSpeedMax = 8);
 
     // ---- entering play ----
+    // Enter plays the stage as a stage file opened from the title menu, not as the select's.
+    Story& FromStageFile();
     // As the stage select hands over: view at 0, veil at 260, SceneId 3, stage not yet set up.
     void Enter();
     // Enter and run the fade-in until the stage is set up (27 frames).
@@ -55,6 +57,7 @@ class Story {
 
    private:
     size_t soundMark_ = 0;
+    bool stageFile_ = false;
 };
 
 }  // namespace playtest

@@ -628,12 +628,12 @@ TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
         SCOPED_TRACE(testing::Message() << c.cellsX << ", " << c.cellsY);
         ResetGame();
         story.emplace();
-        S().Block(0, 1, 40, 40).Trigger(3, 2, 600, 600, c.cellsX, c.cellsY);
+        S().Block(0, 1, 40, 40).Trigger(3, kTriggerTouch, 600, 600, c.cellsX, c.cellsY);
         S().EnterReady();
         PaddleAside();
         FireTrigger(3);
         EXPECT_EQ(stageRun.lastTrigger, 3);
-        EXPECT_EQ(stage.triggerKind[3], -2) << "a one-shot trigger is spent";
+        EXPECT_EQ(stage.triggerKind[3], -kTriggerTouch) << "a one-shot trigger is spent";
         std::vector<int> steps = GlideSteps(S(), c.axis);
         std::vector<int> want;
         for (int v : expected) want.push_back(v * c.sign);
@@ -646,7 +646,7 @@ TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
 }
 
 TEST_F(PlayTest, AGlideStopsAtTheLastWholeCell) {
-    S().Block(0, 1, 40, 40).Trigger(0, 2, 600, 600, 3, 0);
+    S().Block(0, 1, 40, 40).Trigger(0, kTriggerTouch, 600, 600, 3, 0);
     S().EnterReady();
     PaddleAside();
     stageRun.viewX = -4;  // the target is then 32 x 3 + 4 = 100 pixels away
@@ -659,7 +659,7 @@ TEST_F(PlayTest, AGlideStopsAtTheLastWholeCell) {
 }
 
 TEST_F(PlayTest, AGlideAtTheCurrentOffsetEndsTheFrameAfterItFires) {
-    S().Block(0, 1, 40, 40).Trigger(0, 2, 600, 600, 0, 0);
+    S().Block(0, 1, 40, 40).Trigger(0, kTriggerTouch, 600, 600, 0, 0);
     S().EnterReady();
     FireTrigger(0);
     S().Frames(1);
@@ -682,7 +682,7 @@ TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
         SCOPED_TRACE(testing::Message() << "scrollSpeedMax " << m);
         ResetGame();
         story.emplace();
-        S().Block(0, 1, 40, 40).Start(5, 3, 10, m).Trigger(0, 2, 600, 600, 10, -3);
+        S().Block(0, 1, 40, 40).Start(5, 3, 10, m).Trigger(0, kTriggerTouch, 600, 600, 10, -3);
         S().EnterReady();
         FireTrigger(0);
         std::vector<int> steps = GlideSteps(S(), kAxisX, 2000);
@@ -695,7 +695,7 @@ TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
 }
 
 TEST_F(PlayTest, TheGlideCarriesBallsAndReturnsThoseItPushesOut) {
-    S().Block(0, 1, 40, 40).Start(5, 3, 4).Trigger(0, 2, 600, 600, 10, 0);
+    S().Block(0, 1, 40, 40).Start(5, 3, 4).Trigger(0, kTriggerTouch, 600, 600, 10, 0);
     S().EnterReady();
     PaddleAside();
     S().Ball(790, 400, 45);
@@ -717,7 +717,7 @@ TEST_F(PlayTest, TheGlideCarriesBallsAndReturnsThoseItPushesOut) {
 TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
     // Class 1 and 2 blocks in view do not hold it back; a class-0 block out of view does not.
     S().Block(0, 20, 400, 300).Block(1, 1, 200, 200).Block(2, 11, 250, 200).Block(3, 20, 2000, 300);
-    S().Trigger(5, 1, 700, 700, 5, 0).Trigger(6, 1, 1500, 700, 9, 0);
+    S().Trigger(5, kTriggerView, 700, 700, 5, 0).Trigger(6, kTriggerView, 1500, 700, 9, 0);
     S().EnterReady();
     PaddleAside();
     S().Frames(3);
@@ -726,7 +726,7 @@ TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
     S().Frames(1);
     EXPECT_EQ(stageRun.scrolling, 1);
     EXPECT_EQ(stageRun.lastTrigger, 5) << "the trigger out of view does not fire";
-    EXPECT_EQ(stage.triggerKind[5], 0);
+    EXPECT_EQ(stage.triggerKind[5], kTriggerFree);
     EXPECT_EQ(stageRun.scrollTarget[kAxisX], 160);
 }
 
@@ -735,9 +735,9 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     // only to trigger 4; trigger 9 (kind 4, value 3) fires on the fourth frame a ball is in a
     // zone.
     S().Block(0, 1, 40, 40);
-    S().Trigger(7, 3, 200, 300, 0, 0, 4, 1);
-    S().Trigger(4, 2, 500, 300, 0, 0, 0, 1);
-    S().Trigger(9, 4, 650, 300, 0, 0, 3, 0);
+    S().Trigger(7, kTriggerAfter, 200, 300, 0, 0, 4, 1);
+    S().Trigger(4, kTriggerTouch, 500, 300, 0, 0, 0, 1);
+    S().Trigger(9, kTriggerTouchCount, 650, 300, 0, 0, 3, 0);
     S().EnterReady();
     PaddleAside();
 
@@ -754,7 +754,7 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     S().Frames(1);
     EXPECT_EQ(stageRun.scrolling, 1);
     EXPECT_EQ(stageRun.lastTrigger, 4);
-    EXPECT_EQ(stage.triggerKind[4], 2);
+    EXPECT_EQ(stage.triggerKind[4], kTriggerTouch);
     // The glide to where the view already is ends in the next frame, and the ball, stepped
     // again in that frame and still in the zone, fires it once more.
     const float ballY = stageRun.ballY[0];
@@ -785,11 +785,13 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     }
     EXPECT_EQ(hits, (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(stageRun.lastTrigger, 9);
-    EXPECT_EQ(stage.triggerKind[9], -4);
+    EXPECT_EQ(stage.triggerKind[9], -kTriggerTouchCount);
 }
 
 TEST_F(PlayTest, NoSecondTriggerFiresWhileGliding) {
-    S().Block(0, 1, 40, 40).Trigger(0, 2, 300, 300, 5, 0).Trigger(1, 2, 500, 300, -5, 0);
+    S().Block(0, 1, 40, 40)
+        .Trigger(0, kTriggerTouch, 300, 300, 5, 0)
+        .Trigger(1, kTriggerTouch, 500, 300, -5, 0);
     S().EnterReady();
     PaddleAside();
     S().Ball(280, 290, 90);
@@ -929,7 +931,7 @@ TEST_F(PlayTest, ClearRules) {
 }
 
 TEST_F(PlayTest, RuleTwoStartsTheBannersAtTheTargetAndPlayGoesOn) {
-    S().Rule(2, 5).Start(5, 3, 5);
+    S().Rule(kClearCount, 5).Start(5, 3, 5);
     S().BlockRow(0, 20, 20, 100, 100);
     S().EnterReady();
     PaddleAside();
@@ -952,7 +954,7 @@ TEST_F(PlayTest, RuleTwoStartsTheBannersAtTheTargetAndPlayGoesOn) {
 }
 
 TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
-    S().Rule(0).Start(5, 3, 0).Block(0, 20, 400, 760);
+    S().Rule(kClearAll).Start(5, 3, 0).Block(0, 20, 400, 760);
     S().EnterReady();
     PaddleAside();
     BallArriving(400, 782, 90);  // strikes the block's bottom face and is put at y 790
@@ -996,7 +998,10 @@ TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
 }
 
 TEST_F(PlayTest, ThePanelShowsTheFiguresAndCutsTheStockTo9999) {
-    S().Rule(2, 12345).Start(7, 2, 10000).BlockRow(0, 5, 20, 100, 100).Block(5, 11, 100, 200);
+    S().Rule(kClearCount, 12345)
+        .Start(7, 2, 10000)
+        .BlockRow(0, 5, 20, 100, 100)
+        .Block(5, 11, 100, 200);
     save.totalScore = 1234567;
     S().Enter();
     S().Frames(1);
@@ -1167,7 +1172,7 @@ class Bot {
 }  // namespace
 
 TEST_F(PlayTest, AStagePlaysThroughToAClear) {
-    S().Rule(0).Start(99, 0, 20);
+    S().Rule(kClearAll).Start(99, 0, 20);
     S().BlockRow(0, 6, 150, 240, 160).BlockRow(6, 2, 20, 300, 260).Block(8, 1, 600, 300);
     front.rowSelection[0] = 0;
     front.rowSelection[1] = 1;
@@ -1186,7 +1191,7 @@ TEST_F(PlayTest, AStagePlaysThroughToAClear) {
 }
 
 TEST_F(PlayTest, AStagePlaysThroughToAGameOver) {
-    S().Rule(0).Start(5, 0, 3).BlockRow(0, 6, 150, 240, 160);
+    S().Rule(kClearAll).Start(5, 0, 3).BlockRow(0, 6, 150, 240, 160);
     front.rowSelection[1] = 1;
     save.totalScore = 40;
     S().EnterReady();

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "stage/archive_writer.h"
+#include "tools/common/archive_writer.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tests/support.h"
 
 namespace {
@@ -238,7 +238,7 @@ TEST_F(RenderTest, MissingDamagedOrHostileInputEndsWithAReasonNotACrash) {
     far.blockY[0] = 16;
     far.blockUsed[1] = 1;
     far.blockX[1] = std::nanf("");
-    far.triggerKind[0] = 2;
+    far.triggerKind[0] = kTriggerTouch;
     far.triggerScrollX[0] = 2000000000;
     std::ofstream("far.mtvn", std::ios::binary)
         .write(reinterpret_cast<const char*>(&far), sizeof far);

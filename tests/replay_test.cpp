@@ -136,7 +136,7 @@ class ReplayTest : public ::testing::Test {
     // A stage with breakable blocks, two bullet blocks and an extra-ball block: balls bounce at
     // random angles, bullets fly, extra balls appear.
     void BuildStage() {
-        story->Rule(0).Start(9, 2, 20);
+        story->Rule(kClearAll).Start(9, 2, 20);
         story->BlockRow(0, 6, 150, 240, 160).BlockRow(6, 2, 20, 300, 260).Block(8, 1, 600, 300);
         story->Block(9, 14, 500, 200);
         atEntry = stage;
@@ -324,7 +324,7 @@ TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     // Stage files are the playtest's to record, not the game's.
     Fresh();
     shell.keepLastRuns = true;
-    PlayingStageFile = 1;
+    story->FromStageFile();
     std::filesystem::remove_all("Replays");
     Record(20000);
     EXPECT_FALSE(std::filesystem::exists("Replays"));
@@ -369,7 +369,7 @@ TEST_F(ReplayTest, AReplayOfAnotherVersionOrAnotherStageIsRefused) {
         Replay r = run;
         c.change(r);
         std::string why;
-        EXPECT_EQ(ReplayFitsStage(r, &why), c.reason == nullptr);
+        EXPECT_EQ(ReplayFitsStage(r, stage, &why), c.reason == nullptr);
         if (c.reason) {
             EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         }
@@ -486,7 +486,7 @@ void StartWithShippedStage(const PlaySource& source) {
     ResetGame();
     fake::K().pretendAssets = true;
     LoadAssets();
-    ASSERT_EQ(ReadStageFile(BuiltinStageFile(source)), kStageFileSize);
+    ASSERT_EQ(ReadStageFile(BuiltinStageFile(source), &stage), kStageFileSize);
 }
 
 class RecordedRun : public ::testing::TestWithParam<std::string> {};
@@ -497,8 +497,8 @@ TEST_P(RecordedRun, PlaysBackAsRecorded) {
     ASSERT_TRUE(ReadReplayFile(ReplayFolder() + "/" + GetParam() + ".mtvr", &run, &why)) << why;
     ASSERT_FALSE(run.source.IsStageFile());
     StartWithShippedStage(run.source);
-    ASSERT_TRUE(ReplayFitsStage(run, &why)) << why << " (record the runs again: see "
-                                            << "docs/replay-format.md)";
+    ASSERT_TRUE(ReplayFitsStage(run, stage, &why)) << why << " (record the runs again: see "
+                                                   << "docs/replay-format.md)";
     const PlaybackResult back = PlayBack(run);
     EXPECT_EQ(back.firstDifference, -1)
         << "play differs from the recording at frame " << back.firstDifference;
@@ -559,6 +559,69 @@ TEST(RecordedRuns, DISABLED_RecordAgain) {
         std::printf("%s cleared=%d score=%d frames=%d\n", r.name, int(o.cleared), o.score,
                     o.frames);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the digest covers the state ----
+
+// A byte range of a struct that the play-state digest leaves out, and why.
+struct Outside {
+    size_t begin, end;
+    const char* why;
+};
+
+// Flips every byte of `object` in turn, outside the listed ranges, and returns the offsets whose
+// change the digest did not see.
+template <typename T>
+std::vector<size_t> BytesTheDigestMisses(T* object, const std::vector<Outside>& outside) {
+    std::vector<size_t> missed;
+    auto* bytes = reinterpret_cast<unsigned char*>(object);
+    const uint64_t base = PlayStateDigest();
+    for (size_t o = 0; o < sizeof(T); ++o) {
+        bool listed = false;
+        for (const Outside& r : outside) listed = listed || (o >= r.begin && o < r.end);
+        if (listed) continue;
+        bytes[o] ^= 0x5A;
+        if (PlayStateDigest() == base) missed.push_back(o);
+        bytes[o] ^= 0x5A;
+    }
+    return missed;
+}
+
+#define FIELD_RANGE(Type, field) offsetof(Type, field), offsetof(Type, field) + sizeof(Type::field)
+
+TEST(PlayStateDigestCover, EveryByteOfThePlayAndStageStateChangesTheDigest) {
+    ResetGame();
+    const std::vector<Outside> playOutside = {
+        {FIELD_RANGE(PlayState, prevMouseX), "set from mouseX before every read"},
+        {FIELD_RANGE(PlayState, prevMouseY), "set from mouseY before every read"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&play, playOutside), std::vector<size_t>());
+
+    const std::vector<Outside> runOutside = {
+        {FIELD_RANGE(StageRunState, source), "the replay stores it beside the input"},
+        // The bytes between a flag and the next int hold nothing.
+        {offsetof(StageRunState, scrolling) + 1, offsetof(StageRunState, scrollStep), "padding"},
+        {offsetof(StageRunState, bounceSoundRequest) + 1, offsetof(StageRunState, blockAnim),
+         "padding"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&stageRun, runOutside), std::vector<size_t>());
+
+    // What play writes into the record; the rest stays as entered, which the replay's stage
+    // digest covers.
+    const std::vector<Outside> recordOutside = {
+        {0, offsetof(StageRecord, blockUsed), "fixed during play"},
+        {offsetof(StageRecord, blockUsed) + sizeof(StageRecord::blockUsed),
+         offsetof(StageRecord, triggerKind), "fixed during play"},
+        {offsetof(StageRecord, triggerKind) + sizeof(StageRecord::triggerKind),
+         offsetof(StageRecord, triggerHits), "fixed during play"},
+        {offsetof(StageRecord, triggerHits) + sizeof(StageRecord::triggerHits),
+         offsetof(StageRecord, lives), "fixed during play"},
+    };
+    EXPECT_EQ(BytesTheDigestMisses(&stage, recordOutside), std::vector<size_t>());
 }
 
 }  // namespace

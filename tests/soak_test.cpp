@@ -87,10 +87,11 @@ class Soak {
     // that a run of any length goes everywhere; the rest of the time the keys are random.
     void ChooseTitleItem() {
         // Scene of each title item; item 3 opens a stage file and plays it.
-        static const int kItemScene[] = {kSceneStageSelect, kScenePictures, kSceneEditor,
-                                         kScenePlay, kSceneOptions};
+        // By TitleItem.
+        static const int kItemScene[kTitleItemCount] = {kSceneStageSelect, kScenePictures,
+                                                        kSceneEditor, kScenePlay, kSceneOptions};
         int target = 0;
-        for (int i = 1; i < 5; ++i)
+        for (int i = 1; i < kTitleItemCount; ++i)
             if (framesIn_[kItemScene[i]] < framesIn_[kItemScene[target]]) target = i;
         fake::ReleaseAll();
         if (++titleTick_ % 2 == 0) return;  // menu keys act when pressed, so release between

@@ -336,8 +336,7 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         ResetGame();
         LoadEndAssets();
         SceneId = kScenePlay;
-        PlayingStageFile = c.stageFile;
-        stageRun.source = PlaySource::Builtin(0, 0, 2);
+        stageRun.source = c.stageFile ? PlaySource::StageFile() : PlaySource::Builtin(0, 0, 2);
         save.totalScore = 1000;
         stageRun.blocksDestroyed = 123;
         stageRun.stageReady = 1;
@@ -512,7 +511,7 @@ class StageEndStory : public ::testing::Test {
     // A stage that clears at once under rule 2 (target 0) and keeps a bullet block in place,
     // so the wait after the banners lasts until Enter.
     static void WaitingStage(playtest::Story& story, int lives) {
-        story.Block(0, 30, 100, 100).Rule(2, 0).Start(lives, 0, 5);
+        story.Block(0, 30, 100, 100).Rule(kClearCount, 0).Start(lives, 0, 5);
         story.EnterReady();
         story.PaddleAt(600, 700);
         for (int n = 0; n < 400 && stageRun.playPhase != -1; ++n) story.Frames(1);
@@ -562,8 +561,8 @@ TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
 }
 
 TEST_F(StageEndStory, AStageFileReturnsToTheTitleMenuAndOpensNothing) {
-    PlayingStageFile = 1;
     playtest::Story story;
+    story.FromStageFile();
     WaitingStage(story, 3);
     story.Tap(kKeyEnter);
     EXPECT_GT(RunUntilLeft(story), 0);

@@ -40,12 +40,9 @@ void PlaceBlock(int slot, int type, float x, float y) {
 }
 
 // What the editor does when it saves.
-void FinishSave() {
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-}
+void FinishSave() { SealStageRecord(&stage); }
 
-bool CheckHolds() { return ComputeCheckSum() == stage.checkSum; }
+bool CheckHolds() { return ComputeCheckSum(stage) == stage.checkSum; }
 
 class StageTest : public ::testing::Test {
    protected:
@@ -105,7 +102,7 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"a block freed", [] { stage.blockUsed[2] = 0; }, true},
         {"a trigger added",
          [] {
-             stage.triggerKind[3] = 2;
+             stage.triggerKind[3] = kTriggerTouch;
              stage.triggerX[3] = 100;
          },
          true},
@@ -116,7 +113,7 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"the scroll speed", [] { stage.scrollSpeedMax = 1; }, true},
         {"the clear rule",
          [] {
-             stage.clearRule = 2;
+             stage.clearRule = kClearCount;
              stage.clearTarget = 5;
          },
          true},
@@ -127,11 +124,11 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
         {"a new right flag", [] { stage.blockNeighbours[9][0] = 1; }, false},
     };
     for (const Case& c : cases) {
-        ResetStageRecord();
+        ResetStageRecord(&stage);
         PlaceBlock(0, 20, 16, 16);
         PlaceBlock(1, 3, 48, 16);
         PlaceBlock(2, 140, 300, 300);
-        stage.triggerKind[0] = 1;
+        stage.triggerKind[0] = kTriggerView;
         stage.triggerScrollY[0] = -20;
         FinishSave();
         c.apply();
@@ -142,21 +139,21 @@ TEST_F(StageTest, CheckSumCoversTypesAndRightFlagsOnly) {
 TEST_F(StageTest, EmptyStagePassesAndAllZeroRecordFails) {
     stage = StageRecord{};
     EXPECT_FALSE(CheckHolds()) << "a record of zero bytes must fail";
-    EXPECT_EQ(ComputeCheckSum(), EmptyRecordCheckSum());
+    EXPECT_EQ(ComputeCheckSum(stage), EmptyRecordCheckSum());
     EXPECT_EQ(EmptyRecordCheckSum(), 75703) << "as docs/stage-format.md says";
 
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     FinishSave();
-    ASSERT_TRUE(WriteStageFile("empty.mtvn"));
+    ASSERT_TRUE(WriteStageFile("empty.mtvn", stage));
     stage = StageRecord{};
-    ASSERT_EQ(ReadStageFile("empty.mtvn"), kStageFileSize);
+    ASSERT_EQ(ReadStageFile("empty.mtvn", &stage), kStageFileSize);
     EXPECT_TRUE(CheckHolds());
 }
 
 TEST_F(StageTest, CheckSumWrapsAndKeepsTheSignOfTheTotal) {
     // Huge and negative codes come from files; the sum must wrap, not overflow.
     for (int i = 0; i < kBlockSlots; ++i) stage.blockType[i] = std::numeric_limits<int32_t>::max();
-    int32_t big = ComputeCheckSum();
+    int32_t big = ComputeCheckSum(stage);
     EXPECT_GT(big, -kCheckSumModulus);
     EXPECT_LT(big, kCheckSumModulus);
 
@@ -173,7 +170,7 @@ TEST_F(StageTest, CheckSumWrapsAndKeepsTheSignOfTheTotal) {
     for (const Case& c : cases) {
         stage = StageRecord{};
         stage.blockType[0] = int32_t(c.total - indexTerms);
-        EXPECT_EQ(ComputeCheckSum(), c.sum) << c.total;
+        EXPECT_EQ(ComputeCheckSum(stage), c.sum) << c.total;
     }
 }
 
@@ -206,7 +203,7 @@ TEST_F(StageTest, NeighbourFlagsByDistance) {
         stage.blockUsed[12] = 0;  // a free slot next to both never counts
         stage.blockX[12] = c.xa + 10;
         stage.blockY[12] = c.ya;
-        ComputeNeighbours();
+        ComputeNeighbours(&stage);
         for (int f = 0; f < 4; ++f) {
             EXPECT_EQ(stage.blockNeighbours[5][f], c.a[f]) << c.what << " flag " << f;
             EXPECT_EQ(stage.blockNeighbours[9][f], c.b[f]) << c.what << " flag " << f;
@@ -247,7 +244,7 @@ TEST_F(StageTest, NeighboursMatchThePairByPairRule) {
             PlaceBlock(int(rng() % kBlockSlots), 20, x, y);
             if (rng() % 7 == 0) stage.blockUsed[i] = uint8_t(rng() % 3);
         }
-        ComputeNeighbours();
+        ComputeNeighbours(&stage);
         for (int i = 0; i < kBlockSlots; ++i)
             for (int f = 0; f < 4; ++f) {
                 uint8_t want = 0;
@@ -267,7 +264,7 @@ TEST_F(StageTest, NeighboursMatchThePairByPairRule) {
 
 TEST_F(StageTest, ResetEmptiesTheStageAndKeepsTheRest) {
     std::memset(&stage, 0x5A, sizeof stage);
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     for (int i = 0; i < kBlockSlots; ++i) {
         ASSERT_EQ(stage.blockUsed[i], 0);
         ASSERT_EQ(stage.blockType[i], 0);
@@ -287,7 +284,7 @@ TEST_F(StageTest, ResetEmptiesTheStageAndKeepsTheRest) {
     }
     EXPECT_EQ(stage.checkSum, 0x5A5A5A5A);
     EXPECT_EQ(stage.reserved[39], 0x5A);
-    EXPECT_EQ(stage.clearRule, 0);
+    EXPECT_EQ(stage.clearRule, kClearAll);
     EXPECT_EQ(stage.clearTarget, 0);
     EXPECT_EQ(stage.scrollSpeedMax, 8);
     EXPECT_EQ(stage.lives, 5);
@@ -316,7 +313,7 @@ TEST_F(StageTest, ShortLongAndMissingFiles) {
         std::remove("s.mtvn");
         if (c.size >= 0) WriteAll("s.mtvn", bytes.data(), size_t(c.size));
         std::memset(&stage, 0xEE, sizeof stage);
-        EXPECT_EQ(ReadStageFile("s.mtvn"), c.result) << c.what;
+        EXPECT_EQ(ReadStageFile("s.mtvn", &stage), c.result) << c.what;
         const unsigned char* r = reinterpret_cast<const unsigned char*>(&stage);
         long changed = c.result < 0 ? 0 : c.result;
         for (long i = 0; i < kStageFileSize; ++i)
@@ -327,7 +324,7 @@ TEST_F(StageTest, ShortLongAndMissingFiles) {
 // The checked load that the title menu, the editor and the playtest share: anything but a whole
 // record with its sum right is refused, and the record in memory stays as it was.
 TEST_F(StageTest, LoadTakesOnlyAWholeRecordWithItsSumRight) {
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     PlaceBlock(3, 20, 16, 16);
     FinishSave();
     std::vector<unsigned char> good(kStageFileSize);
@@ -355,9 +352,9 @@ TEST_F(StageTest, LoadTakesOnlyAWholeRecordWithItsSumRight) {
         if (c.bytes) WriteAll("s.mtvn", c.bytes->data(), c.size);
         // What a stage played before leaves in memory passes its own check.
         stage = StageRecord{};
-        stage.checkSum = ComputeCheckSum();
+        stage.checkSum = ComputeCheckSum(stage);
         const StageRecord before = stage;
-        EXPECT_EQ(LoadStageFile("s.mtvn"), c.result) << c.what;
+        EXPECT_EQ(LoadStageFile("s.mtvn", &stage), c.result) << c.what;
         const void* expected = c.result == StageLoad::Loaded ? good.data() : (const void*)&before;
         EXPECT_EQ(std::memcmp(&stage, expected, sizeof stage), 0) << c.what;
         EXPECT_EQ(*StageLoadProblem(c.result) == 0, c.result == StageLoad::Loaded) << c.what;
@@ -365,12 +362,12 @@ TEST_F(StageTest, LoadTakesOnlyAWholeRecordWithItsSumRight) {
 }
 
 TEST_F(StageTest, SaveWritesTheWholeRecordAndLeavesNoTemporaryFile) {
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     PlaceBlock(0, 20, 16, 16);
     stage.reserved[0] = 7;  // loaded from a file with other bytes there: written back
     FinishSave();
     WriteAll("s.mtvn", "old", 3);
-    ASSERT_TRUE(WriteStageFile("s.mtvn"));
+    ASSERT_TRUE(WriteStageFile("s.mtvn", stage));
     std::vector<unsigned char> bytes = ReadAll("s.mtvn");
     ASSERT_EQ(long(bytes.size()), kStageFileSize);
     EXPECT_EQ(std::memcmp(bytes.data(), &stage, sizeof stage), 0);
@@ -381,16 +378,16 @@ TEST_F(StageTest, FailedSaveKeepsTheOldFile) {
     WriteAll("s.mtvn", "the old stage", 13);
     // Files may not grow past 1000 bytes: the write fails part-way, as on a full disk.
     bool ok = true;
-    ASSERT_TRUE(WithFileSizeLimit(1000, [&] { ok = WriteStageFile("s.mtvn"); }));
+    ASSERT_TRUE(WithFileSizeLimit(1000, [&] { ok = WriteStageFile("s.mtvn", stage); }));
     EXPECT_FALSE(ok);
     std::vector<unsigned char> bytes = ReadAll("s.mtvn");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the old stage");
     EXPECT_EQ(CountFiles("."), 1) << "the temporary file is gone";
 
-    EXPECT_FALSE(WriteStageFile("no/such/folder/s.mtvn"));
+    EXPECT_FALSE(WriteStageFile("no/such/folder/s.mtvn", stage));
     mkdir("taken", 0755);
     WriteAll("taken/x", "x", 1);
-    EXPECT_FALSE(WriteStageFile("taken")) << "a folder is never replaced";
+    EXPECT_FALSE(WriteStageFile("taken", stage)) << "a folder is never replaced";
 }
 
 // ---- the choosers ----
@@ -400,31 +397,30 @@ TEST_F(StageTest, CancelledOpenReadsNothing) {
     FinishSave();
     StageRecord before = stage;
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(StageFileDialog(1), 0);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), 0);
     EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(StageFileDialog(0), 0);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save, &stage), 0);
     EXPECT_EQ(CountFiles("."), 0) << "a cancelled save writes nothing";
 }
 
 TEST_F(StageTest, ChoosersShareThePathAndOfferTheFilters) {
     const std::string cwd = CurrentDirectory();
     const std::string file = cwd + "/mine.mtvn";
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     PlaceBlock(0, 25, 48, 48);
     FinishSave();
     StageRecord saved = stage;
 
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(0), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save, &stage), 1);
     stage = StageRecord{};
     fake::K().chooserAnswers.push_back(file);
-    EXPECT_EQ(StageFileDialog(1), 1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), 1);
     EXPECT_EQ(std::memcmp(&saved, &stage, sizeof stage), 0);
     std::string path;
     fake::K().chooserAnswers.push_back(std::nullopt);
-    EXPECT_EQ(ChooseStageFile(1, &path), 0);
-    EXPECT_EQ(StageFileDialog(7), 0) << "other modes do nothing";
+    EXPECT_EQ(ChooseStageFile(ChooserMode::Open, &path), 0);
 
     const auto& calls = fake::K().chooserCalls;
     ASSERT_EQ(calls.size(), 3u);
@@ -439,7 +435,7 @@ TEST_F(StageTest, ChoosersShareThePathAndOfferTheFilters) {
 }
 
 TEST_F(StageTest, SavedNamesGetTheStageExtension) {
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     FinishSave();
     const std::string cwd = CurrentDirectory();
     struct Case {
@@ -453,7 +449,7 @@ TEST_F(StageTest, SavedNamesGetTheStageExtension) {
     };
     for (const Case& c : cases) {
         fake::K().chooserAnswers.push_back(cwd + "/" + c.typed);
-        EXPECT_EQ(StageFileDialog(0), 1) << c.typed;
+        EXPECT_EQ(StageFileDialog(ChooserMode::Save, &stage), 1) << c.typed;
         EXPECT_EQ(long(ReadAll(c.written).size()), kStageFileSize) << c.typed;
         EXPECT_EQ(stageDialog.path, cwd + "/" + c.written) << "proposed next time";
     }
@@ -463,10 +459,10 @@ TEST_F(StageTest, ChosenFileThatCannotBeReadOrWritten) {
     PlaceBlock(3, 20, 16, 16);
     StageRecord before = stage;
     fake::K().chooserAnswers.push_back(CurrentDirectory() + "/missing.mtvn");
-    EXPECT_EQ(StageFileDialog(1), -1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Open, &stage), -1);
     EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0);
     fake::K().chooserAnswers.push_back(CurrentDirectory() + "/no/folder/x.mtvn");
-    EXPECT_EQ(StageFileDialog(0), -1);
+    EXPECT_EQ(StageFileDialog(ChooserMode::Save, &stage), -1);
 }
 
 }  // namespace

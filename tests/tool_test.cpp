@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tests/support.h"
 
 namespace {
@@ -67,8 +67,7 @@ class StageTextTest : public ::testing::Test {
 void SaveLikeTheEditor(StageRecord* r) {
     std::unique_ptr<StageRecord> keep(new StageRecord(stage));
     stage = *r;
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
+    SealStageRecord(&stage);
     *r = stage;
     stage = *keep;
 }
@@ -199,19 +198,19 @@ TEST_F(StageTextTest, GridCellsAndLinesTakeTheirSlots) {
         EXPECT_EQ(r->blockY[s.slot], s.y) << s.slot;
     }
     EXPECT_EQ(r->blockNeighbours[3][2], 0) << "the block below lies 32 pixels away";
-    EXPECT_EQ(r->clearRule, 2);
+    EXPECT_EQ(r->clearRule, kClearCount);
     EXPECT_EQ(r->clearTarget, 7);
     EXPECT_EQ(r->lives, 9);
     EXPECT_EQ(r->ballStock, 99);
     EXPECT_EQ(r->scrollSpeedMax, 8);
     EXPECT_EQ(r->bombs, 3);
-    EXPECT_EQ(r->triggerKind[4], 3);
+    EXPECT_EQ(r->triggerKind[4], kTriggerAfter);
     EXPECT_EQ(r->triggerScrollX[4], -2);
     EXPECT_EQ(r->triggerScrollY[4], 30);
     EXPECT_EQ(r->triggerValue[4], 3);
     EXPECT_EQ(r->triggerRepeat[4], 1);
     stage = *r;
-    EXPECT_EQ(ComputeCheckSum(), r->checkSum);
+    EXPECT_EQ(ComputeCheckSum(stage), r->checkSum);
 }
 
 TEST_F(StageTextTest, BadTextSaysWhereAndWhy) {
@@ -344,7 +343,7 @@ TEST_F(StageTextTest, DumpThenBuildGivesTheSameBytes) {
     *r = StageRecord{};
     SaveLikeTheEditor(r.get());
     ExpectRoundTrip(*r, "all zero");
-    ResetStageRecord();
+    ResetStageRecord(&stage);
     *r = stage;
     SaveLikeTheEditor(r.get());
     ExpectRoundTrip(*r, "empty");

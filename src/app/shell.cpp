@@ -18,7 +18,6 @@
 #include "play/replay.h"
 #include "play/stage_end.h"
 
-std::string WorkingDirectory;
 ShellState shell;
 
 namespace {
@@ -144,7 +143,6 @@ int StartUp() {
     SetFontFace("ＭＳ ゴシック", -1);
     SetFontSize(20);
     LoadAssets();
-    WorkingDirectory = CurrentDirectory();
     ApplyFirstRunDefaults();
     // The first-run defaults are written with the first change, or at the end.
     shell.saveOnDisk = save;
@@ -159,9 +157,9 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
     // F5 started a test play in the editor and F5 ends it, as Escape does.
     const bool testPlayKey = !replayed && SceneId == kScenePlay &&
-                             PlayingStageFile == kPlayingEditorTest && KeyHold[kKeyF5] == 1;
+                             stageRun.source.IsEditorTest() && KeyHold[kKeyF5] == 1;
     if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape)) || testPlayKey) {
-        if (!replayed && SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+        if (!replayed && SceneId == kScenePlay && stageRun.source.IsEditorTest()) {
             // Escape ends a test play, back to the editor.
             CutRecording();
             LeaveTestPlay();
@@ -188,7 +186,7 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
 }
 
 bool KeepRunningAfterClose() {
-    if (SceneId == kScenePlay && PlayingStageFile == kPlayingEditorTest) {
+    if (SceneId == kScenePlay && stageRun.source.IsEditorTest()) {
         CutRecording();
         LeaveTestPlay();
         EditorBackFromTestPlay();

@@ -7,9 +7,6 @@
 #include "base/system_files.h"
 #include "kit/input.h"
 
-// The process's current directory as it was right after the assets were loaded.
-extern std::string WorkingDirectory;
-
 // Takes this pass's input snapshot (Input) from the kit, or `replayed` when a recorded run is
 // fed back, and counts KeyHold on from its keys.
 int UpdateKeyHold(const InputSnapshot* replayed = nullptr);

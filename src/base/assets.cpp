@@ -214,22 +214,7 @@ void PlayMusic(int track) {
 }
 
 void ResetAssetTables() {
-    BackgroundModel = 0;
-    for (int& h : EffectImage) h = 0;
-    for (int& h : BlockImage) h = 0;
-    for (int& h : DigitImage) h = 0;
-    for (int& h : ClearImage) h = 0;
-    for (int& h : BulletImage) h = 0;
-    for (int& h : SoundEffect) h = 0;
-    for (int& h : AreaImage) h = 0;
-    for (int& h : StageCardImage) h = 0;
-    BallImage = 0;
-    for (int& h : PaddleImage) h = 0;
-    for (int& h : FeedbackImage) h = 0;
-    for (int& h : OptionImage) h = 0;
-    for (int& h : TriggerMarkImage) h = 0;
-    StageBackdrop = 0;
-    StageField = 0;
-    MusicHandle = 0;
+    for (const AssetTable& table : kAssetTables)
+        for (int i = 0; i < table.count; ++i) table.handles[i] = 0;
     backdropHeld = false;
 }

@@ -1,6 +1,8 @@
 // The asset catalogue: handle tables of every picture, sound and the model, image sets, music.
 #pragma once
 
+#include <cstddef>
+
 // EffectImage slots: slot n holds "image\Effect\EFnn.png". A run of pictures (the title items,
 // the rings, the notices, one per character) is named by its first slot.
 enum EffectSlot : int {
@@ -155,5 +157,36 @@ void PlayMusic(int track);
 // Image set 12: the backdrop and music of stage (kind, area, stageNo); numbers outside the
 // catalogue do nothing.
 void EnterStageImageSet(int kind, int area, int stageNo);
+// Every handle table of the catalogue, one row each (a single handle is a table of one): what a
+// reset clears and what the tests walk. A new table is a row here.
+struct AssetTable {
+    const char* name;
+    int* handles;
+    int count;
+};
+template <size_t N>
+constexpr AssetTable HandleTable(const char* name, int (&handles)[N]) {
+    return {name, handles, int(N)};
+}
+inline constexpr AssetTable kAssetTables[] = {
+    {"BackgroundModel", &BackgroundModel, 1},
+    HandleTable("EffectImage", EffectImage),
+    HandleTable("BlockImage", BlockImage),
+    HandleTable("DigitImage", DigitImage),
+    HandleTable("ClearImage", ClearImage),
+    HandleTable("BulletImage", BulletImage),
+    HandleTable("SoundEffect", SoundEffect),
+    HandleTable("AreaImage", AreaImage),
+    HandleTable("StageCardImage", StageCardImage),
+    {"BallImage", &BallImage, 1},
+    HandleTable("PaddleImage", PaddleImage),
+    {"StageBackdrop", &StageBackdrop, 1},
+    {"StageField", &StageField, 1},
+    {"MusicHandle", &MusicHandle, 1},
+    HandleTable("FeedbackImage", FeedbackImage),
+    HandleTable("OptionImage", OptionImage),
+    HandleTable("TriggerMarkImage", TriggerMarkImage),
+};
+
 // Zeroes every table (tests).
 void ResetAssetTables();

@@ -42,7 +42,7 @@ void DrawBlocks() {
 // The screen position of trigger t's mark; false when it is not on the field. Truncated before
 // the range test, so that NaN or a huge value from a file never reaches an int conversion.
 bool TriggerOnField(int t, int* ix, int* iy) {
-    if (stage.triggerKind[t] <= 0) return false;
+    if (stage.triggerKind[t] <= kTriggerFree) return false;
     const double fx = std::trunc(double(stage.triggerX[t]) + editor.editorViewX);
     const double fy = std::trunc(double(stage.triggerY[t]) + editor.editorViewY);
     if (!(fx >= 0 && fx <= 799 && fy >= 0 && fy <= 768)) return false;
@@ -51,10 +51,13 @@ bool TriggerOnField(int t, int* ix, int* iy) {
     return true;
 }
 
-// Kinds 1..4 have their own colour and sign; a kind a file holds beyond them shows as kind 4.
+// Each kind has its own colour and sign; a kind a file holds beyond them shows as the last one.
 int KindColumn(int t) {
     const int kind = stage.triggerKind[t];
-    return kind < 1 ? 0 : (kind > 4 ? 3 : kind - 1);
+    return kind < kTriggerKindFirst
+               ? 0
+               : (kind > kTriggerKindLast ? kTriggerKindLast - kTriggerKindFirst
+                                          : kind - kTriggerKindFirst);
 }
 
 // The arrow from a trigger to the middle of the view it glides to (the view offset

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "stage/stage_record.h"
+
 // Lives for the whole run and keeps its values between visits; only the view offsets are reset
 // when the editor is left.
 struct EditorState {
@@ -16,7 +18,7 @@ struct EditorState {
     uint8_t placeMode = 0;  // 0 blocks, 1 scroll triggers
 
     // settings that new triggers get
-    int entryKind = 0;  // a new trigger gets kind entryKind + 1
+    int entryKind = kTriggerView;  // a TriggerKind
     int entryValue = 0;
     int entryScrollX = 0, entryScrollY = 0;
     uint8_t entryRepeat = 0;
@@ -54,6 +56,10 @@ bool EditorKeepsRunningOnEscape();
 // Set when the maker answered the question so that the program ends.
 bool EditorEndsProgram();
 EditorQuestion EditorOpenQuestion();
+
+// The undo history and the test play's hand-over as the program starts them (a whole-run reset).
+void ResetEditorHistory();
+void ResetEditorTestPlay();
 
 void EditorHistoryStart();
 void EditorStageSaved();

@@ -1,5 +1,7 @@
 // The editor's field tools: placing blocks and triggers on the grid or freely, picking up a
 // trigger's settings, the eraser, and the arrow keys that move the view.
+#include <algorithm>
+
 #include "base/assets.h"
 #include "base/scene.h"
 #include "editor/editor.h"
@@ -30,7 +32,7 @@ void PlaceBlock(float px, float py) {
 }
 
 void MakeTrigger(int t, float px, float py) {
-    stage.triggerKind[t] = editor.entryKind + 1;
+    stage.triggerKind[t] = editor.entryKind;
     stage.triggerX[t] = px;
     stage.triggerY[t] = py;
     stage.triggerScrollX[t] = editor.entryScrollX;
@@ -39,8 +41,8 @@ void MakeTrigger(int t, float px, float py) {
     stage.triggerRepeat[t] = editor.entryRepeat;
 }
 
-// A trigger's settings become those of the next trigger placed. A kind outside 1..4 (a stage
-// file may hold one) is taken as the nearest kind the panel can show.
+// A trigger's settings become those of the next trigger placed. A kind the panel does not know (a
+// stage file may hold one) is taken as the nearest kind it can show.
 void PickUpTrigger(int t) {
     PlaySound(SoundEffect[kSoundEditor], kPlayOnce);
     editor.mouseLatch = 1;
@@ -48,8 +50,7 @@ void PickUpTrigger(int t) {
     editor.entryScrollX = stage.triggerScrollX[t];
     editor.entryScrollY = stage.triggerScrollY[t];
     editor.entryValue = stage.triggerValue[t];
-    int kind = stage.triggerKind[t] - 1;
-    editor.entryKind = kind < 0 ? 0 : (kind > 3 ? 3 : kind);
+    editor.entryKind = std::clamp(stage.triggerKind[t], kTriggerKindFirst, kTriggerKindLast);
 }
 
 void PlaceOnGrid() {
@@ -65,13 +66,14 @@ void PlaceOnGrid() {
         return;
     }
     for (int t = 0; t < kGridTriggerSlots; ++t) {
-        if (stage.triggerKind[t] > 0 && stage.triggerX[t] == px && stage.triggerY[t] == py) {
+        if (stage.triggerKind[t] > kTriggerFree && stage.triggerX[t] == px &&
+            stage.triggerY[t] == py) {
             PickUpTrigger(t);
             return;
         }
     }
     for (int t = 0; t < kGridTriggerSlots; ++t) {
-        if (stage.triggerKind[t] != 0) continue;
+        if (stage.triggerKind[t] != kTriggerFree) continue;
         MakeTrigger(t, px, py);
         editor.mouseLatch = 1;
         return;
@@ -86,7 +88,7 @@ void PlaceFreely() {
         return;
     }
     for (int t = 0; t < kTriggerSlots; ++t) {
-        if (stage.triggerKind[t] != 0) continue;
+        if (stage.triggerKind[t] != kTriggerFree) continue;
         MakeTrigger(t, px, py);
         return;
     }
@@ -109,8 +111,9 @@ void Erase() {
         stage.blockY[i] = 0;
     }
     for (int t = 0; t < kTriggerSlots; ++t) {
-        if (stage.triggerKind[t] <= 0 || !inside(stage.triggerX[t], stage.triggerY[t])) continue;
-        stage.triggerKind[t] = 0;
+        if (stage.triggerKind[t] <= kTriggerFree || !inside(stage.triggerX[t], stage.triggerY[t]))
+            continue;
+        stage.triggerKind[t] = kTriggerFree;
         stage.triggerValue[t] = 0;
         stage.triggerScrollX[t] = 0;
         stage.triggerScrollY[t] = 0;

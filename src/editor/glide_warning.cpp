@@ -14,7 +14,7 @@ bool GlideStopsShort(const StageRecord& r) {
     // start view) two cells apart on an axis make such a glide possible.
     long long lo[2] = {0, 0}, hi[2] = {0, 0};
     for (int t = 0; t < kTriggerSlots; ++t) {
-        if (r.triggerKind[t] < 1 || r.triggerKind[t] > 4) continue;
+        if (!IsLiveTrigger(r.triggerKind[t])) continue;
         const long long v[2] = {r.triggerScrollX[t], r.triggerScrollY[t]};
         for (int a = 0; a < 2; ++a) {
             lo[a] = std::min(lo[a], v[a]);

@@ -100,6 +100,8 @@ void EditorStageSaved() {
     h.committed = Copy();
 }
 
+void ResetEditorHistory() { H() = History(); }
+
 void EditorHistoryStart() {
     History& h = H();
     h.undo.clear();

@@ -1,5 +1,6 @@
 // The editor's panel pages: palette, digit displays, the buttons of the stage and settings pages,
 // save, load, clear, leaving and the page switch.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,7 +51,7 @@ void SaveStage() { SaveEditedStage(); }
 // pass the check; one that does not ends the program through the load-failure scene.
 // The neighbour flags come from the file as they were saved.
 void LoadStage() {
-    const int chosen = StageFileDialog(1);
+    const int chosen = StageFileDialog(ChooserMode::Open, &stage);
     if (chosen == 0) return;
     if (chosen < 0)
         SceneId = kSceneLoadFailure;
@@ -82,11 +83,11 @@ void Act(PanelAction action) {
             if (editor.palettePage < kExtraPalettePage) editor.palettePage++;
             break;
         case PanelAction::KindRow:
-            // Four kinds on rows 608..735; the rectangle's last pixel row counts as the fourth.
-            editor.entryKind = (play.mouseY - 608) / 32;
-            if (editor.entryKind > 3) editor.entryKind = 3;
-            if (editor.entryKind == 2) editor.entryValue = StageEntry(255, 0);
-            if (editor.entryKind == 3) editor.entryValue = StageEntry(9999, 1);
+            // One kind a row from 608 down; the rectangle's last pixel row counts as the last kind.
+            editor.entryKind =
+                std::min(kTriggerKindFirst + (play.mouseY - 608) / 32, kTriggerKindLast);
+            if (editor.entryKind == kTriggerAfter) editor.entryValue = StageEntry(255, 0);
+            if (editor.entryKind == kTriggerTouchCount) editor.entryValue = StageEntry(9999, 1);
             break;
         case PanelAction::ScrollXEntry:
             editor.entryScrollX = StageEntry(9999, -9999);
@@ -100,7 +101,7 @@ void Act(PanelAction action) {
             editor.gridSize = StageEntry(800, 1);
             break;
         case PanelAction::Clear:
-            ResetStageRecord();
+            ResetStageRecord(&stage);
             break;
         case PanelAction::Save:
             SaveStage();
@@ -109,14 +110,14 @@ void Act(PanelAction action) {
             LoadStage();
             break;
         case PanelAction::RuleEverything:
-            stage.clearRule = 0;
+            stage.clearRule = kClearAll;
             break;
         case PanelAction::RuleBulletBlocks:
-            stage.clearRule = 1;
+            stage.clearRule = kClearBullets;
             break;
         case PanelAction::RuleCount:
             stage.clearTarget = SettingsEntry(4096, 1);
-            stage.clearRule = 2;
+            stage.clearRule = kClearCount;
             break;
         case PanelAction::SpeedEntry:
             stage.scrollSpeedMax = SettingsEntry(8, 1);
@@ -169,11 +170,12 @@ long long ViewCells(float offset) {
 
 void DrawStageChoices() {
     const unsigned outline = GetColour(210, 105, 31);
-    const long long kind = editor.entryKind;
-    DrawRect(832, int(608 + 32 * kind), 1024, int(640 + 32 * kind), outline, 0);
+    const long long row = (long long)editor.entryKind - kTriggerKindFirst;
+    DrawRect(832, int(608 + 32 * row), 1024, int(640 + 32 * row), outline, 0);
     const unsigned valueColour = GetColour(217, 135, 25);
-    if (editor.entryKind == 2) DrawText(838, 675, valueColour, "%d", editor.entryValue);
-    if (editor.entryKind == 3) DrawText(838, 707, valueColour, "%d", editor.entryValue);
+    if (editor.entryKind == kTriggerAfter) DrawText(838, 675, valueColour, "%d", editor.entryValue);
+    if (editor.entryKind == kTriggerTouchCount)
+        DrawText(838, 707, valueColour, "%d", editor.entryValue);
     if (editor.placeMode == 0) {
         DrawRect(880, 352, 944, 384, outline, 0);
     } else {
@@ -210,7 +212,7 @@ void DrawRuleChoice() {
     const long long top = 64 + 64LL * stage.clearRule;
     if (top < -32 || top > 768) return;
     DrawRect(832, int(top), 992, int(top + 32), GetColour(255, 0, 0), 0);
-    if (stage.clearRule > 1) {
+    if (stage.clearRule > kClearBullets) {
         DrawFigure(832, int(top + 32), stage.clearTarget, 4);
     }
 }
@@ -272,9 +274,8 @@ void RunSettingsPage() {
 }
 
 bool SaveEditedStage() {
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-    const int saved = StageFileDialog(0);
+    SealStageRecord(&stage);
+    const int saved = StageFileDialog(ChooserMode::Save, &stage);
     if (saved < 0)
         ShowErrorBox(
             "ミルトヴァン",

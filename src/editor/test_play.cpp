@@ -46,6 +46,8 @@ void StartTestPlay() {
 
 }  // namespace
 
+void ResetEditorTestPlay() { T() = TestPlay(); }
+
 bool EditorTestPlaying() { return T().active && editor.historyLive; }
 
 void EditorBackFromTestPlay() {

@@ -17,6 +17,16 @@ enum TitleStep : int {
     kTitleFadeToItem = 10,  // + the chosen item, while the menu fades out toward it
 };
 
+// The title menu's items, top to bottom; each fades out to its scene.
+enum TitleItem : int {
+    kItemStageSelect = 0,
+    kItemPictures = 1,
+    kItemEditor = 2,
+    kItemStageFile = 3,  // open a stage file and play it
+    kItemOptions = 4,
+    kTitleItemCount = 5,
+};
+
 // noticeStep: a notice banner of the stage select.
 enum NoticeStep : int {
     kNoticeNone = 0,  // waiting for a pending notice
@@ -38,8 +48,8 @@ struct FrontState {
     // title menu: the cursor and the item angles survive between visits
     int titleStep = kTitleEnter;
     int titleCursor = 0;
-    double itemScale[5] = {};
-    double itemAngle[5] = {};
+    double itemScale[kTitleItemCount] = {};
+    double itemAngle[kTitleItemCount] = {};
 
     // stage select: nothing is reset on entry, so the player returns to the stage just played
     int rowSelection[3] = {};  // the selected index in each row; rowSelection[0] is the shown area

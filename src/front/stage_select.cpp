@@ -248,7 +248,7 @@ std::string BuiltinStagePath(int kind, int area, int stageNo) {
 void LoadBuiltinStage(int kind, int stageNo) {
     const std::string path = BuiltinStagePath(kind, ShownArea(), stageNo);
     // A missing file leaves the record as it was; built-in stages get no check.
-    if (!path.empty()) ReadStageFile(HostPath(path.c_str()));
+    if (!path.empty()) ReadStageFile(HostPath(path.c_str()), &stage);
 }
 
 void RunStageSelect() {

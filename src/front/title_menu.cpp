@@ -12,21 +12,20 @@
 
 namespace {
 
-constexpr int kItemCount = 5;
 constexpr int kFadeStepBase = kTitleFadeToItem;
 
-struct TitleItem {
-    int x, y;  // centre of effect image 4 + item
+struct ItemPlace {
+    int x, y;  // centre of effect image kEffectTitleItem + item
 };
 
-// Stacked down the left of the screen, bulging toward the middle one.
-constexpr TitleItem kTitleItems[kItemCount] = {
+// Stacked down the left of the screen, bulging toward the middle one; in TitleItem order.
+constexpr ItemPlace kItemPlaces[kTitleItemCount] = {
     // x    y
-    {200, 124},  // 0 area and stage select
-    {230, 254},  // 1 picture pages
-    {270, 384},  // 2 stage editor
-    {230, 514},  // 3 open a stage file and play it
-    {200, 644},  // 4 options
+    {200, 124},  // stage select
+    {230, 254},  // picture pages
+    {270, 384},  // stage editor
+    {230, 514},  // stage file
+    {200, 644},  // options
 };
 
 void LoadingFrame() {
@@ -43,8 +42,8 @@ void StartFadeOut(int item) {
 }
 
 void DrawItems() {
-    for (int i = 0; i < kItemCount; ++i) {
-        DrawImageRotated(kTitleItems[i].x, kTitleItems[i].y, front.itemScale[i],
+    for (int i = 0; i < kTitleItemCount; ++i) {
+        DrawImageRotated(kItemPlaces[i].x, kItemPlaces[i].y, front.itemScale[i],
                          front.itemAngle[i] * double(kPi) / 180.0,
                          EffectImage[kEffectTitleItem + i], 1);
         // The highlighted item grows and tilts, the others shrink back.
@@ -58,26 +57,24 @@ void DrawItems() {
     }
 }
 
-// Item 3: choose a stage file, check it and play it. A cancelled chooser leaves the menu as it
+// Choose a stage file, check it and play it. A cancelled chooser leaves the menu as it
 // was; a file that cannot be read or fails its check is the load failure.
 void OpenStageFile() {
-    const int chosen = StageFileDialog(1);
+    const int chosen = StageFileDialog(ChooserMode::Open, &stage);
     if (chosen == 0) return;
     if (chosen < 0) {
         SceneId = kSceneLoadFailure;
         return;
     }
-    PlayingStageFile = 1;
-    StartFadeOut(3);
+    StartFadeOut(kItemStageFile);
 }
 
 void ActOnCursor() {
     switch (front.titleCursor) {
-        case 0:
-            PlayingStageFile = 0;
-            StartFadeOut(0);
+        case kItemStageSelect:
+            StartFadeOut(kItemStageSelect);
             break;
-        case 3:
+        case kItemStageFile:
             OpenStageFile();
             break;
         default:
@@ -88,7 +85,7 @@ void ActOnCursor() {
 
 void FinishFadeOut(int item) {
     switch (item) {
-        case 0:
+        case kItemStageSelect:
             LoadingFrame();
             SceneId = kSceneStageSelect;
             SwapImageSet(kSetLeaveTitle);
@@ -96,14 +93,14 @@ void FinishFadeOut(int item) {
             PlayMusic(kMusicStop);
             PlayMusic(kMusicSelect);
             break;
-        case 1:
+        case kItemPictures:
             LoadingFrame();
             SceneId = kScenePictures;
             SwapImageSet(kSetLeaveTitle);
             PlayMusic(kMusicStop);
             PlayMusic(kMusicPictures);
             break;
-        case 2:
+        case kItemEditor:
             ShowLoadingPicture();
             SwapImageSet(kSetLeaveTitle);
             SwapImageSet(kSetEditor);
@@ -111,16 +108,16 @@ void FinishFadeOut(int item) {
             PlayMusic(kMusicEditor);
             SceneId = kSceneEditor;
             EntryVeilAlpha = 0;
-            ResetStageRecord();
+            ResetStageRecord(&stage);
             break;
-        case 3:
+        case kItemStageFile:
             ShowGameTitle("エディットステージ");
             SwapImageSet(kSetStageFile);
             LoadingFrame();
             EnterPlay(PlaySource::StageFile());
             SwapImageSet(kSetLeaveTitle);
             break;
-        case 4:
+        case kItemOptions:
             LoadingFrame();
             SceneId = kSceneOptions;
             SwapImageSet(kSetLeaveTitle);
@@ -146,7 +143,7 @@ void RunTitleMenu() {
         if (KeyHold[kKeyUp] == 1 && front.titleCursor > 0) {
             front.titleCursor--;
             PlayMenuSound(kSoundCursor);
-        } else if (KeyHold[kKeyDown] == 1 && front.titleCursor < kItemCount - 1) {
+        } else if (KeyHold[kKeyDown] == 1 && front.titleCursor < kTitleItemCount - 1) {
             front.titleCursor++;
             PlayMenuSound(kSoundCursor);
         }
@@ -162,7 +159,8 @@ void RunTitleMenu() {
         for (double& s : front.itemScale) s = 0.8;
         SwapImageSet(kSetTitle);
         front.titleStep = kTitleMenu;
-    } else if (front.titleStep >= kFadeStepBase && front.titleStep < kFadeStepBase + kItemCount) {
+    } else if (front.titleStep >= kFadeStepBase &&
+               front.titleStep < kFadeStepBase + kTitleItemCount) {
         if (!RaiseVeil()) return;
         const int item = front.titleStep - kFadeStepBase;
         front.titleStep = kTitleEnter;

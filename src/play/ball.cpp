@@ -295,14 +295,14 @@ void Paddle(int slot) {
 // A ball found in a live trigger's zone; true when the look at further triggers stops.
 bool TouchTrigger(int j) {
     switch (stage.triggerKind[j]) {
-        case 2:
+        case kTriggerTouch:
             FireTrigger(j);
             return true;
-        case 3:
+        case kTriggerAfter:
             if (stage.triggerValue[j] != stageRun.lastTrigger) return false;
             FireTrigger(j);
             return true;
-        case 4:
+        case kTriggerTouchCount:
             if (stage.triggerHits[j] < stage.triggerValue[j]) {
                 stage.triggerHits[j] += 1;
             } else {
@@ -320,7 +320,7 @@ bool InTriggerZone(int j, double x, double y) {
     float wx = stage.triggerX[j] + stageRun.viewX;
     float wy = stage.triggerY[j] + stageRun.viewY;
     if (!(-16 < wx && wx < 800 && -16 < wy && wy < 784)) return false;
-    return stage.triggerKind[j] > 1 && InAnyZone(x, y, wx, wy);
+    return IsTouchTrigger(stage.triggerKind[j]) && InAnyZone(x, y, wx, wy);
 }
 
 void Triggers(int slot) {

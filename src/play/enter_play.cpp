@@ -7,15 +7,12 @@
 #include "play/play_state.h"
 #include "play/replay.h"
 
-int PlayingStageFile = 0;
-
 namespace {
 // The level a fade-out reaches on the frame it hands over: 0, 10, ..., 260.
 constexpr int kFullVeil = 260;
 }  // namespace
 
 void EnterPlay(const PlaySource& source) {
-    PlayingStageFile = source.IsEditorTest() ? kPlayingEditorTest : source.IsStageFile() ? 1 : 0;
     // Nothing of the stage before (or of a test play left with Escape) carries over: the view
     // at the origin, no ball, no glide, the stage still to be set up once it has faded in.
     stageRun = StageRunState();

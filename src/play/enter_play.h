@@ -19,14 +19,10 @@ struct PlaySource {
     static PlaySource Builtin(int kind, int area, int stageNo, int recordStage = -1) {
         return PlaySource{kind, area, stageNo, recordStage};
     }
+    // True for a stage file and for the editor's test play: neither is a built-in stage.
     bool IsStageFile() const { return kind < 0; }
     int RecordedStage() const { return recordStage < 0 ? stageNo : recordStage; }
 };
-
-// 1 while the stage being played comes from a stage file (title menu item 3), 2 while the
-// editor plays the stage it edits (kPlayingEditorTest); set by EnterPlay.
-extern int PlayingStageFile;
-constexpr int kPlayingEditorTest = 2;
 
 // Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
 // be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play

@@ -200,8 +200,8 @@ void DrawPanel() {
     DrawFigure(832, 416, figure(stageRun.classAtStart[2] - stageRun.classLeft[2]), 4, false);
     DrawFigure(808, 480, figure((long long)save.totalScore + stageRun.blocksDestroyed), 9, true);
     const int32_t rule = stage.clearRule;
-    if (rule >= 0 && rule < 3) DrawImage(800, 550, ClearImage[rule], 1);
-    if (rule == 2) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
+    if (IsKnownClearRule(rule)) DrawImage(800, 550, ClearImage[rule], 1);
+    if (rule == kClearCount) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
 }
 
 // ---- fade-in and set-up ----
@@ -233,13 +233,13 @@ void FadeIn() {
 void EndTests() {
     const int* left = stageRun.classLeft;
     switch (stage.clearRule) {
-        case 0:
+        case kClearAll:
             if (left[0] + left[2] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
-        case 1:
+        case kClearBullets:
             if (left[0] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
-        case 2:
+        case kClearCount:
             if (stageRun.blocksDestroyed >= stage.clearTarget) stageRun.playPhase = kPhaseClearMet;
             if (left[0] + left[2] == 0) EnterClearPicture();
             break;
@@ -324,8 +324,8 @@ void RunPlay() {
         FadeIn();
         return;
     }
-    Launch(kKeyZ, 220);
-    Launch(kKeyX, 320);
+    Launch(kKeyZ, kLaunchAngleLeft);
+    Launch(kKeyX, kLaunchAngleRight);
     if (stageRun.bounceSoundRequest == 1) {
         PlayEffect(kSoundBall);
         stageRun.bounceSoundRequest = 0;

@@ -8,6 +8,11 @@
 constexpr int kBallSlots = 256;
 constexpr int kBallLaunchSlots = 250;
 
+// A ball leaves the resting paddle up and to the left (Z) or up and to the right (X), in degrees
+// (0 right, 90 down).
+constexpr float kLaunchAngleLeft = 220;
+constexpr float kLaunchAngleRight = 320;
+
 // Axis index of the per-axis view glide fields.
 constexpr int kAxisX = 0;
 constexpr int kAxisY = 1;

@@ -448,13 +448,13 @@ uint64_t PlayStateDigest() {
     return d.h;
 }
 
-uint64_t StageRecordDigest() {
+uint64_t StageRecordDigest(const StageRecord& record) {
     Digest d;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&stage);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
     // Eight bytes at a time, so that the record's empty slots go by as runs of zeros.
     uint64_t zeros = 0;
     size_t k = 0;
-    for (; k + 8 <= sizeof stage; k += 8) {
+    for (; k + 8 <= sizeof record; k += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + k, 8);
         if (word == 0) {
@@ -466,7 +466,7 @@ uint64_t StageRecordDigest() {
         for (size_t j = 0; j < 8; ++j) d.Byte(bytes[k + j]);
     }
     if (zeros) d.ZeroBytes(zeros);
-    for (; k < sizeof stage; ++k) d.Byte(bytes[k]);
+    for (; k < sizeof record; ++k) d.Byte(bytes[k]);
     return d.h;
 }
 
@@ -475,8 +475,8 @@ uint64_t StageRecordDigest() {
 void StartRecording(const PlaySource& source, uint32_t seed) {
     Replay& run = recorder.run;
     run.gameVersion = kGameVersion;
-    run.stageCheckSum = ComputeCheckSum();
-    run.stageDigest = StageRecordDigest();
+    run.stageCheckSum = ComputeCheckSum(stage);
+    run.stageDigest = StageRecordDigest(stage);
     run.source = source;
     run.start.seed = seed;
     CarriedIn(run.start, [](auto& kept, const auto& live) { kept = live; });
@@ -726,16 +726,16 @@ bool WriteReplayFile(const std::string& gamePath, const Replay& replay, std::str
     return true;
 }
 
-bool ReplayFitsStage(const Replay& replay, std::string* why) {
+bool ReplayFitsStage(const Replay& replay, const StageRecord& record, std::string* why) {
     if (replay.gameVersion != kGameVersion)
         return Fail(why, "the replay was recorded by Miltvan " + replay.gameVersion +
                              ", this is Miltvan " + kGameVersion);
-    const int32_t sum = ComputeCheckSum();
+    const int32_t sum = ComputeCheckSum(record);
     if (replay.stageCheckSum != sum)
         return Fail(why, "the replay was recorded on another stage (check sum " +
                              std::to_string(replay.stageCheckSum) + ", this stage's is " +
                              std::to_string(sum) + ")");
-    if (replay.stageDigest != StageRecordDigest())
+    if (replay.stageDigest != StageRecordDigest(record))
         return Fail(why, "the stage has been changed since the replay was recorded");
     return true;
 }

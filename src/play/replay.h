@@ -9,6 +9,7 @@
 
 #include "kit/input.h"
 #include "play/enter_play.h"
+#include "stage/stage_record.h"
 
 // The game's version as the window title shows it. A replay recorded by another version is
 // refused: the rules of play may have changed in between.
@@ -66,17 +67,16 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
 bool ReadReplayFile(const std::string& hostPath, Replay* replay, std::string* why);
 // The one place a replay reaches the disk: the kit's atomic writer (game path).
 bool WriteReplayFile(const std::string& gamePath, const Replay& replay, std::string* why);
-// Whether the replay was recorded by this version on the stage now in the StageRecord; a
-// one-line reason when not.
-bool ReplayFitsStage(const Replay& replay, std::string* why);
+// Whether the replay was recorded by this version on `record`; a one-line reason when not.
+bool ReplayFitsStage(const Replay& replay, const StageRecord& record, std::string* why);
 
 // ---- the play state's digest ----
 
 // A 64-bit digest of everything that decides how the stage goes on: paddle, balls, blocks,
 // triggers, view and glide, bullets, damage, bomb, stage end and the stage's counters.
 uint64_t PlayStateDigest();
-// The digest of the StageRecord's bytes.
-uint64_t StageRecordDigest();
+// The digest of a stage record's bytes.
+uint64_t StageRecordDigest(const StageRecord& record);
 
 // ---- recording (every run of a stage is recorded) ----
 

@@ -98,9 +98,9 @@ void FireTrigger(int j) {
     stageRun.lastTrigger = j;
     if (stage.triggerRepeat[j] == 0) {
         int32_t& kind = stage.triggerKind[j];
-        if (kind == 1)
-            kind = 0;
-        else if (kind >= 2 && kind <= 4)
+        if (kind == kTriggerView)
+            kind = kTriggerFree;
+        else if (IsTouchTrigger(kind))
             kind = -kind;
     }
     stageRun.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], stageRun.viewX);
@@ -113,7 +113,7 @@ void CheckViewTriggers(int drawnClass0) {
     for (int j = 0; j < kTriggerSlots; ++j) {
         float wx = stage.triggerX[j] + stageRun.viewX;
         float wy = stage.triggerY[j] + stageRun.viewY;
-        if (-16 < wx && wx < 816 && -16 < wy && wy < 784 && stage.triggerKind[j] == 1) {
+        if (-16 < wx && wx < 816 && -16 < wy && wy < 784 && stage.triggerKind[j] == kTriggerView) {
             FireTrigger(j);
             return;
         }

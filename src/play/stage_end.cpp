@@ -84,20 +84,20 @@ void FadeOutAndLeave(bool cleared) {
     PresentFrame();
 
     // A test play from the editor is no part of the player's progress.
-    if (cleared && PlayingStageFile != kPlayingEditorTest)
+    if (cleared && !stageRun.source.IsEditorTest())
         save.totalScore = AddScore(save.totalScore, stageRun.blocksDestroyed);
     ResetPlayForLeaving();
 
-    if (cleared && PlayingStageFile == 0)
+    if (cleared && !stageRun.source.IsStageFile())
         RecordClear(stageRun.source.area, stageRun.source.RecordedStage());
 
     ClearBullets();
 
-    if (PlayingStageFile == 0) {
+    if (!stageRun.source.IsStageFile()) {
         SwapImageSet(kSetSelect);
         PlayMusic(kMusicStop);
         PlayMusic(kMusicSelect);
-    } else if (PlayingStageFile == kPlayingEditorTest) {
+    } else if (stageRun.source.IsEditorTest()) {
         SceneId = kSceneEditor;
     } else {
         EntryVeilAlpha = 255;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "raster.h"
+#include "tools/raster/raster.h"
 
 namespace {
 

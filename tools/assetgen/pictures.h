@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "raster.h"
+#include "tools/raster/raster.h"
 #include "text.h"
 
 namespace pal {

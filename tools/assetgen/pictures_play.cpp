@@ -10,6 +10,7 @@
 
 #include "bullets/bullet_tables.h"
 #include "pictures.h"
+#include "stage/stage_record.h"
 
 namespace {
 
@@ -741,12 +742,12 @@ Image StatusBackdrop(const Theme& th, const Image* field) {
 
 Image ClearLabel(int rule) {
     Image img(224, 160);
-    Rgba accent = rule == 0 ? pal::gold : rule == 1 ? pal::magenta : pal::cyan;
+    Rgba accent = rule == kClearAll ? pal::gold : rule == kClearBullets ? pal::magenta : pal::cyan;
     DrawText(img, "クリア条件", 16, 14, Style(13, WithAlpha(accent, 1)));
     DrawText(img, "CLEAR RULE", 210, 15, Style(9, WithAlpha(accent, 0.9), Face::Latin), 2);
     FillRect(img, 14, 26, 210, 27, Solid(WithAlpha(accent, 0.6)));
-    // Rule 0 counts the breakable and the special blocks, rule 1 only the breakable ones (plain
-    // and bullet blocks alike): the second line says what the first leaves open.
+    // "All" counts the breakable and the special blocks, "bullets" only the breakable ones (plain
+    // and bullet blocks alike): the second line says what the first leaves open. By ClearRule.
     static const char* jp[3] = {"すべてのブロックを破壊", "壊せるブロックを全滅", "ノルマ数を破壊"};
     static const char* en[3] = {"BREAK EVERY BLOCK", "BREAK ALL BREAKABLE BLOCKS",
                                 "BREAK THE TARGET COUNT"};
@@ -1138,7 +1139,7 @@ void MakePlayPictures(const std::string& dir) {
         std::snprintf(name, sizeof name, "MainGame/StageBack/Back%02d.png", i);
         SavePicture(dir, name, StatusBackdrop(kThemes[i], &field));
     }
-    for (int r = 0; r < 3; ++r) {
+    for (int r = kClearAll; r <= kClearRuleLast; ++r) {
         char name[64];
         std::snprintf(name, sizeof name, "Effect/Clear%02d.png", r + 1);
         SavePicture(dir, name, ClearLabel(r));

@@ -11,14 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "audio.h"
 #include "base/assets.h"
+#include "kit/host_files.h"
 
 namespace {
 
@@ -34,20 +33,20 @@ void MakeDir(const std::string& path) {
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
 
+// Scores and cached tracks; far larger than any of them.
+constexpr size_t kMaxReadSize = size_t(256) << 20;
+
 bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *out = ss.str();
+    HostFile file;
+    if (!ReadHostFile(path, kMaxReadSize, &file)) return false;
+    out->assign(file.bytes.begin(), file.bytes.end());
     return true;
 }
 
+// Through the game's atomic writer: a generator stopped half way never leaves half a track that
+// the next build would take as made.
 bool WriteFile(const std::string& path, const void* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return WriteBytesAtomic(path, data, size);
 }
 
 // FNV-1a, twice with different starts: 128 bits are plenty to tell scores apart.
@@ -173,10 +172,7 @@ bool RenderPiece(RenderJob& job, const Piece& p) {
         job.allOk = false;
         return true;
     }
-    if (!cached.empty()) {
-        std::string tmp = cached + ".part";
-        if (WriteFile(tmp, bytes.data(), bytes.size())) std::rename(tmp.c_str(), cached.c_str());
-    }
+    if (!cached.empty()) WriteFile(cached, bytes.data(), bytes.size());
     if (job.verbose) Report(job, p, pcm, start);
     return true;
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "raster.h"
+#include "tools/raster/raster.h"
 
 enum class Face { Japanese, Latin };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,7 +12,7 @@
 
 #include "base/system_files.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 #include "tools/campaign/stage_bot.h"
 
 namespace {
@@ -58,16 +57,11 @@ const PatternGroup kPatterns[] = {
     {135, 139, "glowing curving streams"},
 };
 
-const char* const kClearWords[] = {"all", "bullets", "count"};
 constexpr int kFramesPerSecond = 40;
 
 bool ReadText(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
+    std::string error;
+    return ReadTextFile(path, text, &error);
 }
 
 std::string StageName(int flat) {
@@ -96,9 +90,9 @@ std::string Idea(const std::string& text) {
 }
 
 std::string ClearText(const StageRecord& r) {
-    if (r.clearRule < 0 || r.clearRule > 2) return "rule " + std::to_string(r.clearRule);
-    std::string text = kClearWords[r.clearRule];
-    if (r.clearRule == 2) text += " " + std::to_string(r.clearTarget);
+    if (!IsKnownClearRule(r.clearRule)) return "rule " + std::to_string(r.clearRule);
+    std::string text = ClearRuleWord(r.clearRule);
+    if (r.clearRule == kClearCount) text += " " + std::to_string(r.clearTarget);
     return text;
 }
 

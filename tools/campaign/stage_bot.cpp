@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "app/run_reset.h"
 #include "app/shell.h"
 #include "base/assets.h"
-#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
@@ -23,33 +23,7 @@ void ResetGame() {
     fake::Reset();
     ResetArchives();
     ResetAssetTables();
-    ResetRunState();
-}
-
-void ResetRunState() {
-    // The whole run: the scenes' shared globals, the shell, the records and each subsystem's
-    // state that is kept across stages and scenes.
-    SceneId = 0;
-    for (int& k : KeyHold) k = 0;
-    Input = InputSnapshot();
-    TransitionAlpha = 0;
-    EntryVeilAlpha = 0;
-    shell = ShellState();
-    catalogue = StageCatalogue{};
-    save = SaveRecord{};
-    settings = Settings();
-    stage = StageRecord{};
-    stageDialog = StageDialogState();
-    play = PlayState();
-    bullets = BulletPoolState();
-    front = FrontState();
-    editor = EditorState();
-    // One stage: what EnterPlay and the stage's set-up start afresh, and what a stage's end
-    // leaves for the scenes after it.
-    stageRun = StageRunState();
-    feedback = FeedbackState();
-    PlayingStageFile = 0;
-    for (auto& n : PendingNotice) n = 0;
+    ResetRun();
 }
 
 namespace stagebot {

@@ -7,11 +7,9 @@
 
 #include "stage/stage_record.h"
 
-// Resets the fake kit and every subsystem's state to how the program starts.
+// Resets the fake kit, its archives, the asset tables and the whole run (ResetRun) to how the
+// program starts.
 void ResetGame();
-// Every subsystem's state as at the start, but the kit, the archives and the loaded assets
-// kept: for runs that start the game once and play many inputs.
-void ResetRunState();
 
 namespace stagebot {
 

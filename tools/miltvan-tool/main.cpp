@@ -16,9 +16,9 @@
 #include "kit/archive.h"
 #include "kit/host_files.h"
 #include "render.h"
-#include "stage/archive_writer.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/archive_writer.h"
+#include "tools/common/stage_text.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -190,25 +190,6 @@ archive::Key KeyOf(const Args& a) {
     return archive::MakeKey(a.haveKey ? a.key.c_str() : MILTVAN_ARCHIVE_KEY);
 }
 
-// Stage and catalogue texts are a few hundred kilobytes at most; a larger input is not one.
-constexpr size_t kMaxTextBytes = size_t(4) << 20;
-
-// Reads a stage or catalogue text; false and the one-line error text when it cannot.
-bool ReadText(const std::string& path, std::string* text, std::string* error) {
-    HostFile file;
-    if (!ReadHostFile(path, kMaxTextBytes, &file)) {
-        *error = path + ": " + file.problem;
-        return false;
-    }
-    if (file.size > kMaxTextBytes) {
-        *error = path + ": larger than " + std::to_string(kMaxTextBytes >> 20) +
-                 " MB, more than any stage or catalogue text";
-        return false;
-    }
-    text->assign(file.bytes.begin(), file.bytes.end());
-    return true;
-}
-
 // The error text for an output path that is there but is no file to replace (a folder, a FIFO,
 // a device); empty when it may be written.
 std::string OutputProblem(const std::string& path) {
@@ -220,16 +201,16 @@ bool WriteText(const std::string& path, const std::string& text) {
     return WriteBytesAtomic(path, text.data(), text.size());
 }
 
-// Reads a stage file into `stage` (zeroed first, so a short file shows zeros); false and the
-// one-line error text when it cannot.
-bool LoadStage(const std::string& path, uint64_t* size, std::string* error) {
-    stage = StageRecord{};
+// Reads a stage file of any size into `record` (zeroed first, so a short file shows zeros): the
+// tool looks into files the game would refuse. False and the one-line error text when it cannot.
+bool LoadStage(const std::string& path, StageRecord* record, uint64_t* size, std::string* error) {
+    *record = StageRecord{};
     HostFile file;
     if (!ReadHostFile(path, sizeof(StageRecord), &file)) {
         *error = path + ": " + file.problem;
         return false;
     }
-    if (!file.bytes.empty()) std::memcpy(&stage, file.bytes.data(), file.bytes.size());
+    if (!file.bytes.empty()) std::memcpy(record, file.bytes.data(), file.bytes.size());
     *size = file.size;
     return true;
 }
@@ -338,7 +319,8 @@ bool SafeName(const std::string& name, uint32_t codePage) {
 }
 
 // Writes one unpacked file under a temporary name and renames it into place, without syncing:
-// Unpack syncs the file system once when every file is written.
+// Unpack syncs the file system once when every file is written, where the game's atomic writer
+// (WriteBytesAtomic) would sync every file and its folder, a wait per file of a large archive.
 bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes) {
     size_t slash = target.rfind('/');
     std::string temp = target.substr(0, slash + 1) + ".unpack.XXXXXX";
@@ -442,20 +424,15 @@ const Range kStartRanges[] = {
     {"balls", &StageRecord::ballStock, 1, 9999},
 };
 
-const char* const kClearRuleText[] = {
-    "every bullet and special block destroyed",
-    "every bullet block destroyed",
-    "a number of destroyed blocks",
-};
-const char* const kTriggerKindText[] = {"view", "touch", "after", "count"};
-
 int StageInfo(const Args& a) {
     if (a.help) return Usage(kStageInfoHelp);
     if (a.positional.size() != 1) return UsageError("stage info needs one file", "stage");
     const std::string& path = a.positional[0];
     uint64_t size = 0;
     std::string error;
-    if (!LoadStage(path, &size, &error)) return Error(error);
+    std::unique_ptr<StageRecord> owned(new StageRecord());
+    const StageRecord& r = *owned;
+    if (!LoadStage(path, owned.get(), &size, &error)) return Error(error);
     std::vector<std::string> warnings;
     std::string refusal;
     const bool opens = StageFileOpens(path, &refusal);
@@ -465,17 +442,17 @@ int StageInfo(const Args& a) {
                            (size < uint64_t(kStageFileSize) ? " (the rest reads as zero)"
                                                             : " (the rest is ignored)"));
 
-    int32_t computed = ComputeCheckSum();
+    int32_t computed = ComputeCheckSum(r);
     int byClass[3] = {};
     int used = 0, badType = 0, badPosition = 0, oddUsed = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
-        if (stage.blockUsed[i] != 0 && stage.blockUsed[i] != 1) ++oddUsed;
-        if (stage.blockUsed[i] != 1) continue;
+        if (r.blockUsed[i] != 0 && r.blockUsed[i] != 1) ++oddUsed;
+        if (r.blockUsed[i] != 1) continue;
         ++used;
-        int32_t type = stage.blockType[i];
+        int32_t type = r.blockType[i];
         if (type < 0 || type >= kBlockTypes) ++badType;
         byClass[BlockClassOf(type)]++;
-        if (!std::isfinite(stage.blockX[i]) || !std::isfinite(stage.blockY[i])) ++badPosition;
+        if (!std::isfinite(r.blockX[i]) || !std::isfinite(r.blockY[i])) ++badPosition;
     }
     if (badType)
         warnings.push_back(std::to_string(badType) + " block(s) with a type code outside 0..199");
@@ -484,68 +461,65 @@ int StageInfo(const Args& a) {
     if (oddUsed)
         warnings.push_back(std::to_string(oddUsed) + " slot(s) whose used flag is neither 0 nor 1");
 
-    int kinds[5] = {}, spent = 0, odd = 0, badTrigger = 0;
+    int kinds[kTriggerKindLast + 1] = {}, live = 0, spent = 0, odd = 0, badTrigger = 0;
     for (int t = 0; t < kTriggerSlots; ++t) {
-        int32_t k = stage.triggerKind[t];
-        if (k >= 1 && k <= 4)
-            kinds[k]++;
-        else if (k >= -4 && k <= -1)
+        int32_t k = r.triggerKind[t];
+        if (IsLiveTrigger(k))
+            kinds[k]++, live++;
+        else if (k >= -kTriggerKindLast && k <= -kTriggerKindFirst)
             spent++;
-        else if (k != 0)
+        else if (k != kTriggerFree)
             odd++;
-        if (k < 1 || k > 4) continue;
-        bool bad = stage.triggerScrollX[t] < -9999 || stage.triggerScrollX[t] > 9999 ||
-                   stage.triggerScrollY[t] < -9999 || stage.triggerScrollY[t] > 9999 ||
-                   stage.triggerRepeat[t] > 1 ||
-                   (k == 3 && (stage.triggerValue[t] < 0 || stage.triggerValue[t] > 255)) ||
-                   (k == 4 && (stage.triggerValue[t] < 1 || stage.triggerValue[t] > 9999)) ||
-                   !std::isfinite(stage.triggerX[t]) || !std::isfinite(stage.triggerY[t]);
+        if (!IsLiveTrigger(k)) continue;
+        bool bad =
+            r.triggerScrollX[t] < -9999 || r.triggerScrollX[t] > 9999 ||
+            r.triggerScrollY[t] < -9999 || r.triggerScrollY[t] > 9999 || r.triggerRepeat[t] > 1 ||
+            (k == kTriggerAfter && (r.triggerValue[t] < 0 || r.triggerValue[t] > 255)) ||
+            (k == kTriggerTouchCount && (r.triggerValue[t] < 1 || r.triggerValue[t] > 9999)) ||
+            !std::isfinite(r.triggerX[t]) || !std::isfinite(r.triggerY[t]);
         if (bad) ++badTrigger;
     }
     if (odd) warnings.push_back(std::to_string(odd) + " trigger(s) of an unknown kind");
     if (badTrigger)
         warnings.push_back(std::to_string(badTrigger) +
                            " trigger(s) with values outside the editor's ranges");
-    for (const Range& r : kStartRanges) {
-        int32_t v = stage.*r.field;
-        if (v < r.lo || v > r.hi)
-            warnings.push_back(std::string(r.name) + " " + std::to_string(v) + " is outside " +
-                               std::to_string(r.lo) + ".." + std::to_string(r.hi));
+    for (const Range& range : kStartRanges) {
+        int32_t v = r.*range.field;
+        if (v < range.lo || v > range.hi)
+            warnings.push_back(std::string(range.name) + " " + std::to_string(v) + " is outside " +
+                               std::to_string(range.lo) + ".." + std::to_string(range.hi));
     }
-    if (stage.clearRule < 0 || stage.clearRule > 2)
-        warnings.push_back("clear rule " + std::to_string(stage.clearRule) + " is not 0, 1 or 2");
-    if (stage.clearRule == 2 && (stage.clearTarget < 1 || stage.clearTarget > 4096))
-        warnings.push_back("clear target " + std::to_string(stage.clearTarget) +
-                           " is outside 1..4096");
+    if (!IsKnownClearRule(r.clearRule))
+        warnings.push_back("clear rule " + std::to_string(r.clearRule) + " is not 0, 1 or 2");
+    if (r.clearRule == kClearCount && (r.clearTarget < 1 || r.clearTarget > 4096))
+        warnings.push_back("clear target " + std::to_string(r.clearTarget) + " is outside 1..4096");
     {
-        std::unique_ptr<StageRecord> copy(new StageRecord(stage));
-        ComputeNeighbours();
-        if (std::memcmp(copy->blockNeighbours, stage.blockNeighbours,
-                        sizeof stage.blockNeighbours) != 0)
+        std::unique_ptr<StageRecord> recomputed(new StageRecord(r));
+        ComputeNeighbours(recomputed.get());
+        if (std::memcmp(recomputed->blockNeighbours, r.blockNeighbours, sizeof r.blockNeighbours) !=
+            0)
             warnings.push_back("the neighbour flags are not as a save computes them");
-        stage = *copy;
     }
 
     std::printf("%s\n", path.c_str());
-    if (computed == stage.checkSum)
+    if (computed == r.checkSum)
         std::printf("check sum: holds (%d)\n", int(computed));
     else
         std::printf("check sum: FAILS (stored %d, computed %d); the game refuses to open it\n",
-                    int(stage.checkSum), int(computed));
+                    int(r.checkSum), int(computed));
     std::printf("blocks: %d (bullet/breakable %d, unbreakable %d, special %d)\n", used, byClass[0],
                 byClass[1], byClass[2]);
-    std::printf("triggers: %d live (", kinds[1] + kinds[2] + kinds[3] + kinds[4]);
-    for (int k = 1; k <= 4; ++k)
-        std::printf("%s%s %d", k > 1 ? ", " : "", kTriggerKindText[k - 1], kinds[k]);
+    std::printf("triggers: %d live (", live);
+    for (int k = kTriggerKindFirst; k <= kTriggerKindLast; ++k)
+        std::printf("%s%s %d", k > kTriggerKindFirst ? ", " : "", TriggerKindWord(k), kinds[k]);
     std::printf("), %d spent\n", spent);
-    if (stage.clearRule >= 0 && stage.clearRule <= 2)
-        std::printf("clear rule: %d, %s", int(stage.clearRule), kClearRuleText[stage.clearRule]);
+    if (IsKnownClearRule(r.clearRule))
+        std::printf("clear rule: %d, %s", int(r.clearRule), ClearRuleMeaning(r.clearRule));
     else
-        std::printf("clear rule: %d", int(stage.clearRule));
-    if (stage.clearRule == 2) std::printf(" (%d)", int(stage.clearTarget));
-    std::printf("\nstart: scroll speed %d, lives %d, bombs %d, balls %d\n",
-                int(stage.scrollSpeedMax), int(stage.lives), int(stage.bombs),
-                int(stage.ballStock));
+        std::printf("clear rule: %d", int(r.clearRule));
+    if (r.clearRule == kClearCount) std::printf(" (%d)", int(r.clearTarget));
+    std::printf("\nstart: scroll speed %d, lives %d, bombs %d, balls %d\n", int(r.scrollSpeedMax),
+                int(r.lives), int(r.bombs), int(r.ballStock));
     for (const std::string& w : warnings) std::printf("warning: %s\n", w.c_str());
     if (opens) return 0;
     std::fflush(stdout);
@@ -572,7 +546,7 @@ int StageBuild(const Args& a) {
     if (a.positional.size() != 1) return UsageError("stage build needs one text file", "stage");
     if (a.output.empty()) return UsageError("stage build needs -o FILE", "stage");
     std::string text, why;
-    if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+    if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
     if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::unique_ptr<StageRecord> record(new StageRecord());
     if (!StageFromText(text, record.get(), &why)) return Error(a.positional[0] + ": " + why);
@@ -586,13 +560,14 @@ int StageDump(const Args& a) {
     if (a.positional.size() != 1) return UsageError("stage dump needs one stage file", "stage");
     uint64_t size = 0;
     std::string error;
-    if (!LoadStage(a.positional[0], &size, &error)) return Error(error);
+    std::unique_ptr<StageRecord> record(new StageRecord());
+    if (!LoadStage(a.positional[0], record.get(), &size, &error)) return Error(error);
     if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::vector<std::string> notes;
     if (size != uint64_t(kStageFileSize))
         notes.push_back("the file is " + std::to_string(size) + " bytes, not " +
                         std::to_string(kStageFileSize));
-    std::string text = StageToText(stage, &notes);
+    std::string text = StageToText(*record, &notes);
     for (const std::string& n : notes)
         std::fprintf(stderr, "miltvan-tool: note: %s: %s\n", a.positional[0].c_str(), n.c_str());
     if (a.output.empty()) {
@@ -630,7 +605,7 @@ int Catalogue(int argc, char** argv) {
     if (sub == "build") {
         if (a.output.empty()) return UsageError("catalogue build needs -o FILE", "catalogue");
         std::string text, why;
-        if (!ReadText(a.positional[0], &text, &why)) return Error(why);
+        if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
         if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
         if (!CatalogueFromText(text, c.get(), &why)) return Error(a.positional[0] + ": " + why);
         if (!WriteBytesAtomic(a.output, c.get(), sizeof(StageCatalogue)))

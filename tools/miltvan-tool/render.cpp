@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,13 +17,14 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "../assetgen/raster.h"
+#include "tools/raster/raster.h"
 #include "kit/archive.h"
 #include "kit/chooser_logic.h"
 #include "kit/folders.h"
+#include "kit/host_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -70,9 +70,12 @@ const Rgba kScreenEdge = C8(128, 138, 180);
 // The first screen's outline; nothing else is drawn in exactly this colour.
 const Rgba kFieldOutline = C8(255, 216, 0);
 const Rgba kClassColour[3] = {C8(210, 85, 60), C8(138, 143, 158), C8(76, 175, 80)};
-const char kKindLetter[5] = {'?', 'V', 'T', 'A', 'C'};
-const Rgba kKindColour[5] = {C8(255, 255, 255), C8(95, 211, 95), C8(79, 195, 247), C8(255, 183, 77),
-                             C8(240, 98, 146)};
+// By trigger kind; the first is for no kind and is never drawn.
+const char kKindLetter[] = {'?', 'V', 'T', 'A', 'C'};
+const Rgba kKindColour[] = {C8(255, 255, 255), C8(95, 211, 95), C8(79, 195, 247), C8(255, 183, 77),
+                            C8(240, 98, 146)};
+static_assert(sizeof kKindLetter == size_t(kTriggerKindLast + 1));
+static_assert(sizeof kKindColour / sizeof kKindColour[0] == size_t(kTriggerKindLast + 1));
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "miltvan-tool: %s\n", text.c_str());
@@ -138,29 +141,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* why) {
 
 // A stage file or stage text. Text has no NUL bytes; a stage file always has some.
 bool ReadStageInput(const std::string& path, StageRecord* out, std::string* why) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = path + ": cannot read the file";
+    constexpr size_t kMaxInput = 64 * 1024 * 1024;
+    HostFile file;
+    if (!ReadHostFile(path, kMaxInput + 1, &file)) {
+        *why = path + ": cannot read the file (" + file.problem + ")";
         return false;
     }
-    if (st.st_size > 64L * 1024 * 1024) {
+    if (file.size > kMaxInput) {
         *why = path + ": too large to be a stage file or stage text";
         return false;
     }
-    std::string bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        const bool bad = std::ferror(f) != 0;
-        std::fclose(f);
-        if (bad) f = nullptr;
-    }
-    if (!f) {
-        *why = path + ": cannot read the file";
-        return false;
-    }
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
     *out = StageRecord{};
     if (bytes.find('\0') == std::string::npos && long(bytes.size()) != kStageFileSize) {
         std::string textWhy;
@@ -343,9 +334,7 @@ bool InReach(float x, float y) {
     return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kReach && std::fabs(y) <= kReach;
 }
 
-bool LiveTrigger(const StageRecord& r, int t) {
-    return r.triggerKind[t] >= 1 && r.triggerKind[t] <= 4;
-}
+bool LiveTrigger(const StageRecord& r, int t) { return IsLiveTrigger(r.triggerKind[t]); }
 
 bool ScrollInRange(const StageRecord& r, int t) {
     return r.triggerScrollX[t] >= -9999 && r.triggerScrollX[t] <= 9999 &&
@@ -444,22 +433,17 @@ void Arrow(Image& img, double ax, double ay, double bx, double by, Rgba colour) 
 }
 
 std::string ClearText(const StageRecord& r) {
-    switch (r.clearRule) {
-        case 0:
-            return "clear all";
-        case 1:
-            return "clear bullets";
-        case 2:
-            return "clear count " + std::to_string(r.clearTarget);
-        default:
-            return "clear rule=" + std::to_string(r.clearRule);
-    }
+    if (!IsKnownClearRule(r.clearRule)) return "clear rule=" + std::to_string(r.clearRule);
+    std::string text = std::string("clear ") + ClearRuleWord(r.clearRule);
+    if (r.clearRule == kClearCount) text += " " + std::to_string(r.clearTarget);
+    return text;
 }
 
 std::string TriggerLabel(const StageRecord& r, int t) {
     std::string label = "#" + std::to_string(t);
-    if (r.triggerKind[t] == 3) label += " after #" + std::to_string(r.triggerValue[t]);
-    if (r.triggerKind[t] == 4) label += " touch " + std::to_string(int64_t(r.triggerValue[t]) + 1);
+    if (r.triggerKind[t] == kTriggerAfter) label += " after #" + std::to_string(r.triggerValue[t]);
+    if (r.triggerKind[t] == kTriggerTouchCount)
+        label += " touch " + std::to_string(int64_t(r.triggerValue[t]) + 1);
     if (r.triggerRepeat[t] != 0) label += " repeats";
     return label;
 }
@@ -470,16 +454,8 @@ std::string BaseName(const std::string& path) {
 }
 
 bool WritePngAtomic(const std::string& path, const Image& img) {
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    if (!WritePng(temp, img)) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::vector<unsigned char> png;
+    return EncodePng(img, &png) && WriteBytesAtomic(path, png.data(), png.size());
 }
 
 }  // namespace

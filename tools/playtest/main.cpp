@@ -246,13 +246,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The same load as the title menu's and the editor's: whole, and with its check sum right.
-    if (const StageLoad loaded = LoadStageFile(path); loaded != StageLoad::Loaded) {
+    if (const StageLoad loaded = LoadStageFile(path, &stage); loaded != StageLoad::Loaded) {
         std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.stageFile,
                      StageLoadProblem(loaded));
         KitEnd();
         return 1;
     }
-    if (options.replay && !ReplayFitsStage(replay, &why)) {
+    if (options.replay && !ReplayFitsStage(replay, stage, &why)) {
         std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.replay, why.c_str());
         KitEnd();
         return 1;

@@ -1,5 +1,5 @@
 // Packing a folder into an asset archive: the tables, hash-chain compression and the key.
-#include "stage/archive_writer.h"
+#include "tools/common/archive_writer.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Raster toolkit of the asset generator.
-#include "raster.h"
+#include "tools/raster/raster.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -443,17 +443,21 @@ double Fbm(double x, double y, uint32_t seed, int octaves) {
     return sum / norm;
 }
 
-bool WritePng(const std::string& path, const Image& img) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+bool EncodePng(const Image& img, std::vector<unsigned char>* out) {
+    out->clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(
+        png, out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + size);
+        },
+        nullptr);
     png_set_compression_level(png, 6);
     png_set_filter(png, 0, PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -480,5 +484,14 @@ bool WritePng(const std::string& path, const Image& img) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
+}
+
+bool WritePng(const std::string& path, const Image& img) {
+    std::vector<unsigned char> bytes;
+    if (!EncodePng(img, &bytes)) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
 }

@@ -1,5 +1,5 @@
 // Stage text and catalogue text: parsing, and writing text that builds back to the same bytes.
-#include "stage/stage_text.h"
+#include "tools/common/stage_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,12 @@
 #include <memory>
 #include <sstream>
 
+#include "kit/host_files.h"
+
 namespace {
+
+// Stage and catalogue texts are a few hundred kilobytes at most; a larger input is not one.
+constexpr size_t kMaxTextBytes = size_t(4) << 20;
 
 constexpr int kFormatVersion = 1;
 constexpr int kCell = 32;
@@ -24,17 +29,6 @@ constexpr int kGridMinRow = -8192, kGridMaxRow = 8192;
 const char kLegendChars[] =
     "#ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
     "@$%&*+=?!~^<>()[]{}:;,_-'\"`/";
-
-struct TriggerKindName {
-    int kind;
-    const char* name;
-};
-constexpr TriggerKindName kTriggerKindNames[] = {
-    {1, "view"},   // fires in view while no bullet block is in view
-    {2, "touch"},  // a ball touches it
-    {3, "after"},  // a ball touches it right after trigger `value` fired
-    {4, "count"},  // the touch after `value` counted touches
-};
 
 const char* const kClassNames[] = {"bullet/breakable", "unbreakable", "special"};
 
@@ -100,15 +94,24 @@ bool IsZeroTrigger(const StageRecord& r, int t) {
            FloatBits(r.triggerY[t]) == 0 && r.triggerRepeat[t] == 0 && r.triggerHits[t] == 0;
 }
 
-// Applies the editor's save to a record: neighbour flags, then the check sum.
-void FinishLikeEditorSave(StageRecord* record) {
-    std::unique_ptr<StageRecord> keep(new StageRecord(stage));
-    stage = *record;
-    ComputeNeighbours();
-    stage.checkSum = ComputeCheckSum();
-    *record = stage;
-    stage = *keep;
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string* text, std::string* error) {
+    HostFile file;
+    if (!ReadHostFile(path, kMaxTextBytes, &file)) {
+        *error = path + ": " + file.problem;
+        return false;
+    }
+    if (file.size > kMaxTextBytes) {
+        *error = path + ": larger than " + std::to_string(kMaxTextBytes >> 20) +
+                 " MB, more than any stage or catalogue text";
+        return false;
+    }
+    text->assign(file.bytes.begin(), file.bytes.end());
+    return true;
 }
+
+namespace {
 
 struct Parser {
     std::unique_ptr<StageRecord> r{new StageRecord()};
@@ -147,13 +150,13 @@ struct Parser {
     bool Clear(const std::vector<std::string>& t) {
         if (sawClear) return Error("a second clear line");
         sawClear = true;
-        if (t.size() == 2 && t[1] == "all") {
-            r->clearRule = 0;
-        } else if (t.size() == 2 && t[1] == "bullets") {
-            r->clearRule = 1;
-        } else if (t.size() == 3 && t[1] == "count") {
+        if (t.size() == 2 && t[1] == ClearRuleWord(kClearAll)) {
+            r->clearRule = kClearAll;
+        } else if (t.size() == 2 && t[1] == ClearRuleWord(kClearBullets)) {
+            r->clearRule = kClearBullets;
+        } else if (t.size() == 3 && t[1] == ClearRuleWord(kClearCount)) {
             if (!ParseI32(t[2], &r->clearTarget)) return Error("clear count needs a number");
-            r->clearRule = 2;
+            r->clearRule = kClearCount;
         } else if (t.size() == 3 && t[1].rfind("rule=", 0) == 0 && t[2].rfind("target=", 0) == 0) {
             if (!ParseI32(t[1].substr(5), &r->clearRule) ||
                 !ParseI32(t[2].substr(7), &r->clearTarget))
@@ -272,10 +275,10 @@ struct Parser {
             return Error("trigger needs SLOT KIND X Y (slot 0 to 255)");
         if (triggerSeen[size_t(slot)]) return Error("trigger slot " + t[1] + " given twice");
         triggerSeen[size_t(slot)] = true;
-        int32_t kind = 0;
+        int32_t kind = kTriggerFree;
         bool named = false;
-        for (const TriggerKindName& k : kTriggerKindNames)
-            if (t[2] == k.name) kind = k.kind, named = true;
+        for (int32_t k = kTriggerKindFirst; k <= kTriggerKindLast; ++k)
+            if (t[2] == TriggerKindWord(k)) kind = k, named = true;
         if (!named && !ParseI32(t[2], &kind))
             return Error("trigger kind must be view, touch, after, count or a number");
         float x, y;
@@ -482,7 +485,7 @@ bool StageFromText(const std::string& text, StageRecord* out, std::string* why) 
         if (why) *why = p.error;
         return false;
     }
-    FinishLikeEditorSave(&r);
+    SealStageRecord(&r);
     *out = r;
     return true;
 }
@@ -490,7 +493,7 @@ bool StageFromText(const std::string& text, StageRecord* out, std::string* why) 
 std::string StageToText(const StageRecord& r, std::vector<std::string>* notes) {
     // Is the record as the editor's save leaves it? Only then do the bytes come back.
     std::unique_ptr<StageRecord> finished(new StageRecord(r));
-    FinishLikeEditorSave(finished.get());
+    SealStageRecord(finished.get());
     if (notes) {
         if (std::memcmp(finished->blockNeighbours, r.blockNeighbours, sizeof r.blockNeighbours) !=
             0)
@@ -538,12 +541,12 @@ std::string StageToText(const StageRecord& r, std::vector<std::string>* notes) {
     char buf[256];
     out += "# Miltvan stage. Build it with: miltvan-tool stage build FILE.txt -o FILE.mtvn\n";
     out += "stage 1\n\n";
-    if (r.clearRule == 0 && r.clearTarget == 0)
-        out += "clear all\n";
-    else if (r.clearRule == 1 && r.clearTarget == 0)
-        out += "clear bullets\n";
-    else if (r.clearRule == 2)
-        out += "clear count " + std::to_string(r.clearTarget) + "\n";
+    // The short forms leave the target out, so they stand only for a record whose target is 0.
+    if ((r.clearRule == kClearAll || r.clearRule == kClearBullets) && r.clearTarget == 0)
+        out += std::string("clear ") + ClearRuleWord(r.clearRule) + "\n";
+    else if (r.clearRule == kClearCount)
+        out += std::string("clear ") + ClearRuleWord(kClearCount) + " " +
+               std::to_string(r.clearTarget) + "\n";
     else
         out += "clear rule=" + std::to_string(r.clearRule) +
                " target=" + std::to_string(r.clearTarget) + "\n";
@@ -604,9 +607,8 @@ std::string StageToText(const StageRecord& r, std::vector<std::string>* notes) {
         if (IsZeroTrigger(r, t)) continue;
         if (!anyTrigger) out += "\n";
         anyTrigger = true;
-        std::string kind = std::to_string(r.triggerKind[t]);
-        for (const TriggerKindName& k : kTriggerKindNames)
-            if (k.kind == r.triggerKind[t]) kind = k.name;
+        const char* word = TriggerKindWord(r.triggerKind[t]);
+        const std::string kind = word ? word : std::to_string(r.triggerKind[t]);
         out += "trigger " + std::to_string(t) + " " + kind + " " + FloatText(r.triggerX[t]) + " " +
                FloatText(r.triggerY[t]);
         if (r.triggerScrollX[t] != 0 || r.triggerScrollY[t] != 0)

@@ -7,6 +7,10 @@
 #include "base/system_files.h"
 #include "stage/stage_record.h"
 
+// Reads a stage or catalogue text through the game's bounded read; false and the one-line error
+// text (naming the path) when it cannot or when the file is too large to be one.
+bool ReadTextFile(const std::string& path, std::string* text, std::string* error);
+
 // Builds a record from stage text: the fields the text gives, then the neighbour flags and the
 // check sum as the editor's save computes them. False with "line N: reason" on bad text.
 bool StageFromText(const std::string& text, StageRecord* out, std::string* why);

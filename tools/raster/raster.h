@@ -1,5 +1,5 @@
-// Small raster toolkit of the asset generator: float RGBA canvases, anti-aliased shapes, blur,
-// compositing and a deterministic PNG writer.
+// Small raster toolkit of the asset generator and of miltvan-tool's stage pictures: float RGBA
+// canvases, anti-aliased shapes, blur, compositing and a deterministic PNG encoder.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +100,9 @@ double Hash2(int x, int y, uint32_t seed);
 double ValueNoise(double x, double y, uint32_t seed);
 double Fbm(double x, double y, uint32_t seed, int octaves);
 
-// Writes an 8-bit RGBA PNG. Opaque pixels that happen to be the game's colour key are nudged
-// one step so they stay visible. False on an I/O error.
+// Encodes an 8-bit RGBA PNG. Opaque pixels that happen to be the game's colour key are nudged
+// one step so they stay visible.
+bool EncodePng(const Image& img, std::vector<unsigned char>* png);
+// EncodePng into a file (a plain write: the generator's outputs are made whole by the build,
+// which runs it again after a failure). False on an I/O error.
 bool WritePng(const std::string& path, const Image& img);
