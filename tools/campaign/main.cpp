@@ -60,6 +60,9 @@ const PatternGroup kPatterns[] = {
 
 const char* const kClearWords[] = {"all", "bullets", "count"};
 constexpr int kFramesPerSecond = 40;
+// The pace the campaign is built for, in the bot's seconds to the clear: a regular stage at
+// most kRegularGoal (and the middle one under kRegularMedianGoal), a hidden one kHiddenGoal.
+constexpr int kRegularGoal = 300, kRegularMedianGoal = 180, kHiddenGoal = 360;
 
 bool ReadText(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -105,6 +108,18 @@ std::string ClearText(const StageRecord& r) {
 std::string Seconds(int frames) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", double(frames) / kFramesPerSecond);
+    return text;
+}
+
+int GoalSeconds(int kind) { return kind == 0 ? kRegularGoal : kHiddenGoal; }
+
+// The bot's time against the stage's goal: the share of the goal it took, and "over" past it.
+std::string AgainstGoal(int kind, int frames) {
+    const int goal = GoalSeconds(kind);
+    const double share = double(frames) / kFramesPerSecond / goal;
+    char text[48];
+    std::snprintf(text, sizeof text, "%d%% of %d%s", int(share * 100 + 0.5), goal,
+                  share > 1.0 ? " **over**" : "");
     return text;
 }
 
@@ -154,6 +169,37 @@ std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
     return "stuck: nothing broke for " + Seconds(o.quietFrames) + " s";
 }
 
+// The pace in three figures under the table: the middle and the slowest regular stage, and
+// the slowest hidden one, each against its goal.
+void WritePace(std::ostream& out, const std::vector<Row>& rows) {
+    std::vector<int> regular;
+    int worstRegular = -1, worstHidden = -1;
+    std::string worstRegularName, worstHiddenName;
+    for (const Row& r : rows) {
+        if (!r.played) continue;
+        const int f = r.bot.framesToClear;
+        if (r.kind == 0) {
+            regular.push_back(f);
+            if (f > worstRegular) worstRegular = f, worstRegularName = r.name;
+        } else if (f > worstHidden) {
+            worstHidden = f, worstHiddenName = r.name;
+        }
+    }
+    out << "\n";
+    if (!regular.empty()) {
+        std::sort(regular.begin(), regular.end());
+        const size_t n = regular.size();
+        const int median = (regular[(n - 1) / 2] + regular[n / 2]) / 2;
+        out << "Regular stages: the middle one " << Seconds(median) << " s (goal under "
+            << kRegularMedianGoal << "), the slowest " << worstRegularName << " at "
+            << Seconds(worstRegular) << " s (goal " << kRegularGoal << ").";
+    }
+    if (worstHidden >= 0)
+        out << " Hidden stages: the slowest " << worstHiddenName << " at " << Seconds(worstHidden)
+            << " s (goal " << kHiddenGoal << ").";
+    out << "\n";
+}
+
 void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
     out << "# The campaign\n\n"
            "Written by `scripts/campaign-table` (the program `miltvan-campaign`) from\n"
@@ -176,19 +222,24 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
            "in\n"
            "stock at the clear. A player who dodges is hit far less, and clears sooner; the\n"
            "numbers show how the stages rise against each other, not how hard they are.\n\n";
+    out << "*Goal* is the bot's time against the pace the stages are built for: at most "
+        << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
+        << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
     out << "| stage | area | kind | clear | bullet | unbreakable | special | patterns | time s | "
-           "hits | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "goal | hits | bullets | balls | result |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         out << "| " << r.name << " | " << r.area << " | " << (r.kind == 0 ? "regular " : "hidden ")
             << r.stageNo << " | " << r.clear << " | " << r.byClass[0] << " | " << r.byClass[1]
             << " | " << r.byClass[2] << " | " << r.patterns << " | ";
         if (r.played)
-            out << Seconds(r.bot.framesToClear) << " | " << r.bot.livesLost << " | "
-                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
+            out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
+                << " | " << r.bot.livesLost << " | " << r.bot.mostBullets << " | "
+                << r.bot.ballsLeft << " | " << r.result << " |\n";
         else
-            out << "- | - | - | - | " << r.result << " |\n";
+            out << "- | - | - | - | - | " << r.result << " |\n";
     }
+    WritePace(out, rows);
     out << "\n## The stages' ideas\n\n";
     for (const Row& r : rows)
         out << "- **" << r.name << "** " << (r.idea.empty() ? "(no opening comment)" : r.idea)
