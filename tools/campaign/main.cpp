@@ -123,6 +123,16 @@ std::string AgainstGoal(int kind, int frames) {
     return text;
 }
 
+double HitsPerMinute(const stagebot::Result& r) {
+    return r.framesToClear > 0 ? r.livesLost * 60.0 * kFramesPerSecond / r.framesToClear : 0;
+}
+
+std::string HitsAMinute(const stagebot::Result& r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", HitsPerMinute(r));
+    return text;
+}
+
 struct Row {
     std::string name, idea, clear, patterns, result;
     int area = 0, kind = 0, stageNo = 0;
@@ -169,6 +179,28 @@ std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
     return "stuck: nothing broke for " + Seconds(o.quietFrames) + " s";
 }
 
+// The curve area by area: the regular stages' mean of the most bullets at once and of the hits
+// a minute, which should only climb from one area to the next.
+void WriteCurve(std::ostream& out, const std::vector<Row>& rows) {
+    std::map<int, std::vector<const Row*>> byArea;
+    for (const Row& r : rows)
+        if (r.played && r.kind == 0) byArea[r.area].push_back(&r);
+    if (byArea.empty()) return;
+    out << "\n| area | regular stages | bullets at once, mean | hits a minute, mean |\n"
+        << "|---|---|---|---|\n";
+    for (const auto& [area, list] : byArea) {
+        double bullets = 0, hits = 0;
+        for (const Row* r : list) {
+            bullets += r->bot.mostBullets;
+            hits += HitsPerMinute(r->bot);
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "| %d | %zu | %.0f | %.2f |\n", area, list.size(),
+                      bullets / double(list.size()), hits / double(list.size()));
+        out << line;
+    }
+}
+
 // The pace in three figures under the table: the middle and the slowest regular stage, and
 // the slowest hidden one, each against its goal.
 void WritePace(std::ostream& out, const std::vector<Row>& rows) {
@@ -198,6 +230,7 @@ void WritePace(std::ostream& out, const std::vector<Row>& rows) {
         out << " Hidden stages: the slowest " << worstHiddenName << " at " << Seconds(worstHidden)
             << " s (goal " << kHiddenGoal << ").";
     out << "\n";
+    WriteCurve(out, rows);
 }
 
 void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
@@ -218,26 +251,27 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
            "starts\n"
            "with lives enough never to die. *Time* is the bot's play time to the clear at 40\n"
            "frames a second, *hits* the bullets (and harmful blocks) that reached the paddle\n"
-           "before the clear, *bullets* the most bullets alive at once, *balls* the balls still "
-           "in\n"
-           "stock at the clear. A player who dodges is hit far less, and clears sooner; the\n"
-           "numbers show how the stages rise against each other, not how hard they are.\n\n";
+           "before the clear (and *hits a minute* the same over the time), *bullets* the most\n"
+           "bullets alive at once, *balls* the balls still in stock at the clear. The small table\n"
+           "under it is the curve: area by area, the means of the regular stages. A player who\n"
+           "dodges is hit far less, and clears sooner; the numbers show how the stages rise\n"
+           "against each other, not how hard they are.\n\n";
     out << "*Goal* is the bot's time against the pace the stages are built for: at most "
         << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
         << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
     out << "| stage | area | kind | clear | bullet | unbreakable | special | patterns | time s | "
-           "goal | hits | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "goal | hits | hits a minute | bullets | balls | result |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         out << "| " << r.name << " | " << r.area << " | " << (r.kind == 0 ? "regular " : "hidden ")
             << r.stageNo << " | " << r.clear << " | " << r.byClass[0] << " | " << r.byClass[1]
             << " | " << r.byClass[2] << " | " << r.patterns << " | ";
         if (r.played)
             out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
-                << " | " << r.bot.livesLost << " | " << r.bot.mostBullets << " | "
-                << r.bot.ballsLeft << " | " << r.result << " |\n";
+                << " | " << r.bot.livesLost << " | " << HitsAMinute(r.bot) << " | "
+                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
         else
-            out << "- | - | - | - | - | " << r.result << " |\n";
+            out << "- | - | - | - | - | - | " << r.result << " |\n";
     }
     WritePace(out, rows);
     out << "\n## The stages' ideas\n\n";
