@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/system_files.h"
+#include "front/stage_names.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
 #include "tools/campaign/stage_bot.h"
@@ -73,7 +74,7 @@ bool ReadText(const std::string& path, std::string* text) {
     return true;
 }
 
-std::string StageName(int flat) {
+std::string KaasName(int flat) {
     char name[16];
     std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000 % 10, flat / 10 % 100, flat % 10);
     return name;
@@ -134,7 +135,7 @@ std::string HitsAMinute(const stagebot::Result& r) {
 }
 
 struct Row {
-    std::string name, idea, clear, patterns, result;
+    std::string name, title, idea, clear, patterns, result;
     int area = 0, kind = 0, stageNo = 0;
     int byClass[3] = {};
     stagebot::Result bot;
@@ -259,13 +260,15 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
     out << "*Goal* is the bot's time against the pace the stages are built for: at most "
         << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
         << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
-    out << "| stage | area | kind | clear | bullet | unbreakable | special | patterns | time s | "
+    out << "| stage | name | area | kind | clear | bullet | unbreakable | special | patterns | "
+           "time s | "
            "goal | hits | hits a minute | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
-        out << "| " << r.name << " | " << r.area << " | " << (r.kind == 0 ? "regular " : "hidden ")
-            << r.stageNo << " | " << r.clear << " | " << r.byClass[0] << " | " << r.byClass[1]
-            << " | " << r.byClass[2] << " | " << r.patterns << " | ";
+        out << "| " << r.name << " | " << (r.title.empty() ? "-" : r.title) << " | " << r.area
+            << " | " << (r.kind == 0 ? "regular " : "hidden ") << r.stageNo << " | " << r.clear
+            << " | " << r.byClass[0] << " | " << r.byClass[1] << " | " << r.byClass[2] << " | "
+            << r.patterns << " | ";
         if (r.played)
             out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
                 << " | " << r.bot.livesLost << " | " << HitsAMinute(r.bot) << " | "
@@ -276,8 +279,8 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
     WritePace(out, rows);
     out << "\n## The stages' ideas\n\n";
     for (const Row& r : rows)
-        out << "- **" << r.name << "** " << (r.idea.empty() ? "(no opening comment)" : r.idea)
-            << "\n";
+        out << "- **" << r.name << "** " << (r.title.empty() ? "" : "*" + r.title + "* ")
+            << (r.idea.empty() ? "(no opening comment)" : r.idea) << "\n";
 }
 
 }  // namespace
@@ -311,6 +314,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The stages' names, from the catalogue text's name lines.
+    std::vector<StageName> names;
+    {
+        std::string namesText;
+        if (!StageNamesFromCatalogueText(text, &namesText, &why) ||
+            !ParseStageNames(namesText, &names))
+            std::fprintf(stderr, "miltvan-campaign: %s/catalogue.txt: the names: %s\n",
+                         data.c_str(), why.c_str());
+    }
+
     // Campaign order: area by area, regular stages before hidden ones.
     std::vector<int> flats;
     for (int area = 0; area < 100; ++area)
@@ -319,7 +332,7 @@ int main(int argc, char** argv) {
                 const int flat = StageFlatIndex(kind, area, s);
                 if (!ValidFlatIndex(flat) || catalogue->stageCard[flat] <= 0) continue;
                 if (!only.empty() &&
-                    ("," + only + ",").find("," + StageName(flat) + ",") == std::string::npos)
+                    ("," + only + ",").find("," + KaasName(flat) + ",") == std::string::npos)
                     continue;
                 flats.push_back(flat);
             }
@@ -333,10 +346,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int flat : flats) {
         Row row;
-        row.name = StageName(flat);
+        row.name = KaasName(flat);
         row.kind = flat / 1000;
         row.area = flat / 10 % 100;
         row.stageNo = flat % 10;
+        if (size_t(flat) < names.size() && !names[size_t(flat)].jp.empty())
+            row.title = names[size_t(flat)].jp + " / " + names[size_t(flat)].en;
         const std::string path = data + "/stages/" + row.name + ".txt";
         *record = StageRecord{};
         if (!ReadText(path, &text)) {

@@ -9,6 +9,7 @@
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/stage_names.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/input.h"
@@ -41,6 +42,7 @@ void ResetRunState() {
     play = PlayState();
     bullets = BulletPoolState();
     front = FrontState();
+    stageNames = StageNamesState();
     editor = EditorState();
     // One stage: what EnterPlay and the stage's set-up start afresh, and what a stage's end
     // leaves for the scenes after it.
