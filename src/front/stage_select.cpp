@@ -23,8 +23,9 @@ constexpr int kSlideSpeed = 25;  // pixels a frame while a row slides
 constexpr int kMaxAreas = 100;
 constexpr int kStagesPerArea = 10;
 constexpr int kCardCount = 11;
-constexpr int kNameSize = 20;       // the Japanese name's font size; the English one is smaller
-constexpr int kShellFontSize = 20;  // what the shell sets at start-up
+constexpr int kNameSize = 20;        // the Japanese name's font size; the English one is smaller
+constexpr int kShellFontSize = 20;   // what the shell sets at start-up
+constexpr int kCardHalfHeight = 65;  // a stage card is 130 pixels high
 
 enum SelectStep { kSelectFadeIn = 0, kSelectBrowse = 1, kSelectToTitle = 3, kSelectToPlay = 4 };
 
@@ -98,8 +99,8 @@ void DrawRows() {
     SetBlend(kBlendNone, 0);
 }
 
-// The chosen card's name under it in each stage row, Japanese over English, when the names
-// file gives it one.
+// The chosen card's name in each stage row, Japanese over English, when the names file gives
+// it one.
 void DrawStageNames() {
     const int area = Area();
     for (int row = 1; row <= 2; ++row) {
@@ -108,13 +109,23 @@ void DrawStageNames() {
         if (!Unlocked(kind, area, i) || Card(kind, area, i) <= 0 || !AtRest(row)) continue;
         const StageName* name = StageNameOf(kind, area, i);
         if (!name) continue;
-        const int y = kRows[row].y + 66;
+        // Under the regular card; over the hidden one, which has no room under it.
+        const int y = row == 1 ? kRows[row].y + kCardHalfHeight + 8
+                               : kRows[row].y - kCardHalfHeight - 2 * kNameSize - 6;
         SetFontSize(kNameSize);
-        DrawText(512 - TextWidth(name->jp.c_str()) / 2, y, GetColour(255, 255, 255), "%s",
-                 name->jp.c_str());
+        const int jpWidth = TextWidth(name->jp.c_str());
         SetFontSize(kNameSize - 6);
-        DrawText(512 - TextWidth(name->en.c_str()) / 2, y + kNameSize + 2, GetColour(200, 210, 240),
-                 "%s", name->en.c_str());
+        const int enWidth = TextWidth(name->en.c_str());
+        // A dark plate under the words: the menu's backdrop behind the rows is light.
+        const int half = (jpWidth > enWidth ? jpWidth : enWidth) / 2 + 14;
+        SetBlend(kBlendAlpha, 170);
+        DrawRect(512 - half, y - 4, 512 + half, y + 2 * kNameSize, GetColour(16, 20, 48), 1);
+        SetBlend(kBlendNone, 0);
+        SetFontSize(kNameSize);
+        DrawText(512 - jpWidth / 2, y, GetColour(255, 255, 255), "%s", name->jp.c_str());
+        SetFontSize(kNameSize - 6);
+        DrawText(512 - enWidth / 2, y + kNameSize + 2, GetColour(190, 210, 255), "%s",
+                 name->en.c_str());
         SetFontSize(kShellFontSize);
     }
 }
