@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ std::vector<int16_t> ReadLikeTheDevice(kitsound::Mp3Stream& s, long long frames,
 struct TrackCase {
     int track;
     double minSeconds;
+    double barSeconds;  // one bar of the score's first and last sections
 };
 
 void PrintTo(const TrackCase& c, std::ostream* os) {
@@ -58,9 +60,21 @@ void PrintTo(const TrackCase& c, std::ostream* os) {
 
 class MusicTrack : public testing::TestWithParam<TrackCase> {};
 
-// Title and stage select run at least a minute; every stage track, a minute and a half.
-const TrackCase kTracks[] = {{1, 60}, {2, 60}, {3, 60}, {4, 90}, {5, 90},
-                             {6, 90}, {7, 90}, {8, 60}, {9, 90}};
+// Title and stage select run at least a minute; every stage track, a minute and a half. A bar
+// is four beats at the score's tempo (seven eighths for track 6).
+const TrackCase kTracks[] = {
+    {1, 60, 4 * 60.0 / 96},  {2, 60, 4 * 60.0 / 90},  {3, 60, 4 * 60.0 / 116},
+    {4, 90, 4 * 60.0 / 132}, {5, 90, 4 * 60.0 / 152}, {6, 90, 3.5 * 60.0 / 112},
+    {7, 90, 4 * 60.0 / 168}, {8, 60, 4 * 60.0 / 76},  {9, 90, 4 * 60.0 / 138}};
+
+// The level in dB of full scale of `frames` stereo frames from `first`.
+double LevelDb(const std::vector<int16_t>& pcm, long long first, long long frames) {
+    double sum = 0;
+    for (long long i = first * 2; i < (first + frames) * 2; ++i)
+        sum += double(pcm[size_t(i)]) * pcm[size_t(i)];
+    const double rms = std::sqrt(sum / double(frames * 2)) / 32768.0;
+    return 20 * std::log10(std::max(rms, 1e-9));
+}
 
 TEST_P(MusicTrack, IsLongStereoCdQualityAndExactlyAsLongAsItsTagSays) {
     kitsound::Mp3Stream s;
@@ -104,6 +118,20 @@ TEST_P(MusicTrack, LoopsWithoutAGapOrAClick) {
         }
         EXPECT_LT(longestQuiet, 220) << "channel " << c;
     }
+}
+
+// A loop is heard as going on, not as starting again, when its last bar is about as loud as
+// its first: a fade or a thin ending before a full start (or the other way round) is a jump.
+TEST_P(MusicTrack, EndsAtTheLevelItStartsWith) {
+    kitsound::Mp3Stream s;
+    ASSERT_TRUE(s.Open(ReadBytes(TrackPath(GetParam().track))));
+    const long long length = s.Length();
+    const long long bar = (long long)(GetParam().barSeconds * 44100);
+    ASSERT_GT(length, 4 * bar);
+    const std::vector<int16_t> pcm = ReadLikeTheDevice(s, length, false);
+    ASSERT_EQ((long long)pcm.size(), length * 2);
+    const double first = LevelDb(pcm, 0, bar), last = LevelDb(pcm, length - bar, bar);
+    EXPECT_NEAR(last, first, 3.0) << "first bar " << first << " dB, last bar " << last << " dB";
 }
 
 // A pass may end exactly where a device buffer does; the next read must still come round.

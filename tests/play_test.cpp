@@ -1026,6 +1026,52 @@ TEST_F(PlayTest, ThePanelShowsTheFiguresAndCutsTheStockTo9999) {
     EXPECT_EQ(fake::DrawsOf(ClearImage[2]).size(), 1u);
 }
 
+TEST_F(PlayTest, TheClearRuleBoxCountsWhatTheRuleStillWantsAsPlayGoesOn) {
+    // Five breakable blocks (a real strike takes the first) and two special ones; two more
+    // breakable blocks and a special one are gone by the time of the look.
+    struct Case {
+        int rule, target;
+        int leftY;        // where the blocks-left figure stands
+        int leftAtStart;  // before any block breaks
+        int leftAfter;    // after the strike and the three removed blocks
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, 670, 7, 3, "every breakable and special block"},
+        {1, 0, 670, 5, 2, "the breakable blocks only"},
+        {2, 10, 626, 10, 6, "the destroyed count still to reach"},
+        {2, 3, 626, 3, 0, "a reached target shows zero, never less"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGame();
+        story.emplace();
+        S().Rule(c.rule, c.target).Start(5, 3, 5).BlockRow(0, 5, 20, 100, 100);
+        S().Block(5, 11, 100, 300).Block(6, 11, 200, 300);
+        S().Enter();
+        S().Frames(1);
+        EXPECT_EQ(Figure(868, c.leftY, 4), 0) << "zeros during the fade-in";
+        S().EnterReady();
+        PaddleAside();
+        S().Frames(1);
+        EXPECT_EQ(Figure(868, c.leftY, 4), c.leftAtStart);
+        BallArriving(100, 100 + 20, 270);
+        S().Frames(1);
+        ASSERT_EQ(stage.blockUsed[0], 0) << "the ball breaks the first block";
+        stage.blockUsed[1] = 0;
+        stage.blockUsed[2] = 0;
+        stage.blockUsed[5] = 0;
+        stageRun.blocksDestroyed += 3;
+        S().Frames(1);
+        EXPECT_EQ(Figure(868, c.leftY, 4), c.leftAfter);
+        if (c.rule == 2) {
+            EXPECT_EQ(Figure(868, 670, 4), c.target) << "the target keeps its row";
+        }
+        EXPECT_EQ(Figure(832, 352, 4), 3) << "the destroyed counters stay as they were";
+        EXPECT_EQ(Figure(832, 416, 4), 1);
+    }
+}
+
 TEST_F(PlayTest, ThePanelNeverIndexesPastItsDigitsWhateverTheFileHolds) {
     S().Rule(99, -3).Start(1000, -4, 5).Block(0, 20, 100, 100);
     save.totalScore = INT_MAX;
@@ -1036,6 +1082,8 @@ TEST_F(PlayTest, ThePanelNeverIndexesPastItsDigitsWhateverTheFileHolds) {
     EXPECT_EQ(Figure(832, 224, 2), 0);
     EXPECT_EQ(Figure(808, 480, 9), int((2147483647LL + 4000) % 1000000000));
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(fake::DrawsOf(ClearImage[k]).empty());
+    EXPECT_EQ(Figure(868, 670, 4), -1) << "a rule that never clears has nothing left to show";
+    EXPECT_EQ(Figure(868, 626, 4), -1);
 }
 
 TEST_F(PlayTest, StrangeTypeCodesAreNeitherDrawnNorLookedUp) {

@@ -8,6 +8,7 @@
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/stage_names.h"
 #include "kit/input.h"
 #include "play/ball.h"
 #include "play/feedback.h"
@@ -33,6 +34,7 @@ void ResetRun() {
     play = PlayState();
     bullets = BulletPoolState();
     front = FrontState();
+    stageNames = StageNamesState();
     editor = EditorState();
     ResetEditorHistory();
     ResetEditorTestPlay();

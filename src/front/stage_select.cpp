@@ -8,6 +8,7 @@
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "front/stage_names.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
@@ -22,6 +23,9 @@ constexpr int kSlideSpeed = 25;  // pixels a frame while a row slides
 constexpr int kMaxAreas = 100;
 constexpr int kStagesPerArea = 10;
 constexpr int kCardCount = 11;
+constexpr int kNameSize = 20;        // the Japanese name's font size; the English one is smaller
+constexpr int kShellFontSize = 20;   // what the shell sets at start-up
+constexpr int kCardHalfHeight = 65;  // a stage card is 130 pixels high
 
 enum SelectStep { kSelectFadeIn = 0, kSelectBrowse = 1, kSelectToTitle = 3, kSelectToPlay = 4 };
 
@@ -93,6 +97,37 @@ void DrawRows() {
         }
     }
     SetBlend(kBlendNone, 0);
+}
+
+// The chosen card's name in each stage row, Japanese over English, when the names file gives
+// it one.
+void DrawStageNames() {
+    const int area = Area();
+    for (int row = 1; row <= 2; ++row) {
+        const int i = front.rowSelection[row];
+        const int kind = kRows[row].kind;
+        if (!Unlocked(kind, area, i) || Card(kind, area, i) <= 0 || !AtRest(row)) continue;
+        const StageName* name = StageNameOf(kind, area, i);
+        if (!name) continue;
+        // Under the regular card; over the hidden one, which has no room under it.
+        const int y = row == 1 ? kRows[row].y + kCardHalfHeight + 8
+                               : kRows[row].y - kCardHalfHeight - 2 * kNameSize - 6;
+        SetFontSize(kNameSize);
+        const int jpWidth = TextWidth(name->jp.c_str());
+        SetFontSize(kNameSize - 6);
+        const int enWidth = TextWidth(name->en.c_str());
+        // A dark plate under the words: the menu's backdrop behind the rows is light.
+        const int half = (jpWidth > enWidth ? jpWidth : enWidth) / 2 + 14;
+        SetBlend(kBlendAlpha, 170);
+        DrawRect(512 - half, y - 4, 512 + half, y + 2 * kNameSize, GetColour(16, 20, 48), 1);
+        SetBlend(kBlendNone, 0);
+        SetFontSize(kNameSize);
+        DrawText(512 - jpWidth / 2, y, GetColour(255, 255, 255), "%s", name->jp.c_str());
+        SetFontSize(kNameSize - 6);
+        DrawText(512 - enWidth / 2, y + kNameSize + 2, GetColour(190, 210, 255), "%s",
+                 name->en.c_str());
+        SetFontSize(kShellFontSize);
+    }
 }
 
 // One frame of the notice banner; true while a banner is on screen.
@@ -260,7 +295,9 @@ void RunStageSelect() {
 
     DrawMenuBackground(1);
     DrawImage(0, 0, EffectImage[kEffectSelectOverlay], 1);
+    ReadStageNames();
     DrawRows();
+    DrawStageNames();
     SetBlend(kBlendNone, 0);
     DrawImage(0, 118 + 256 * front.selectRow, EffectImage[kEffectSelectCursor], 1);
 

@@ -1,5 +1,6 @@
 // The play scene: its frame in a fixed order of work, the paddle, the block pass, launching,
 // pause, the status panel, the intro pages, the fade-in with the stage set-up and the end tests.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -132,9 +133,9 @@ int BlockPass() {
         float& anim = stageRun.blockAnim[i];
         if (used == 1) {
             const BlockTypeRow& row = BlockRow(type);
-            if (row.hurts && stageRun.damageState == kDamageIdle &&
-                stageRun.stageReady == 1 && double(sx) - 16 < px && px < double(sx) + 16 &&
-                double(sy) - 16 < py && py < double(sy) + 16)
+            if (row.hurts && stageRun.damageState == kDamageIdle && stageRun.stageReady == 1 &&
+                double(sx) - 16 < px && px < double(sx) + 16 && double(sy) - 16 < py &&
+                py < double(sy) + 16)
                 stageRun.damageState = kDamageRequested;  // touching it costs a life
             int cls = row.blockClass;
             if (cls < 0 || cls > 2) cls = 1;
@@ -187,6 +188,23 @@ void Launch(int key, float angle) {
 
 // ---- status panel ----
 
+// The blocks the clear rule still asks for, counted from the last block pass: breakable and
+// special blocks under rule 0, breakable ones under rule 1, the destroyed count still to reach
+// under rule 2; -1 for a rule that never clears.
+long long BlocksLeftForRule() {
+    const int* left = stageRun.classLeft;
+    switch (stage.clearRule) {
+        case kClearAll:
+            return (long long)left[0] + left[2];
+        case kClearBullets:
+            return left[0];
+        case kClearCount:
+            return std::max(0LL, (long long)stage.clearTarget - stageRun.blocksDestroyed);
+        default:
+            return -1;
+    }
+}
+
 void DrawPanel() {
     DrawImage(800, 0, StageBackdrop, 1);
     const bool ready = stageRun.stageReady == 1;
@@ -202,6 +220,10 @@ void DrawPanel() {
     const int32_t rule = stage.clearRule;
     if (IsKnownClearRule(rule)) DrawImage(800, 550, ClearImage[rule], 1);
     if (rule == kClearCount) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
+    // What the rule still wants, so a player chasing the last blocks can see how many remain:
+    // the target rule has its own row for it above the target's.
+    const long long left = BlocksLeftForRule();
+    if (left >= 0) DrawFigure(868, rule == kClearCount ? 626 : 670, figure(left), 4, false);
 }
 
 // ---- fade-in and set-up ----

@@ -753,18 +753,25 @@ Image ClearLabel(int rule) {
                                 "BREAK THE TARGET COUNT"};
     static const char* note[3] = {"特殊ブロックも含む", "特殊ブロックは残してよい", ""};
     static const char* noteEn[3] = {"SPECIAL BLOCKS TOO", "SPECIAL BLOCKS MAY STAY", ""};
+    // The play panel draws four digits into each box at x 68 of this picture: what the rule still
+    // wants in the lower box, or under the target rule in the upper box above the target's.
+    auto figureBox = [&](double top, const char* jpLabel, const char* enLabel) {
+        DrawText(img, jpLabel, 16, top + 4, Style(13, White(0.95)));
+        DrawText(img, enLabel, 16, top + 21, Style(8, WithAlpha(accent, 0.9), Face::Latin));
+        FillRoundRect(img, 64, top, 168, top + 36, 5, Solid(Black(0.45)));
+        StrokeRoundRect(img, 64, top, 168, top + 36, 5, 1, Solid(WithAlpha(accent, 0.7)));
+    };
+    const double ruleTop = rule == kClearCount ? 36 : 44;
     TextStyle s = Fit(jp[rule], Outlined(19, White(1), Black(0.6), 1.5), 196);
-    DrawText(img, jp[rule], 112, 50, s, 1);
-    DrawText(img, en[rule], 112, 72, Style(9, WithAlpha(accent, 1), Face::Latin), 1);
+    DrawText(img, jp[rule], 112, ruleTop, s, 1);
+    DrawText(img, en[rule], 112, ruleTop + 21, Style(9, WithAlpha(accent, 1), Face::Latin), 1);
     if (note[rule][0]) {
-        DrawText(img, note[rule], 112, 96, Style(13, White(0.85)), 1);
-        DrawText(img, noteEn[rule], 112, 113, Style(8, WithAlpha(accent, 0.9), Face::Latin), 1);
-    }
-    if (rule == 2) {
-        DrawText(img, "目標破壊数", 16, 104, Style(13, White(0.95)));
-        DrawText(img, "TARGET", 210, 105, Style(9, WithAlpha(accent, 0.9), Face::Latin), 2);
-        FillRoundRect(img, 64, 118, 168, 154, 5, Solid(Black(0.45)));
-        StrokeRoundRect(img, 64, 118, 168, 154, 5, 1, Solid(WithAlpha(accent, 0.7)));
+        DrawText(img, note[rule], 112, 80, Style(13, White(0.85)), 1);
+        DrawText(img, noteEn[rule], 112, 97, Style(8, WithAlpha(accent, 0.9), Face::Latin), 1);
+        figureBox(118, "残り", "LEFT");
+    } else {
+        figureBox(74, "残り", "LEFT");
+        figureBox(118, "目標", "TARGET");
     }
     return img;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/system_files.h"
+#include "front/stage_names.h"
 #include "stage/stage_record.h"
 #include "tools/common/stage_text.h"
 #include "tools/campaign/stage_bot.h"
@@ -58,13 +59,16 @@ const PatternGroup kPatterns[] = {
 };
 
 constexpr int kFramesPerSecond = 40;
+// The pace the campaign is built for, in the bot's seconds to the clear: a regular stage at
+// most kRegularGoal (and the middle one under kRegularMedianGoal), a hidden one kHiddenGoal.
+constexpr int kRegularGoal = 300, kRegularMedianGoal = 180, kHiddenGoal = 360;
 
 bool ReadText(const std::string& path, std::string* text) {
     std::string error;
     return ReadTextFile(path, text, &error);
 }
 
-std::string StageName(int flat) {
+std::string KaasName(int flat) {
     char name[16];
     std::snprintf(name, sizeof name, "%d%02d%d", flat / 1000 % 10, flat / 10 % 100, flat % 10);
     return name;
@@ -102,8 +106,30 @@ std::string Seconds(int frames) {
     return text;
 }
 
+int GoalSeconds(int kind) { return kind == 0 ? kRegularGoal : kHiddenGoal; }
+
+// The bot's time against the stage's goal: the share of the goal it took, and "over" past it.
+std::string AgainstGoal(int kind, int frames) {
+    const int goal = GoalSeconds(kind);
+    const double share = double(frames) / kFramesPerSecond / goal;
+    char text[48];
+    std::snprintf(text, sizeof text, "%d%% of %d%s", int(share * 100 + 0.5), goal,
+                  share > 1.0 ? " **over**" : "");
+    return text;
+}
+
+double HitsPerMinute(const stagebot::Result& r) {
+    return r.framesToClear > 0 ? r.livesLost * 60.0 * kFramesPerSecond / r.framesToClear : 0;
+}
+
+std::string HitsAMinute(const stagebot::Result& r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", HitsPerMinute(r));
+    return text;
+}
+
 struct Row {
-    std::string name, idea, clear, patterns, result;
+    std::string name, title, idea, clear, patterns, result;
     int area = 0, kind = 0, stageNo = 0;
     int byClass[3] = {};
     stagebot::Result bot;
@@ -148,6 +174,60 @@ std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
     return "stuck: nothing broke for " + Seconds(o.quietFrames) + " s";
 }
 
+// The curve area by area: the regular stages' mean of the most bullets at once and of the hits
+// a minute, which should only climb from one area to the next.
+void WriteCurve(std::ostream& out, const std::vector<Row>& rows) {
+    std::map<int, std::vector<const Row*>> byArea;
+    for (const Row& r : rows)
+        if (r.played && r.kind == 0) byArea[r.area].push_back(&r);
+    if (byArea.empty()) return;
+    out << "\n| area | regular stages | bullets at once, mean | hits a minute, mean |\n"
+        << "|---|---|---|---|\n";
+    for (const auto& [area, list] : byArea) {
+        double bullets = 0, hits = 0;
+        for (const Row* r : list) {
+            bullets += r->bot.mostBullets;
+            hits += HitsPerMinute(r->bot);
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "| %d | %zu | %.0f | %.2f |\n", area, list.size(),
+                      bullets / double(list.size()), hits / double(list.size()));
+        out << line;
+    }
+}
+
+// The pace in three figures under the table: the middle and the slowest regular stage, and
+// the slowest hidden one, each against its goal.
+void WritePace(std::ostream& out, const std::vector<Row>& rows) {
+    std::vector<int> regular;
+    int worstRegular = -1, worstHidden = -1;
+    std::string worstRegularName, worstHiddenName;
+    for (const Row& r : rows) {
+        if (!r.played) continue;
+        const int f = r.bot.framesToClear;
+        if (r.kind == 0) {
+            regular.push_back(f);
+            if (f > worstRegular) worstRegular = f, worstRegularName = r.name;
+        } else if (f > worstHidden) {
+            worstHidden = f, worstHiddenName = r.name;
+        }
+    }
+    out << "\n";
+    if (!regular.empty()) {
+        std::sort(regular.begin(), regular.end());
+        const size_t n = regular.size();
+        const int median = (regular[(n - 1) / 2] + regular[n / 2]) / 2;
+        out << "Regular stages: the middle one " << Seconds(median) << " s (goal under "
+            << kRegularMedianGoal << "), the slowest " << worstRegularName << " at "
+            << Seconds(worstRegular) << " s (goal " << kRegularGoal << ").";
+    }
+    if (worstHidden >= 0)
+        out << " Hidden stages: the slowest " << worstHiddenName << " at " << Seconds(worstHidden)
+            << " s (goal " << kHiddenGoal << ").";
+    out << "\n";
+    WriteCurve(out, rows);
+}
+
 void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
     out << "# The campaign\n\n"
            "Written by `scripts/campaign-table` (the program `miltvan-campaign`) from\n"
@@ -166,27 +246,35 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
            "starts\n"
            "with lives enough never to die. *Time* is the bot's play time to the clear at 40\n"
            "frames a second, *hits* the bullets (and harmful blocks) that reached the paddle\n"
-           "before the clear, *bullets* the most bullets alive at once, *balls* the balls still "
-           "in\n"
-           "stock at the clear. A player who dodges is hit far less, and clears sooner; the\n"
-           "numbers show how the stages rise against each other, not how hard they are.\n\n";
-    out << "| stage | area | kind | clear | bullet | unbreakable | special | patterns | time s | "
-           "hits | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "before the clear (and *hits a minute* the same over the time), *bullets* the most\n"
+           "bullets alive at once, *balls* the balls still in stock at the clear. The small table\n"
+           "under it is the curve: area by area, the means of the regular stages. A player who\n"
+           "dodges is hit far less, and clears sooner; the numbers show how the stages rise\n"
+           "against each other, not how hard they are.\n\n";
+    out << "*Goal* is the bot's time against the pace the stages are built for: at most "
+        << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
+        << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
+    out << "| stage | name | area | kind | clear | bullet | unbreakable | special | patterns | "
+           "time s | "
+           "goal | hits | hits a minute | bullets | balls | result |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
-        out << "| " << r.name << " | " << r.area << " | " << (r.kind == 0 ? "regular " : "hidden ")
-            << r.stageNo << " | " << r.clear << " | " << r.byClass[0] << " | " << r.byClass[1]
-            << " | " << r.byClass[2] << " | " << r.patterns << " | ";
+        out << "| " << r.name << " | " << (r.title.empty() ? "-" : r.title) << " | " << r.area
+            << " | " << (r.kind == 0 ? "regular " : "hidden ") << r.stageNo << " | " << r.clear
+            << " | " << r.byClass[0] << " | " << r.byClass[1] << " | " << r.byClass[2] << " | "
+            << r.patterns << " | ";
         if (r.played)
-            out << Seconds(r.bot.framesToClear) << " | " << r.bot.livesLost << " | "
+            out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
+                << " | " << r.bot.livesLost << " | " << HitsAMinute(r.bot) << " | "
                 << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
         else
-            out << "- | - | - | - | " << r.result << " |\n";
+            out << "- | - | - | - | - | - | " << r.result << " |\n";
     }
+    WritePace(out, rows);
     out << "\n## The stages' ideas\n\n";
     for (const Row& r : rows)
-        out << "- **" << r.name << "** " << (r.idea.empty() ? "(no opening comment)" : r.idea)
-            << "\n";
+        out << "- **" << r.name << "** " << (r.title.empty() ? "" : "*" + r.title + "* ")
+            << (r.idea.empty() ? "(no opening comment)" : r.idea) << "\n";
 }
 
 }  // namespace
@@ -220,6 +308,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The stages' names, from the catalogue text's name lines.
+    std::vector<StageName> names;
+    {
+        std::string namesText;
+        if (!StageNamesFromCatalogueText(text, &namesText, &why) ||
+            !ParseStageNames(namesText, &names))
+            std::fprintf(stderr, "miltvan-campaign: %s/catalogue.txt: the names: %s\n",
+                         data.c_str(), why.c_str());
+    }
+
     // Campaign order: area by area, regular stages before hidden ones.
     std::vector<int> flats;
     for (int area = 0; area < 100; ++area)
@@ -228,7 +326,7 @@ int main(int argc, char** argv) {
                 const int flat = StageFlatIndex(kind, area, s);
                 if (!ValidFlatIndex(flat) || catalogue->stageCard[flat] <= 0) continue;
                 if (!only.empty() &&
-                    ("," + only + ",").find("," + StageName(flat) + ",") == std::string::npos)
+                    ("," + only + ",").find("," + KaasName(flat) + ",") == std::string::npos)
                     continue;
                 flats.push_back(flat);
             }
@@ -242,10 +340,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int flat : flats) {
         Row row;
-        row.name = StageName(flat);
+        row.name = KaasName(flat);
         row.kind = flat / 1000;
         row.area = flat / 10 % 100;
         row.stageNo = flat % 10;
+        if (size_t(flat) < names.size() && !names[size_t(flat)].jp.empty())
+            row.title = names[size_t(flat)].jp + " / " + names[size_t(flat)].en;
         const std::string path = data + "/stages/" + row.name + ".txt";
         *record = StageRecord{};
         if (!ReadText(path, &text)) {

@@ -10,6 +10,7 @@
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/stage_names.h"
 #include "kit/archive.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/input.h"

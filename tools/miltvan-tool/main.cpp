@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/system_files.h"
+#include "front/stage_names.h"
 #include "kit/archive.h"
 #include "kit/host_files.h"
 #include "render.h"
@@ -42,6 +43,7 @@ const char kTopHelp[] =
     "  stage render STAGE -o PNG   draw a whole stage into a picture\n"
     "  catalogue build TEXT -o FILE  build System/SystemFile.mtvn from catalogue text\n"
     "  catalogue dump FILE [-o TEXT] write a stage catalogue as text\n"
+    "  catalogue names TEXT -o FILE  write the stage names of a catalogue text\n"
     "\n"
     "Every command takes --help. The text forms are described in docs/stage-format.md.\n";
 
@@ -110,10 +112,12 @@ const char kStageDumpHelp[] =
 const char kCatalogueHelp[] =
     "usage: miltvan-tool catalogue build TEXT -o FILE\n"
     "       miltvan-tool catalogue dump FILE [-o TEXT]\n"
+    "       miltvan-tool catalogue names TEXT -o FILE\n"
     "\n"
     "The stage catalogue (System/SystemFile.mtvn) as text:\n"
     "  areas N\n"
-    "  regular|hidden AREA STAGE card=N backdrop=N\n";
+    "  regular|hidden AREA STAGE card=N backdrop=N\n"
+    "  #name KAAS JAPANESE | ENGLISH   (a comment to build; names writes System/StageNames.txt)\n";
 
 int Usage(const char* help) {
     std::fputs(help, stdout);
@@ -611,6 +615,15 @@ int Catalogue(int argc, char** argv) {
         if (!WriteBytesAtomic(a.output, c.get(), sizeof(StageCatalogue)))
             return Error(a.output + ": cannot write");
         return 0;
+    }
+    if (sub == "names") {
+        if (a.output.empty()) return UsageError("catalogue names needs -o FILE", "catalogue");
+        std::string text, names, why;
+        if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
+        if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
+        if (!StageNamesFromCatalogueText(text, &names, &why))
+            return Error(a.positional[0] + ": " + why);
+        return WriteText(a.output, names) ? 0 : Error(a.output + ": cannot write");
     }
     if (sub == "dump") {
         const std::string& path = a.positional[0];
