@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/text_line.h"
 #include "kit/folders.h"
 #include "kit/host_files.h"
 #include "kit/kit.h"
@@ -41,13 +42,6 @@ bool KeptKey(const std::string& key) {
     return true;
 }
 
-std::string Trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 Settings ParseSettings(const std::string& text) {
@@ -56,14 +50,14 @@ Settings ParseSettings(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        line = Trimmed(line);
+        line = TrimmedLine(line);
         if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line = Trimmed(line.substr(3));
+            line = TrimmedLine(line.substr(3));
         if (line.empty() || line[0] == '#') continue;
         const size_t gap = line.find_first_of(" \t");
         if (gap == std::string::npos) continue;  // a key without a value
         const std::string key = line.substr(0, gap);
-        const std::string value = Trimmed(line.substr(gap));
+        const std::string value = TrimmedLine(line.substr(gap));
         bool known = true, good = false;
         bool twice = false;
         for (const std::string& k : seen) twice = twice || k == key;

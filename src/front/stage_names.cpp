@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/system_files.h"
+#include "base/text_line.h"
 #include "kit/kit.h"
 
 StageNamesState stageNames;
@@ -59,13 +60,6 @@ int FlatOfName(const std::string& s) {
     return ValidFlatIndex(flat) ? flat : -1;
 }
 
-std::string Trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 }  // namespace
 
 bool ParseStageNames(const std::string& text, std::vector<StageName>* byFlat) {
@@ -105,9 +99,9 @@ bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* 
     };
     while (std::getline(in, line)) {
         ++lineNo;
-        const std::string t = Trimmed(line);
+        const std::string t = TrimmedLine(line);
         if (t.rfind("#name", 0) != 0 || (t.size() > 5 && t[5] != ' ' && t[5] != '\t')) continue;
-        const std::string rest = Trimmed(t.substr(5));
+        const std::string rest = TrimmedLine(t.substr(5));
         const size_t space = rest.find_first_of(" \t");
         const size_t bar = rest.find('|');
         if (space == std::string::npos || bar == std::string::npos || bar < space)
@@ -116,8 +110,8 @@ bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* 
         if (flat < 0) return fail("'" + rest.substr(0, space) + "' is no stage (KAAS)");
         if (seen[size_t(flat)]) return fail("this stage is named twice");
         seen[size_t(flat)] = true;
-        const std::string jp = Trimmed(rest.substr(space, bar - space));
-        const std::string en = Trimmed(rest.substr(bar + 1));
+        const std::string jp = TrimmedLine(rest.substr(space, bar - space));
+        const std::string en = TrimmedLine(rest.substr(bar + 1));
         if (!IsNameText(jp) || !IsNameText(en))
             return fail("a name is 1 to " + std::to_string(kStageNameMaxBytes) +
                         " bytes of text on one line");
