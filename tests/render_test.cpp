@@ -225,7 +225,7 @@ TEST_F(RenderTest, BlocksShowTheirOwnPictureAtTheirCellAroundTheOutlinedFirstScr
 }
 
 TEST_F(RenderTest, MissingDamagedOrHostileInputEndsWithAReasonNotACrash) {
-    std::filesystem::create_directories("game");
+    MakeGameFolder(false);
     std::mt19937 random(7);
     std::vector<char> noise(static_cast<size_t>(kStageFileSize));
     for (char& b : noise) b = char(random());
@@ -268,6 +268,44 @@ TEST_F(RenderTest, MissingDamagedOrHostileInputEndsWithAReasonNotACrash) {
         }
         EXPECT_NE(err.find("miltvan-tool: "), std::string::npos);
     }
+}
+
+// A game folder named with --game must hold the block pictures: a folder that is not there or
+// holds none ends with the reason, not with a picture of plain squares.
+TEST_F(RenderTest, AGameFolderWithoutPicturesIsRefused) {
+    std::ofstream("stage.txt") << kStageText;
+    std::filesystem::create_directories("empty");
+    for (const char* game : {"/nonexistent", "empty"}) {
+        std::string err;
+        const int status =
+            RunTool(std::string("stage render stage.txt -o out.png --game ") + game, &err);
+        ASSERT_TRUE(WIFEXITED(status)) << game;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << game;
+        EXPECT_NE(err.find(std::string("--game ") + game), std::string::npos) << err;
+        struct stat st;
+        EXPECT_NE(stat("out.png", &st), 0) << game << ": no picture";
+    }
+}
+
+// A small picture takes the caption on as many lines as it needs instead of cutting it off.
+TEST_F(RenderTest, TheCaptionWrapsOnASmallPicture) {
+    MakeGameFolder(false);
+    std::ofstream("stage.txt") << kStageText;
+    int bandRows[2] = {};
+    const double scales[2] = {1, 0.25};
+    for (int i = 0; i < 2; ++i) {
+        std::string err;
+        ASSERT_EQ(RunTool("stage render stage.txt -o out.png --game game --scale " +
+                              std::to_string(scales[i]),
+                          &err),
+                  0)
+            << err;
+        Picture p;
+        ASSERT_TRUE(ReadPng("out.png", &p));
+        while (bandRows[i] < p.h && p.Is(0, bandRows[i], 16, 18, 26)) ++bandRows[i];
+    }
+    EXPECT_EQ(bandRows[0], 28) << "one line at full size";
+    EXPECT_GE(bandRows[1], 3 * 17) << "three lines or more at a quarter";
 }
 
 std::string FileText(const std::string& path) {

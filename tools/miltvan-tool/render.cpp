@@ -17,7 +17,6 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "tools/raster/raster.h"
 #include "kit/archive.h"
 #include "kit/chooser_logic.h"
 #include "kit/folders.h"
@@ -25,6 +24,7 @@
 #include "kit/kit.h"
 #include "stage/stage_record.h"
 #include "tools/common/stage_text.h"
+#include "tools/raster/raster.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -47,7 +47,8 @@ const char kRenderHelp[] =
     "  --scale S   picture pixels per stage pixel, 0.05 to 8 (default 1)\n"
     "  --game DIR  the game folder whose block pictures are used, from image/ or image.pack as\n"
     "              the game finds them (default: ../game from the tool's folder in a build,\n"
-    "              ../share/miltvan from it when installed, else build/game)\n";
+    "              ../share/miltvan from it when installed, else build/game); a folder named\n"
+    "              here without block pictures ends with status 1\n";
 
 const char kBlockSheetPath[] = "image\\MainGame\\Block\\BlockData01.png";
 constexpr int kCell = 32;
@@ -351,8 +352,9 @@ Box TargetScreen(const StageRecord& r, int t) {
 // Stage points onto picture pixels.
 struct Mapping {
     double x0 = 0, y0 = 0, scale = 1;
+    int captionH = kCaptionH;
     double X(double sx) const { return kPad + (sx - x0) * scale; }
-    double Y(double sy) const { return kCaptionH + kPad + (sy - y0) * scale; }
+    double Y(double sy) const { return captionH + kPad + (sy - y0) * scale; }
 };
 
 // ---- drawing ----
@@ -476,9 +478,14 @@ int StageRender(int argc, char** argv) {
     if (!ReadStageInput(o.input, owned.get(), &why)) return Fail(why);
 
     BlockSheet sheet;
-    if (o.gameDir.empty()) o.gameDir = DefaultGameDir();
-    if (!LoadBlockSheet(o.gameDir, &sheet, &why))
+    // A game folder named on the command line must hold the pictures: a picture of plain
+    // squares is no answer to a typing mistake. Without one, the squares are drawn with a note.
+    const bool gameNamed = !o.gameDir.empty();
+    if (!gameNamed) o.gameDir = DefaultGameDir();
+    if (!LoadBlockSheet(o.gameDir, &sheet, &why)) {
+        if (gameNamed) return Fail("--game " + o.gameDir + ": " + why);
         Note(why + "; blocks are drawn as squares in their class colour");
+    }
 
     // Everything the stage reaches: the first screen, the blocks, the trigger marks and the
     // screens the triggers scroll to.
@@ -530,7 +537,58 @@ int StageRender(int argc, char** argv) {
     m.y0 = std::floor(box.y0) - kCell;
     const double spanX = std::ceil(box.x1) + kCell - m.x0, spanY = std::ceil(box.y1) + kCell - m.y0;
     const double w = std::ceil(spanX * m.scale) + 2 * kPad;
-    const double h = std::ceil(spanY * m.scale) + 2 * kPad + kCaptionH;
+
+    // The caption: one line where the picture is wide enough, else its parts on as many lines
+    // as they need, so a small picture shows all of it.
+    Font font;
+    const std::string parts[] = {
+        BaseName(o.input),
+        ClearText(r),
+        "start speed=" + std::to_string(r.scrollSpeedMax) + " lives=" + std::to_string(r.lives) +
+            " bombs=" + std::to_string(r.bombs) + " balls=" + std::to_string(r.ballStock),
+        "blocks " + std::to_string(byClass[0]) + " bullet, " + std::to_string(byClass[1]) +
+            " unbreakable, " + std::to_string(byClass[2]) + " special",
+        "triggers " + std::to_string(triggers),
+    };
+    const int room = int(w) - 2 * kPad;
+    int captionSize = 15;
+    std::vector<std::string> captionLines;
+    for (;;) {
+        // Whole parts where they fit, with a wide gap between them; a part wider than the
+        // picture word by word.
+        captionLines.clear();
+        for (const std::string& part : parts) {
+            if (!captionLines.empty() &&
+                font.Width(captionLines.back() + "   " + part, captionSize) <= room) {
+                captionLines.back() += "   " + part;
+                continue;
+            }
+            if (font.Width(part, captionSize) <= room) {
+                captionLines.push_back(part);
+                continue;
+            }
+            captionLines.push_back("");
+            size_t start = 0;
+            bool firstWord = true;
+            while (start < part.size()) {
+                size_t end = part.find(' ', start);
+                if (end == std::string::npos) end = part.size();
+                const std::string word = part.substr(start, end - start);
+                start = end + 1;
+                const std::string joined = firstWord ? word : captionLines.back() + " " + word;
+                if (firstWord || font.Width(joined, captionSize) <= room)
+                    captionLines.back() = joined;
+                else
+                    captionLines.push_back(word);
+                firstWord = false;
+            }
+        }
+        if (captionLines.size() == 1 || captionSize <= 11) break;
+        --captionSize;
+    }
+    const int lineH = captionSize + 6;
+    m.captionH = std::max(kCaptionH, int(captionLines.size()) * lineH + 8);
+    const double h = std::ceil(spanY * m.scale) + 2 * kPad + m.captionH;
     if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels)) {
         const double fit =
             m.scale * std::min({kMaxSide / w, kMaxSide / h, std::sqrt(kMaxPixels / (w * h))});
@@ -592,7 +650,6 @@ int StageRender(int argc, char** argv) {
     FillRect(img, fx1, fy0, fx1 + t, fy1, outline);
 
     // The trigger marks.
-    Font font;
     for (int k = 0; k < kTriggerSlots; ++k) {
         if (!LiveTrigger(r, k) || !InReach(r.triggerX[k], r.triggerY[k])) continue;
         const double cx = m.X(r.triggerX[k]), cy = m.Y(r.triggerY[k]);
@@ -607,17 +664,11 @@ int StageRender(int argc, char** argv) {
     }
 
     // The caption.
-    char caption[400];
-    std::snprintf(caption, sizeof caption,
-                  "%s   %s   start speed=%d lives=%d bombs=%d balls=%d   blocks %d bullet, %d "
-                  "unbreakable, %d special   triggers %d",
-                  BaseName(o.input).c_str(), ClearText(r).c_str(), int(r.scrollSpeedMax),
-                  int(r.lives), int(r.bombs), int(r.ballStock), byClass[0], byClass[1], byClass[2],
-                  triggers);
-    FillRect(img, 0, 0, img.w, kCaptionH, Solid(C8(16, 18, 26)));
-    int size = 15;
-    while (size > 8 && font.Width(caption, size) > img.w - 2 * kPad) --size;
-    font.Draw(img, caption, kPad, kCaptionH / 2 + size * 7 / 20, size, C8(240, 240, 250));
+    FillRect(img, 0, 0, img.w, m.captionH, Solid(C8(16, 18, 26)));
+    const int firstBaseline = (m.captionH - int(captionLines.size()) * lineH) / 2 + lineH - 5;
+    for (size_t i = 0; i < captionLines.size(); ++i)
+        font.Draw(img, captionLines[i], kPad, firstBaseline + int(i) * lineH, captionSize,
+                  C8(240, 240, 250));
     if (!font.usable()) Note("no font found; the picture has no caption or trigger letters");
 
     if (!WritePngAtomic(o.output, img)) return Fail(o.output + ": cannot write");
