@@ -349,6 +349,33 @@ TEST_F(TitleTest, EveryItemFadesOutAndHandsOverOnItsTwentySeventhFrame) {
     }
 }
 
+// The mouse in the title menu: a pointer that moves onto an item highlights it, a click chooses
+// it; where the pointer rests, or a button held since before the menu, chooses nothing.
+TEST_F(TitleTest, TheMouseHighlightsAndChoosesItems) {
+    fake::MoveMouse(230, 514);  // resting on the stage-file item while the menu opens
+    fake::SetButtons(kMouseLeft);
+    EnterMenu();
+    EXPECT_EQ(front.titleCursor, 0) << "a resting pointer takes no cursor";
+    EXPECT_EQ(front.titleStep, kTitleMenu) << "a held button chooses nothing";
+    fake::SetButtons(0);
+    Pass();
+    Tap(kKeyDown);
+    EXPECT_EQ(front.titleCursor, 1) << "the keys still move the cursor under a resting pointer";
+
+    fake::MoveMouse(270, 400);  // onto the editor
+    Pass();
+    EXPECT_EQ(front.titleCursor, 2);
+    fake::MoveMouse(600, 400);  // off every item: the cursor stays
+    Pass();
+    EXPECT_EQ(front.titleCursor, 2);
+    fake::MoveMouse(200, 650);  // onto the options, and click
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    fake::SetButtons(0);
+    EXPECT_EQ(front.titleCursor, 4);
+    EXPECT_EQ(front.titleStep, kTitleFadeToItem + 4);
+}
+
 TEST_F(TitleTest, CursorMovesDuringTheFadeOut) {
     EnterMenu();
     Tap(kKeyEnter);
@@ -982,6 +1009,40 @@ TEST_F(OptionsTest, LimitsAndSameFrameKeys) {
         EXPECT_EQ(save.character, c.expectCharacter);
     }
     EXPECT_EQ(Plays(2), 0);  // changes are silent
+}
+
+// The mouse on the options: moving onto a row chooses it, a click on a value's right or left
+// half steps it, a click on the page mark turns the page, the right button goes back.
+TEST_F(OptionsTest, TheMouseChoosesRowsStepsValuesAndTurnsThePage) {
+    fake::MoveMouse(750, 400);  // resting on the character row as the screen fades in
+    Edit();
+    EXPECT_EQ(front.optionsRow, 0) << "a resting pointer chooses nothing";
+    save.character = 0;
+    fake::MoveMouse(800, 330);  // the character row's caption
+    Pass();
+    EXPECT_EQ(front.optionsRow, 1);
+    fake::MoveMouse(850, 400);  // the right half of its value
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(save.character, 1);
+    fake::MoveMouse(650, 400);  // the left half
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(save.character, 0);
+    fake::MoveMouse(850, 108);  // the page mark
+    fake::SetButtons(kMouseLeft);
+    Pass();
+    fake::SetButtons(0);
+    Pass();
+    EXPECT_EQ(front.optionsRow, 3) << "the second page";
+    fake::SetButtons(kMouseRight);
+    Pass();
+    fake::SetButtons(0);
+    EXPECT_EQ(front.optionsStep, 3) << "the right button goes back";
 }
 
 // The third row switches the impact feedback: Left shows it, Right chooses the plain look; the

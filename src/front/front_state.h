@@ -8,6 +8,17 @@
 // The stage select's current row: 0 areas, 1 regular stages, 2 hidden stages.
 int CurrentSelectRow();
 
+// What the mouse did since a menu last looked: moved, or a button went down.
+struct MenuMouse {
+    bool moved = false;
+    bool clicked = false;       // the left button
+    bool rightClicked = false;  // the right button: back, as X is
+};
+MenuMouse TakeMenuMouse();
+// Takes the mouse as it is now as seen, so that where it rests, or a button held from the scene
+// before, chooses nothing: for a menu's first pass.
+void ForgetMenuMouse();
+
 // Everything the front-end scenes keep between frames. Lives for the whole run; each scene
 // says below which of its fields it resets itself.
 // titleStep: the title menu from its entry to the fade-out toward a chosen item.
@@ -50,6 +61,10 @@ struct FrontState {
     int titleCursor = 0;
     double itemScale[kTitleItemCount] = {};
     double itemAngle[kTitleItemCount] = {};
+    // The mouse as the menus last saw it: only a pointer that moves takes the cursor, and only
+    // a button that goes down chooses (see TakeMenuMouse).
+    int menuMouseX = 0, menuMouseY = 0;
+    int menuMouseButtons = 0;
 
     // stage select: nothing is reset on entry, so the player returns to the stage just played
     int rowSelection[3] = {};  // the selected index in each row; rowSelection[0] is the shown area

@@ -175,6 +175,39 @@ void MusicForRow() {
     if (!wanted && MusicHandle != 0) PlayMusic(kMusicStop);
 }
 
+// The row of the page in view under the mouse, or -1: its caption and value, across the panel.
+int RowUnderMouse() {
+    if (Input.mouseX < 510 || Input.mouseX > 990) return -1;
+    const int first = front.optionsRow >= kFirstRowOfPage2 ? kFirstRowOfPage2 : 0;
+    for (int i = 0; i < 3; ++i)
+        if (Input.mouseY >= kRowY[i] - 6 && Input.mouseY < kRowY[i] + 130) return first + i;
+    return -1;
+}
+
+// The mouse: a pointer that moves onto a row chooses it; a click on the left or right half of
+// a value steps it as Left and Right do; a click on the page mark turns the page; the right
+// button goes back. Sets *left or *right for a value click.
+void MouseOnRows(bool* left, bool* right) {
+    const MenuMouse mouse = TakeMenuMouse();
+    if (mouse.rightClicked) {
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
+        front.optionsStep = kOptionsToTitle;
+        return;
+    }
+    if (mouse.clicked && Input.mouseX >= 760 && Input.mouseY >= 92 && Input.mouseY < 126) {
+        front.optionsRow = front.optionsRow >= kFirstRowOfPage2 ? 0 : kFirstRowOfPage2;
+        return;
+    }
+    const int row = RowUnderMouse();
+    if (row < 0 || !(mouse.moved || mouse.clicked)) return;
+    front.optionsRow = row;
+    const int i = row >= kFirstRowOfPage2 ? row - kFirstRowOfPage2 : row;
+    if (mouse.clicked && Input.mouseY >= kRowY[i] + 48) {
+        *left = Input.mouseX < 750;
+        *right = !*left;
+    }
+}
+
 void Edit() {
     if (KeyHold[kKeyUp] == 1) {
         if (front.optionsRow > 0) front.optionsRow -= 1;
@@ -182,8 +215,12 @@ void Edit() {
         if (front.optionsRow < kLastRow) front.optionsRow += 1;
     }
     // Left wins over Right in the same frame.
-    const bool left = KeyHold[kKeyLeft] == 1;
-    const bool right = !left && KeyHold[kKeyRight] == 1;
+    bool left = KeyHold[kKeyLeft] == 1;
+    bool right = !left && KeyHold[kKeyRight] == 1;
+    if (!left && !right && KeyHold[kKeyUp] != 1 && KeyHold[kKeyDown] != 1) {
+        MouseOnRows(&left, &right);
+        if (front.optionsStep != kOptionsEdit) return;
+    }
     if (left || right) {
         switch (front.optionsRow) {
             case kRowWindow:
@@ -221,6 +258,7 @@ void RunOptions() {
             if (LowerVeil()) {
                 front.optionsStep = kOptionsEdit;
                 front.optionsRow = kRowWindow;
+                ForgetMenuMouse();
             }
             break;
         case kOptionsEdit:

@@ -1,10 +1,12 @@
 // The title menu: five items over the 3D background, each fading out to its scene.
+#include <cstdlib>
 #include <string>
 
 #include "base/assets.h"
 #include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/play_state.h"
@@ -128,6 +130,29 @@ void FinishFadeOut(int item) {
     }
 }
 
+// The item whose picture lies under the mouse, or -1. The pictures are 400 x 110 at a scale
+// of 0.8 to 1.0, 130 pixels apart: the box of the smallest, so that no two boxes meet.
+int ItemUnderMouse() {
+    for (int i = 0; i < kTitleItemCount; ++i)
+        if (std::abs(Input.mouseX - kItemPlaces[i].x) <= 160 &&
+            std::abs(Input.mouseY - kItemPlaces[i].y) <= 44)
+            return i;
+    return -1;
+}
+
+// A pointer that moves onto an item highlights it; a click on an item chooses it.
+void MouseOnItems() {
+    const MenuMouse mouse = TakeMenuMouse();
+    const bool moved = mouse.moved, clicked = mouse.clicked;
+    const int item = ItemUnderMouse();
+    if (item < 0 || !(moved || clicked)) return;
+    if (item != front.titleCursor) {
+        front.titleCursor = item;
+        PlayMenuSound(kSoundCursor);
+    }
+    if (clicked && front.titleStep < kFadeStepBase) ActOnCursor();
+}
+
 }  // namespace
 
 void RunTitleMenu() {
@@ -149,6 +174,8 @@ void RunTitleMenu() {
         }
         if ((KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1) && front.titleStep < kFadeStepBase)
             ActOnCursor();
+        else
+            MouseOnItems();
     }
 
     if (front.titleStep == kTitleEnter) {
@@ -157,6 +184,7 @@ void RunTitleMenu() {
         PlayMusic(kMusicStop);
         PlayMusic(kMusicTitle);
         for (double& s : front.itemScale) s = 0.8;
+        ForgetMenuMouse();  // where the mouse rests, or a button still held, is no choice
         SwapImageSet(kSetTitle);
         front.titleStep = kTitleMenu;
     } else if (front.titleStep >= kFadeStepBase &&
