@@ -103,7 +103,7 @@ journey_start() {  # journey_start NAME GAME_FOLDER [BUILD_FOLDER]
     BUILD_SYSTEM_BEFORE=$(ls -l --time-style=+%s.%N "$GAME_DIR/System" | md5sum)
     cp -r "$GAME_DIR" "$WORK/game"
     GAME="$WORK/game"
-    rm -f "$GAME"/*.mtvn "$GAME/System/Systems.mtvn"
+    rm -f "$GAME"/*.mtvn "$GAME/System/Systems.mtvn" "$GAME/System/settings.txt"
 }
 
 check() {  # check "what" command...
