@@ -125,8 +125,82 @@ double TimeFrames(Variant v) {
     return MedianMs(times);
 }
 
-// The bare cost of a frame's pixels: as many pixels as the frame cleared, copied and blended
-// (by kind of blending), pushed through plain loops over whole rows, nothing else.
+// The bare cost of a frame's pixels, once: as many pixels as the frame cleared, copied and
+// blended (by kind of blending), pushed through plain loops over whole rows, nothing else.
+// Thread time.
+double PixelLimitOnce(const sdlkit::CanvasCounts& n) {
+    constexpr int kW = 1024, kH = 768;
+    static std::vector<uint32_t> frame(size_t(kW) * kH), picture;
+    if (picture.empty()) {
+        picture.resize(size_t(kW) * 64);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = (uint32_t((i * 37) % 256) << 24) | uint32_t(i * 2654435761u & 0xFFFFFF);
+    }
+    auto run = [&](long long pixels, sdlkit::BlendOp op, int mod) {
+        long long row = 0;
+        while (pixels > 0) {
+            const int w = int(std::min<long long>(pixels, kW));
+            uint32_t* dst = frame.data() + size_t(row % kH) * kW;
+            const uint32_t* src = picture.data() + size_t(row % 64) * kW;
+            if (op == sdlkit::BlendOp::Copy)
+                std::memcpy(dst, src, size_t(w) * 4);
+            else
+                sdlkit::BlendPixels(dst, kW, src, kW, w, 1, op, mod);
+            pixels -= w;
+            ++row;
+        }
+    };
+    const double t0 = ThreadMs();
+    run(n.copied, sdlkit::BlendOp::Copy, 255);
+    run(n.alphaFull, sdlkit::BlendOp::Alpha, 255);
+    run(n.alphaModded, sdlkit::BlendOp::Alpha, 150);
+    run(n.additive, sdlkit::BlendOp::Add, 255);
+    return ThreadMs() - t0;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::lround(q * double(v.size() - 1)))];
+}
+
+// The heavy frame's drawing against the pixel limit in alternation, pair by pair on this one
+// thread, so that whatever else the machine does weighs on both alike: the median of the pairs'
+// ratios and their spread, with processor time (the helper thread's included) and wall time.
+void TimePairs(const sdlkit::CanvasCounts& n) {
+    constexpr int kWarmUpPairs = 5, kPairs = 40;
+    std::vector<double> ratioCpu, ratioWall, drawCpu, drawWall, limits;
+    for (int p = 0; p < kWarmUpPairs + kPairs; ++p) {
+        const double limit = PixelLimitOnce(n);
+        SetUpFrame(Variant::Normal);
+        double c0 = ProcessMs(), w0 = WallMs();
+        DrawFrame();
+        const double frameCpu = ProcessMs() - c0, frameWall = WallMs() - w0;
+        sdlkit::C().drawNothing = true;
+        SetUpFrame(Variant::Normal);
+        c0 = ProcessMs();
+        w0 = WallMs();
+        DrawFrame();
+        const double logicCpu = ProcessMs() - c0, logicWall = WallMs() - w0;
+        sdlkit::C().drawNothing = false;
+        if (p < kWarmUpPairs || limit <= 0) continue;
+        limits.push_back(limit);
+        drawCpu.push_back(frameCpu - logicCpu);
+        drawWall.push_back(frameWall - logicWall);
+        ratioCpu.push_back((frameCpu - logicCpu) / limit);
+        ratioWall.push_back((frameWall - logicWall) / limit);
+    }
+    std::printf(
+        "play_draw_pairs pairs=%zu ratio_median=%.2f ratio_p10=%.2f ratio_p90=%.2f goal_ratio=1.5 "
+        "wall_ratio_median=%.2f draw_cpu_ms=%.3f draw_wall_ms=%.3f limit_ms=%.3f path=%s "
+        "threads=%d loadavg=%.1f\n",
+        ratioCpu.size(), Quantile(ratioCpu, 0.5), Quantile(ratioCpu, 0.1), Quantile(ratioCpu, 0.9),
+        Quantile(ratioWall, 0.5), Quantile(drawCpu, 0.5), Quantile(drawWall, 0.5),
+        Quantile(limits, 0.5), sdlkit::BlendPath(), sdlkit::CanvasThreads(), LoadAverage());
+    std::fflush(stdout);
+}
+
+// The bare cost of a frame's pixels, as a median over many runs.
 double TimePixelLimit(const sdlkit::CanvasCounts& n) {
     constexpr int kW = 1024, kH = 768;
     std::vector<uint32_t> frame(size_t(kW) * kH), picture(size_t(kW) * 64);
@@ -420,6 +494,7 @@ int main() {
         "frame_ratio=%.2f\n",
         limit, limit / 25.0, limit > 0 ? play / limit : 0.0,
         limit > 0 ? playFigures.frame / limit : 0.0);
+    TimePairs(CountFrame(Variant::Normal));
     const double glowing = TimeDrawing(Variant::Glowing).Drawing();
     const double glowLimit = TimePixelLimit(CountFrame(Variant::Glowing));
     std::printf(

@@ -197,6 +197,17 @@ void BlendRows(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch, i
 
 }  // namespace
 
+const char* BlendPath() {
+#if defined(KIT_HAVE_AVX2)
+    if (avx2::Supported()) return "avx2";
+#endif
+#if defined(__SSE2__)
+    return "sse2";
+#else
+    return "plain";
+#endif
+}
+
 void FindSpans(const uint32_t* pixels, int pitch, int w, int h, uint16_t* spans) {
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = pixels + ptrdiff_t(y) * pitch;

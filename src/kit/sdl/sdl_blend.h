@@ -21,6 +21,9 @@ void BlendPixels(uint32_t* dst, int dstPitch, const uint32_t* src, int srcPitch,
 
 // The spans of a picture's rows for BlendPixels: begin and end of the pixels with any alpha.
 // A fully clear row gets an empty span.
+// Which of the blender's paths this processor runs: "avx2", "sse2" or "plain".
+const char* BlendPath();
+
 void FindSpans(const uint32_t* pixels, int pitch, int w, int h, uint16_t* spans);
 
 // One pixel as SDL's blitter computes it (the reference for the fast loops and their tests).

@@ -395,4 +395,6 @@ DrawOnWindow::DrawOnWindow() : was_(canvas.onWindow) {
 
 DrawOnWindow::~DrawOnWindow() { canvas.onWindow = was_; }
 
+int CanvasThreads() { return helper.thread.joinable() ? 2 : 1; }
+
 }  // namespace sdlkit

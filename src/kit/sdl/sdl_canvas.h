@@ -43,6 +43,9 @@ bool CanvasFill(int x, int y, int w, int h, uint32_t colour);
 
 // Carries out every blit and SDL drawing still waiting.
 void FinishCanvas();
+// How many threads blend the canvas's frames: the game's, and a helper where there is a
+// second processor.
+int CanvasThreads();
 
 // The frame's hooks (ClearScreen and PresentFrame): clearing the canvas, and showing it on the
 // window's renderer. ClearCanvas is false when there is no canvas to clear.
