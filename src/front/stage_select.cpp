@@ -247,11 +247,15 @@ void Browse() {
     }
 }
 
-void SetPlayWindowTitle(int row) {
-    char title[160];
+// The window title of play: the game, the area and the stage, then the stage's name when it has
+// one, Japanese and English.
+void SetPlayWindowTitle(int row, const StageName* name) {
+    char title[256];
     std::snprintf(title, sizeof title, "%s エリア%d %s%d", kGameTitle, Area() + 1,
                   row == 2 ? "裏ステージ" : "ステージ", front.rowSelection[row] + 1);
-    SetWindowTitle(title);
+    std::string text = title;
+    if (name) text += " 「" + name->jp + "」 " + name->en;
+    SetWindowTitle(text.c_str());
 }
 
 void StartChosenStage() {
@@ -264,9 +268,11 @@ void StartChosenStage() {
     LoadBuiltinStage(RowKind(row), front.rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && front.rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
-    SetPlayWindowTitle(row);
+    const StageName* name = StageNameOf(RowKind(row), Area(), front.rowSelection[row]);
+    SetPlayWindowTitle(row, name);
     EnterPlay(
-        PlaySource::Builtin(RowKind(row), Area(), front.rowSelection[row], front.rowSelection[1]));
+        PlaySource::Builtin(RowKind(row), Area(), front.rowSelection[row], front.rowSelection[1]),
+        name ? StageTitle{name->jp, name->en} : StageTitle());
 }
 
 }  // namespace
