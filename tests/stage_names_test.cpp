@@ -22,8 +22,8 @@
 #include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
 #include "tests/support.h"
+#include "tools/common/stage_text.h"
 
 namespace {
 
