@@ -134,6 +134,7 @@ struct Row {
     int area = 0, kind = 0, stageNo = 0;
     int byClass[3] = {};
     stagebot::Result bot;
+    stagebot::Result dodger;  // the dodging bot, with the stage's own lives
     bool played = false;
 };
 
@@ -166,6 +167,16 @@ std::string Patterns(const StageRecord& r, std::set<int>* seen) {
     if (plain > 0)
         text += (text.empty() ? "" : ", ") + std::string("no pattern ") + std::to_string(plain);
     return text.empty() ? "-" : text;
+}
+
+// The dodging bot's run in a few words: the outcome, its time and the hits it took.
+std::string DodgeText(const stagebot::Result& r) {
+    const std::string tail = " in " + Seconds(r.framesToClear) + " s, " +
+                             std::to_string(r.livesLost) + (r.livesLost == 1 ? " hit" : " hits");
+    if (r.cleared) return "cleared" + tail;
+    if (r.gameOver)
+        return std::string(r.ballsLeft <= 0 ? "**out of balls**" : "**game over**") + tail;
+    return "**not cleared**" + tail;
 }
 
 std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
@@ -350,13 +361,17 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows, const std::stri
            "under it is the curve: area by area, the means of the regular stages. A player who\n"
            "dodges is hit far less, and clears sooner; the numbers show how the stages rise\n"
            "against each other, not how hard they are.\n\n";
+    out << "*Dodging* is a second bot that chases the ball the same way but steps aside from\n"
+           "every bullet that would reach the paddle within a few frames, with the stage's own\n"
+           "lives: it shows that a player who dodges can clear the stage. The goal is read from\n"
+           "the first bot alone.\n\n";
     out << "*Goal* is the bot's time against the pace the stages are built for: at most "
         << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
         << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
     out << "| stage | name | area | kind | clear | bullet | unbreakable | special | patterns | "
            "time s | "
-           "goal | hits | hits a minute | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "goal | hits | hits a minute | bullets | balls | result | dodging |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         out << "| " << r.name << " | " << (r.title.empty() ? "-" : r.title) << " | " << r.area
             << " | " << (r.kind == 0 ? "regular " : "hidden ") << r.stageNo << " | " << r.clear
@@ -365,9 +380,10 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows, const std::stri
         if (r.played)
             out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
                 << " | " << r.bot.livesLost << " | " << HitsAMinute(r.bot) << " | "
-                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
+                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " | "
+                << DodgeText(r.dodger) << " |\n";
         else
-            out << "- | - | - | - | - | - | " << r.result << " |\n";
+            out << "- | - | - | - | - | - | " << r.result << " | - |\n";
     }
     WritePace(out, rows);
     if (!plotName.empty())
@@ -468,6 +484,12 @@ int main(int argc, char** argv) {
             row.bot = stagebot::PlayStage(*record, options);
             row.played = true;
             row.result = ResultText(row.bot, options);
+            // The same stage again as a player who dodges would play it, with its own lives.
+            stagebot::Options dodging = options;
+            dodging.dodge = true;
+            dodging.lives = 0;
+            stagebot::FreshGame();
+            row.dodger = stagebot::PlayStage(*record, dodging);
         }
         if (!row.played || !row.bot.cleared) ++failures;
         std::fprintf(stderr, "miltvan-campaign: %s %s\n", row.name.c_str(), row.result.c_str());
