@@ -27,9 +27,9 @@
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
 #include "tests/support.h"
 #include "tools/campaign/stage_bot.h"
+#include "tools/common/stage_text.h"
 
 namespace {
 
@@ -1310,6 +1310,31 @@ INSTANTIATE_TEST_SUITE_P(Shipped, CatalogueStageTest,
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return "stage_" + info.param;
                          });
+
+// The hardest stages are fair: the last area's hidden stages, bullets live and with their own
+// lives, are cleared by a bot that dodges, which is hit less than the bot that never dodges
+// (or that bot does not get there at all).
+TEST_F(ShippedStageTest, TheLastAreasHiddenStagesAreClearedByADodgingPlayer) {
+    for (const char* name : {"2030", "2031", "2032"}) {
+        SCOPED_TRACE(name);
+        StageRecord record{};
+        ASSERT_TRUE(ReadShippedStage(name, &record));
+        stagebot::Options options;
+        options.sweepBullets = false;
+        options.lives = 0;  // the stage's own
+        options.area = 3;
+        stagebot::Result runs[2];  // dodging, never dodging
+        for (int k = 0; k < 2; ++k) {
+            options.dodge = k == 0;
+            stagebot::FreshGame();
+            runs[k] = stagebot::PlayStage(record, options);
+        }
+        EXPECT_TRUE(runs[0].cleared) << "hits " << runs[0].livesLost << " of " << record.lives
+                                     << " lives, frames " << runs[0].framesToClear;
+        EXPECT_TRUE(!runs[1].cleared || runs[0].livesLost < runs[1].livesLost)
+            << "dodging " << runs[0].livesLost << " hits, never dodging " << runs[1].livesLost;
+    }
+}
 
 // The road of a new player: stage 2 of area 1 chosen in the stage select, played to its clear
 // with every bullet block destroyed, and back in the stage select with both banners in turn,

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "app/shell.h"
 #include "base/assets.h"
 #include "base/scene.h"
 #include "base/system_files.h"
+#include "front/front_state.h"
 #include "front/scenes.h"
 #include "kit/fake/fake_kit.h"
+#include "kit/input.h"
 #include "kit/kit.h"
-#include "tools/common/stage_text.h"
+#include "play/enter_play.h"
+#include "play/play_state.h"
+#include "stage/stage_record.h"
 #include "tests/support.h"
+#include "tools/common/stage_text.h"
 
 namespace {
 
@@ -186,6 +192,61 @@ TEST_F(StageNamesFile, TheStageSelectNamesTheChosenCardOfEachRow) {
     fake::K().draws.clear();
     RunStageSelect();
     EXPECT_EQ(texts(), (std::vector<std::string>{"家", "The House"}));
+}
+
+struct NamedStart {
+    int stageNo;
+    const char* title;
+    std::vector<std::string> introTexts;  // what play writes once it has faded in
+};
+
+TEST_F(StageNamesFile, TheChosenStagesNameGoesToTheWindowTitleAndTheIntroPages) {
+    const NamedStart cases[] = {
+        // The very first stage opens with the intro pages, its name above them.
+        {0, "ミルトヴァン Ver1.0.1 エリア1 ステージ1 「家」 The House", {"家", "The House"}},
+        // Any other stage has no intro pages; the title still names it.
+        {1, "ミルトヴァン Ver1.0.1 エリア1 ステージ2 「虹」 Rainbow", {}},
+        // A stage the file does not name keeps the plain title.
+        {2, "ミルトヴァン Ver1.0.1 エリア1 ステージ3", {}},
+    };
+    for (const NamedStart& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetGame();
+        fake::K().pretendAssets = true;
+        LoadAssets();
+        std::ofstream("System/StageNames.txt", std::ios::binary)
+            << Header() << "0000\t家\tThe House\n0001\t虹\tRainbow\n";
+        const StageRecord empty{};
+        for (int s = 0; s < 3; ++s) {
+            const int flat = StageFlatIndex(0, 0, s);
+            catalogue.stageCard[flat] = 1;
+            save.unlocked[flat] = 1;
+            std::ofstream("System/000" + std::to_string(s) + ".mtvn", std::ios::binary)
+                .write(reinterpret_cast<const char*>(&empty), sizeof empty);
+        }
+        catalogue.areaCount = 1;
+        front.selectRow = 1;
+        front.rowSelection[1] = c.stageNo;
+        front.rowScroll[1] = -350 * c.stageNo;
+        front.selectStep = 1;
+        SceneId = kSceneStageSelect;
+        KeyHold[kKeyEnter] = 1;
+        RunStageSelect();
+        KeyHold[kKeyEnter] = 0;
+        bool endNow = false;
+        for (int pass = 0; pass < 60 && SceneId == kSceneStageSelect; ++pass)
+            ASSERT_TRUE(LoopPass(&endNow));
+        ASSERT_EQ(SceneId, kScenePlay);
+        EXPECT_EQ(fake::K().windowTitle, c.title);
+        for (int pass = 0; pass < 100 && stageRun.stageReady == 0; ++pass)
+            ASSERT_TRUE(LoopPass(&endNow));
+        ASSERT_EQ(stageRun.stageReady, 1);
+        ASSERT_TRUE(LoopPass(&endNow));
+        std::vector<std::string> seen;
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Text) seen.push_back(d.text);
+        EXPECT_EQ(seen, c.introTexts);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "front/stage_minis.h"
 
 // The stage select's current row: 0 areas, 1 regular stages, 2 hidden stages.
 int CurrentSelectRow();
@@ -53,7 +56,7 @@ struct FrontState {
     int openingRingAlpha = 0;
     int cardAlpha = 0;
     float logoSwing = 0;
-    float logoPhase = 0;  // never reset
+    float logoPhase = 0;             // never reset
     bool openingClickArmed = false;  // the mouse buttons were up once since the logo began
 
     // title menu: the cursor and the item angles survive between visits
@@ -76,6 +79,8 @@ struct FrontState {
     int noticeKind = 0;
     int noticeY = 0;
     int noticeTimer = 0;
+    // The cards' stage plans by flat stage index, each read once in a run (front/stage_minis.h).
+    std::vector<StageMini> stageMinis;
 
     // menu background: shared by the title menu and the stage select, never reset
     float camPhaseA = 0, camPhaseB = 0, camPhaseC = 0;

@@ -8,6 +8,7 @@
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "front/stage_minis.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -26,6 +27,7 @@ constexpr int kCardCount = 11;
 constexpr int kNameSize = 20;        // the Japanese name's font size; the English one is smaller
 constexpr int kShellFontSize = 20;   // what the shell sets at start-up
 constexpr int kCardHalfHeight = 65;  // a stage card is 130 pixels high
+constexpr int kCardHalfWidth = 150;  // and 300 wide
 
 enum SelectStep { kSelectFadeIn = 0, kSelectBrowse = 1, kSelectToTitle = 3, kSelectToPlay = 4 };
 
@@ -90,6 +92,11 @@ void DrawRows() {
             if (!Unlocked(kind, area, i) || card <= 0) continue;
             // A card number without a picture keeps its slot but shows nothing.
             DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
+            // The stage's plan on its card; cards off the screen cost nothing.
+            const int x = 512 + kRowStep * i + front.rowScroll[row];
+            if (card <= kCardCount && x > -kCardHalfWidth && x < 1024 + kCardHalfWidth)
+                DrawStageMini(kind, area, i, x, kRows[row].y,
+                              i == front.rowSelection[row] ? 255 : 100);
         }
         if (!Unlocked(kind, area, 0)) {
             SetBlend(kBlendNone, 0);
@@ -247,11 +254,15 @@ void Browse() {
     }
 }
 
-void SetPlayWindowTitle(int row) {
-    char title[160];
+// The window title of play: the game, the area and the stage, then the stage's name when it has
+// one, Japanese and English.
+void SetPlayWindowTitle(int row, const StageName* name) {
+    char title[256];
     std::snprintf(title, sizeof title, "%s エリア%d %s%d", kGameTitle, Area() + 1,
                   row == 2 ? "裏ステージ" : "ステージ", front.rowSelection[row] + 1);
-    SetWindowTitle(title);
+    std::string text = title;
+    if (name) text += " 「" + name->jp + "」 " + name->en;
+    SetWindowTitle(text.c_str());
 }
 
 void StartChosenStage() {
@@ -264,9 +275,11 @@ void StartChosenStage() {
     LoadBuiltinStage(RowKind(row), front.rowSelection[row]);
     // Play shows its intro pages only before the very first stage.
     play.introPage = (row == 1 && front.rowSelection[1] == 0 && Area() == 0) ? 0 : 10;
-    SetPlayWindowTitle(row);
+    const StageName* name = StageNameOf(RowKind(row), Area(), front.rowSelection[row]);
+    SetPlayWindowTitle(row, name);
     EnterPlay(
-        PlaySource::Builtin(RowKind(row), Area(), front.rowSelection[row], front.rowSelection[1]));
+        PlaySource::Builtin(RowKind(row), Area(), front.rowSelection[row], front.rowSelection[1]),
+        name ? StageTitle{name->jp, name->en} : StageTitle());
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ namespace {
 constexpr int kFullVeil = 260;
 }  // namespace
 
-void EnterPlay(const PlaySource& source) {
+StageTitle playStageTitle;
+
+void EnterPlay(const PlaySource& source, const StageTitle& title) {
+    playStageTitle = title;
     // Nothing of the stage before (or of a test play left with Escape) carries over: the view
     // at the origin, no ball, no glide, the stage still to be set up once it has faded in.
     stageRun = StageRunState();

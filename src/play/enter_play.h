@@ -2,6 +2,8 @@
 // playtest tool, the tests) hands over through EnterPlay.
 #pragma once
 
+#include <string>
+
 // Where the stage in the StageRecord came from.
 struct PlaySource {
     int kind = -1;  // StageKind of a built-in stage (0 regular, 2 hidden); -1 a stage file
@@ -24,9 +26,17 @@ struct PlaySource {
     int RecordedStage() const { return recordStage < 0 ? stageNo : recordStage; }
 };
 
+// The stage's name as the intro pages show it above them: Japanese, and English under it. Empty
+// for a stage without one (a stage file, the editor's test play, a replay).
+struct StageTitle {
+    std::string jp, en;
+};
+// The name of the stage being played, as the last EnterPlay was given it.
+extern StageTitle playStageTitle;
+
 // Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
 // be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play
 // fades in from TransitionAlpha; a caller that has not faded out to the full veil (a tool, a test)
 // gets the full veil a fade-out leaves. The caller has already loaded the record, set the window
 // title and swapped in the stage's image set.
-void EnterPlay(const PlaySource& source);
+void EnterPlay(const PlaySource& source, const StageTitle& title = StageTitle());

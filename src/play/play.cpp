@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "play/ball.h"
 #include "play/damage.h"
+#include "play/enter_play.h"
 #include "play/feedback.h"
 #include "play/pad_hints.h"
 #include "play/play_state.h"
@@ -288,10 +289,35 @@ void DrawIntroPadHints(int page) {
     DrawPadHintLine(kLeft + kMargin, kTop + 10, kIntroPadHints[page], HintLook::Dark, kSize);
 }
 
+// The stage's name on a dark plate over the intro pages (whose top edge is at y 108): the
+// Japanese name, the English one under it in the panel's pale blue.
+void DrawIntroStageName() {
+    const StageTitle& t = playStageTitle;
+    if (t.jp.empty() && t.en.empty()) return;
+    constexpr int kJpSize = 28, kEnSize = 16, kTop = 30, kGameFontSize = 20;
+    SetFontSize(kJpSize);
+    const int jpW = TextWidth(t.jp.c_str());
+    SetFontSize(kEnSize);
+    const int enW = TextWidth(t.en.c_str());
+    const int half = std::max(jpW, enW) / 2 + 24;
+    SetBlend(kBlendAlpha, 200);
+    DrawRect(512 - half, kTop, 512 + half, kTop + kJpSize + kEnSize + 20, GetColour(14, 20, 46), 1);
+    SetBlend(kBlendAlpha, 160);
+    DrawRect(512 - half, kTop, 512 + half, kTop + kJpSize + kEnSize + 20, GetColour(96, 170, 230),
+             0);
+    SetBlend(kBlendNone, 0);
+    SetFontSize(kJpSize);
+    DrawText(512 - jpW / 2, kTop + 6, GetColour(255, 255, 255), "%s", t.jp.c_str());
+    SetFontSize(kEnSize);
+    DrawText(512 - enW / 2, kTop + kJpSize + 10, GetColour(190, 210, 255), "%s", t.en.c_str());
+    SetFontSize(kGameFontSize);
+}
+
 void IntroPages() {
     if (play.introPage > 2) return;
     if (play.introPage >= 0) {
         DrawImageRotated(512, 368, 1.0, 0.0, EffectImage[kEffectIntroPage + play.introPage], 1);
+        DrawIntroStageName();
         if (Input.padLastUsed) DrawIntroPadHints(play.introPage);
     }
     if (Pressed(kKeyEnter) || Pressed(kKeyZ)) play.introPage += 1;

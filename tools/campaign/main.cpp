@@ -13,8 +13,8 @@
 #include "base/system_files.h"
 #include "front/stage_names.h"
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
 #include "tools/campaign/stage_bot.h"
+#include "tools/common/stage_text.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ const char kHelp[] =
     "\n"
     "Plays every stage that DIR/catalogue.txt lists (DIR/stages/KAAS.txt) with the stage bot,\n"
     "bullets live, and writes the campaign table as Markdown (to FILE.md or the standard\n"
-    "output). DIR defaults to data. --stages plays only the stages named.\n";
+    "output; with FILE.md, the curve by stage goes beside it as FILE-curve.svg). DIR\n"
+    "defaults to data. --stages plays only the stages named.\n";
 
 // The bullet patterns by the codes that fire them.
 struct PatternGroup {
@@ -133,6 +134,7 @@ struct Row {
     int area = 0, kind = 0, stageNo = 0;
     int byClass[3] = {};
     stagebot::Result bot;
+    stagebot::Result dodger;  // the dodging bot, with the stage's own lives
     bool played = false;
 };
 
@@ -165,6 +167,16 @@ std::string Patterns(const StageRecord& r, std::set<int>* seen) {
     if (plain > 0)
         text += (text.empty() ? "" : ", ") + std::string("no pattern ") + std::to_string(plain);
     return text.empty() ? "-" : text;
+}
+
+// The dodging bot's run in a few words: the outcome, its time and the hits it took.
+std::string DodgeText(const stagebot::Result& r) {
+    const std::string tail = " in " + Seconds(r.framesToClear) + " s, " +
+                             std::to_string(r.livesLost) + (r.livesLost == 1 ? " hit" : " hits");
+    if (r.cleared) return "cleared" + tail;
+    if (r.gameOver)
+        return std::string(r.ballsLeft <= 0 ? "**out of balls**" : "**game over**") + tail;
+    return "**not cleared**" + tail;
 }
 
 std::string ResultText(const stagebot::Result& r, const stagebot::Options& o) {
@@ -228,7 +240,105 @@ void WritePace(std::ostream& out, const std::vector<Row>& rows) {
     WriteCurve(out, rows);
 }
 
-void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
+// The curve by stage as a small SVG picture: bullets at once above, hits a minute below, one
+// point a stage in campaign order, regular stages filled and hidden ones hollow, the areas
+// apart by faint lines.
+std::string CurveSvg(const std::vector<Row>& rows) {
+    std::vector<const Row*> played;
+    for (const Row& r : rows)
+        if (r.played) played.push_back(&r);
+    constexpr int kWidth = 720, kPanel = 150, kLeft = 56, kRight = 16, kTop = 24, kGap = 40;
+    const int height = kTop + 2 * kPanel + kGap + 36;
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
+        << height << "\" viewBox=\"0 0 " << kWidth << " " << height
+        << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    if (played.empty()) {
+        svg << "</svg>\n";
+        return svg.str();
+    }
+    const double step =
+        double(kWidth - kLeft - kRight) / double(std::max<size_t>(played.size(), 2) - 1);
+    auto xOf = [&](size_t i) { return kLeft + step * double(i); };
+    struct Panel {
+        const char* title;
+        const char* colour;
+        double (*value)(const Row&);
+    };
+    const Panel panels[2] = {
+        {"bullets at once", "#d0603a", [](const Row& r) { return double(r.bot.mostBullets); }},
+        {"hits a minute", "#3a6fd0", [](const Row& r) { return HitsPerMinute(r.bot); }},
+    };
+    for (int p = 0; p < 2; ++p) {
+        const int top = kTop + p * (kPanel + kGap);
+        double most = 0;
+        for (const Row* r : played) most = std::max(most, panels[p].value(*r));
+        // A round top for the scale: a power of ten times one of a few easy steps.
+        double power = 1;
+        while (power * 10 < most) power *= 10;
+        double scale = power * 10;
+        for (double k : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0})
+            if (most <= k * power) {
+                scale = k * power;
+                break;
+            }
+        auto yOf = [&](double v) { return top + kPanel - kPanel * v / scale; };
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "<text x=\"%d\" y=\"%d\" font-weight=\"bold\">%s</text>\n"
+                      "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#888\"/>\n"
+                      "<text x=\"%d\" y=\"%d\" text-anchor=\"end\">%g</text>\n"
+                      "<text x=\"%d\" y=\"%d\" text-anchor=\"end\">0</text>\n",
+                      kLeft, top - 8, panels[p].title, kLeft, top + kPanel, kWidth - kRight,
+                      top + kPanel, kLeft - 6, top + 4, scale, kLeft - 6, top + kPanel + 4);
+        svg << line;
+        // The areas: a faint line before each new one, its number under the lower panel.
+        for (size_t i = 0; i < played.size(); ++i) {
+            const bool first = i == 0 || played[i]->area != played[i - 1]->area;
+            if (!first) continue;
+            const double x = i == 0 ? xOf(0) : (xOf(i) + xOf(i - 1)) / 2;
+            std::snprintf(line, sizeof line,
+                          "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#ddd\"/>\n",
+                          x, top, x, top + kPanel);
+            if (i > 0) svg << line;
+            if (p == 1) {
+                std::snprintf(line, sizeof line, "<text x=\"%.1f\" y=\"%d\">area %d</text>\n",
+                              x + 4, top + kPanel + 16, played[i]->area);
+                svg << line;
+            }
+        }
+        // Regular stages joined area by area; hidden ones stand apart.
+        std::string path;
+        for (size_t i = 0; i < played.size(); ++i) {
+            const Row& r = *played[i];
+            if (r.kind != 0) continue;
+            const bool start =
+                path.empty() || played[i - 1]->kind != 0 || played[i - 1]->area != r.area;
+            std::snprintf(line, sizeof line, "%s%.1f,%.1f ", start ? "M" : "L", xOf(i),
+                          yOf(panels[p].value(r)));
+            path += line;
+        }
+        svg << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << panels[p].colour
+            << "\" stroke-width=\"1.5\"/>\n";
+        for (size_t i = 0; i < played.size(); ++i) {
+            const Row& r = *played[i];
+            std::snprintf(line, sizeof line,
+                          "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"%s\" stroke=\"%s\">"
+                          "<title>%s</title></circle>\n",
+                          xOf(i), yOf(panels[p].value(r)),
+                          r.kind == 0 ? panels[p].colour : "#ffffff", panels[p].colour,
+                          r.name.c_str());
+            svg << line;
+        }
+    }
+    svg << "<text x=\"" << kWidth - kRight << "\" y=\"" << height - 4
+        << "\" text-anchor=\"end\" fill=\"#555\">filled: regular stages, hollow: hidden "
+           "stages</text>\n</svg>\n";
+    return svg.str();
+}
+
+void WriteTable(std::ostream& out, const std::vector<Row>& rows, const std::string& plotName) {
     out << "# The campaign\n\n"
            "Written by `scripts/campaign-table` (the program `miltvan-campaign`) from\n"
            "`data/catalogue.txt` and `data/stages/`; do not edit by hand.\n\n"
@@ -251,13 +361,17 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
            "under it is the curve: area by area, the means of the regular stages. A player who\n"
            "dodges is hit far less, and clears sooner; the numbers show how the stages rise\n"
            "against each other, not how hard they are.\n\n";
+    out << "*Dodging* is a second bot that chases the ball the same way but steps aside from\n"
+           "every bullet that would reach the paddle within a few frames, with the stage's own\n"
+           "lives: it shows that a player who dodges can clear the stage. The goal is read from\n"
+           "the first bot alone.\n\n";
     out << "*Goal* is the bot's time against the pace the stages are built for: at most "
         << kRegularGoal << " s for\na regular stage, with the middle regular stage under "
         << kRegularMedianGoal << " s, and at most " << kHiddenGoal << " s for a hidden stage.\n\n";
     out << "| stage | name | area | kind | clear | bullet | unbreakable | special | patterns | "
            "time s | "
-           "goal | hits | hits a minute | bullets | balls | result |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "goal | hits | hits a minute | bullets | balls | result | dodging |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const Row& r : rows) {
         out << "| " << r.name << " | " << (r.title.empty() ? "-" : r.title) << " | " << r.area
             << " | " << (r.kind == 0 ? "regular " : "hidden ") << r.stageNo << " | " << r.clear
@@ -266,11 +380,17 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
         if (r.played)
             out << Seconds(r.bot.framesToClear) << " | " << AgainstGoal(r.kind, r.bot.framesToClear)
                 << " | " << r.bot.livesLost << " | " << HitsAMinute(r.bot) << " | "
-                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " |\n";
+                << r.bot.mostBullets << " | " << r.bot.ballsLeft << " | " << r.result << " | "
+                << DodgeText(r.dodger) << " |\n";
         else
-            out << "- | - | - | - | - | - | " << r.result << " |\n";
+            out << "- | - | - | - | - | - | " << r.result << " | - |\n";
     }
     WritePace(out, rows);
+    if (!plotName.empty())
+        out << "\nThe curve by stage, in the table's order (drawn by the same "
+               "program):\n\n![Bullets "
+               "at once and hits a minute by stage]("
+            << plotName << ")\n";
     out << "\n## The stages' ideas\n\n";
     for (const Row& r : rows)
         out << "- **" << r.name << "** " << (r.title.empty() ? "" : "*" + r.title + "* ")
@@ -364,19 +484,39 @@ int main(int argc, char** argv) {
             row.bot = stagebot::PlayStage(*record, options);
             row.played = true;
             row.result = ResultText(row.bot, options);
+            // The same stage again as a player who dodges would play it, with its own lives.
+            stagebot::Options dodging = options;
+            dodging.dodge = true;
+            dodging.lives = 0;
+            stagebot::FreshGame();
+            row.dodger = stagebot::PlayStage(*record, dodging);
         }
         if (!row.played || !row.bot.cleared) ++failures;
         std::fprintf(stderr, "miltvan-campaign: %s %s\n", row.name.c_str(), row.result.c_str());
         rows.push_back(row);
     }
 
+    // The plot goes beside the table, named after it: campaign.md gets campaign-curve.svg.
+    std::string plotPath, plotName;
+    if (!output.empty()) {
+        const size_t slash = output.find_last_of('/');
+        std::string base = output.substr(slash == std::string::npos ? 0 : slash + 1);
+        const size_t dot = base.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) base.erase(dot);
+        plotName = base + "-curve.svg";
+        plotPath = output.substr(0, slash == std::string::npos ? 0 : slash + 1) + plotName;
+    }
     std::ostringstream table;
-    WriteTable(table, rows);
+    WriteTable(table, rows, plotName);
     if (output.empty()) {
         std::fputs(table.str().c_str(), stdout);
-    } else if (!WriteBytesAtomic(output, table.str().data(), table.str().size())) {
-        std::fprintf(stderr, "miltvan-campaign: %s: cannot write\n", output.c_str());
-        return 1;
+    } else {
+        const std::string svg = CurveSvg(rows);
+        if (!WriteBytesAtomic(output, table.str().data(), table.str().size()) ||
+            !WriteBytesAtomic(plotPath, svg.data(), svg.size())) {
+            std::fprintf(stderr, "miltvan-campaign: %s: cannot write\n", output.c_str());
+            return 1;
+        }
     }
     if (failures)
         std::fprintf(stderr, "miltvan-campaign: %d stage(s) not cleared by the bot\n", failures);

@@ -2,6 +2,7 @@
 #include "tools/campaign/stage_bot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/run_reset.h"
 #include "app/shell.h"
@@ -51,7 +52,10 @@ void Bot::Input(int frame) {
         constexpr int kWide[] = {30, -30, 45, -45, 20, -20};
         if (quiet_ >= 300) offset = kWide[(quiet_ / 300) % 6];
         const int want = int(stageRun.ballX[target]) + offset;
-        paddleX_ += std::clamp(want - paddleX_, -12, 12);
+        if (!dodge_) paddleX_ += std::clamp(want - paddleX_, -12, 12);
+        if (dodge_) paddleX_ += DodgeStep(want);
+    } else if (dodge_) {
+        paddleX_ += DodgeStep(paddleX_);
     }
     paddleX_ = std::clamp(paddleX_, 0, 800);
     fake::MoveMouse(paddleX_, 767);
@@ -67,6 +71,39 @@ void Bot::Input(int frame) {
     } else {
         ++quiet_;
     }
+}
+
+int Bot::DodgeStep(int want) const {
+    // The paddle's hit point rests at the bottom edge; bullets fly straight on for the look-ahead.
+    constexpr float kPaddleY = 762, kDanger = 18;
+    constexpr int kLookAhead = 8, kMaxStep = 12;
+    auto closest = [](float x) {
+        float nearest = 1e9f;
+        for (const Bullet& b : bullets.pool) {
+            if (b.active != 1 || !(b.speed >= 0) || b.y < kPaddleY - 200) continue;
+            const float vx = std::cos(b.angle) * b.speed, vy = std::sin(b.angle) * b.speed;
+            for (int t = 1; t <= kLookAhead; ++t) {
+                const float dx = b.x + vx * float(t) - x, dy = b.y + vy * float(t) - kPaddleY;
+                nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
+            }
+        }
+        return nearest;
+    };
+    int best = 0;
+    float bestRoom = -1;
+    int bestGap = 1 << 30;
+    for (int step = -kMaxStep; step <= kMaxStep; step += 3) {
+        const int x = std::clamp(paddleX_ + step, 0, 800);
+        const float room = std::min(closest(float(x)), kDanger);
+        const int gap = std::abs(want - x);
+        // Safe places first, then the one nearest the chase.
+        if (room > bestRoom || (room == bestRoom && gap < bestGap)) {
+            best = x - paddleX_;
+            bestRoom = room;
+            bestGap = gap;
+        }
+    }
+    return best;
 }
 
 namespace {
@@ -89,11 +126,11 @@ int BulletBlockCount() {
 Result PlayStage(const StageRecord& record, const Options& o) {
     // As the stage select hands over to play.
     stage = record;
-    stage.lives = o.lives;
+    if (o.lives > 0) stage.lives = o.lives;
     play.introPage = 10;
     EnterPlay(PlaySource::Builtin(0, o.area, o.stageNo));
 
-    Bot bot;
+    Bot bot(o.dodge);
     Result r;
     int readyFrame = -1, destroyed = 0, quiet = 0;
     bool settled = false;  // the clear, the game over or giving up has been recorded

@@ -20,14 +20,21 @@ void FreshGame();
 // The bot's hands: a paddle that chases the lowest falling ball at most 12 pixels a frame,
 // striking it a little off centre (changing side now and then so the ball visits the whole
 // field; steeper after a long spell with nothing broken), and launches, Z and X in turn,
-// whenever no ball is in play. It never dodges.
+// whenever no ball is in play. It never dodges, unless made to: then each frame it steps only
+// where no bullet, flying on as it flies now, will reach the paddle in the next few frames,
+// keeping as close to its chase as that allows.
 class Bot {
    public:
+    explicit Bot(bool dodge = false) : dodge_(dodge) {}
     // Sets the fake kit's keys and mouse for the next pass of the loop.
     void Input(int frame);
     int launches() const { return launches_; }
 
    private:
+    // The step toward `want` (at most 12 pixels) that keeps the paddle clear of the bullets.
+    int DodgeStep(int want) const;
+
+    bool dodge_ = false;
     int paddleX_ = 400;
     int aim_ = 0;
     int launches_ = 0;
@@ -42,8 +49,11 @@ struct Options {
     // bullet block would: presses Enter once none is left (or nothing more can be done), and
     // runs until play hands back to the stage select.
     bool playOnAfterClear = false;
-    // Lives at the start, in place of the stage's own (high, so that the bot does not die).
+    // Lives at the start, in place of the stage's own (high, so that the bot does not die);
+    // 0 keeps the stage's own.
     int32_t lives = 99;
+    // The bot dodges the bullets (Bot above).
+    bool dodge = false;
     int maxFrames = 60000;
     // Gives up when no block has broken for this many frames.
     int quietFrames = 16000;
