@@ -2,6 +2,7 @@
 #include "app/run_reset.h"
 
 #include "app/shell.h"
+#include "base/records.h"
 #include "base/scene.h"
 #include "base/settings.h"
 #include "base/system_files.h"
@@ -28,6 +29,7 @@ void ResetRun() {
     shell = ShellState();
     catalogue = StageCatalogue{};
     save = SaveRecord{};
+    records = RecordsState();
     settings = Settings();
     stage = StageRecord{};
     stageDialog = StageDialogState();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/settings.h"
 #include "base/system_files.h"
 #include "editor/editor.h"
@@ -124,6 +125,7 @@ void ShowLoadFailure() {
 
 int StartUp() {
     ReadSystemFiles();
+    LoadRecords();
     shell.settingsOnDisk = LoadSettings();
     ApplySettings();
     SetScreenMode(1024, 768, 16, 60);
@@ -206,6 +208,7 @@ int EndProgram() {
 
 int GameMain() {
     shell.keepLastRuns = true;
+    records.keepOnDisk = true;
     if (StartUp() != 0) {
         std::fprintf(stderr, "miltvan: %s\n", KitProblem());
         return 1;

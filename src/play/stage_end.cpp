@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/scene.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
@@ -74,12 +75,41 @@ int32_t AddScore(int32_t total, int32_t add) {
     return int32_t(sum);
 }
 
+// The run's end as the results screen and the records take it; read before the balls are
+// cleared.
+void NoteRunEnd(bool cleared) {
+    LastRun last;
+    StageTally& t = last.tally;
+    t.blocksDestroyed = stageRun.blocksDestroyed;
+    t.frames = stageRun.clearFrames;
+    t.livesLeft = stage.lives;
+    t.ballsLeft = stageRun.ballsInPlay > 0 ? stageRun.ballsInPlay : 0;
+    if (stage.ballStock > 0) t.ballsLeft = AddScore(t.ballsLeft, stage.ballStock);
+    t.bombsLeft = stage.bombs;
+    t.hits = stageRun.damageCount;
+    last.result = ScoreStage(t);
+    last.livesLost = stageRun.damageCount;
+    last.bombsUsed = stageRun.bombsUsed;
+    last.medal = cleared ? kMedalBronze : kMedalNone;
+
+    RunEnd run;
+    run.cleared = cleared;
+    run.testPlay = stageRun.source.IsEditorTest();
+    run.frames = t.frames;
+    run.result = last.result.total;
+    run.livesLost = last.livesLost;
+    run.medal = last.medal;
+    run.date = TodayYmd();
+    RecordRunEnd(stageRun.stageDigest, run, last);
+}
+
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for
 // the next stage.
 void FadeOutAndLeave(bool cleared) {
     if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
     DrawImage(5, 705, EffectImage[kEffectLoading], 1);
+    NoteRunEnd(cleared);
     for (int& active : stageRun.ballActive) active = 0;
     PresentFrame();
 
