@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/scene.h"
+#include "base/stage_pars.h"
 #include "base/stage_result.h"
+#include "base/system_files.h"
 #include "kit/host_files.h"
 #include "play/stage_end.h"
 #include "play/play_state.h"
@@ -303,6 +306,121 @@ TEST(RunEndRecords, ClearsAndGameOversOfEveryKindOfStageAreWrittenAtOnceButNotTe
             EXPECT_EQ(records.last.bombsUsed, 2);
             EXPECT_TRUE(records.last.news.newResult);
         }
+        dir.Leave();
+    }
+}
+
+}  // namespace
+
+// ---- par times and medals ----
+
+namespace {
+
+TEST(Medals, BronzeForAClearSilverUnderParGoldUnderParWithoutALifeLost) {
+    const struct Case {
+        const char* name;
+        bool cleared;
+        int32_t frames, livesLost, par;
+        int32_t medal;
+    } cases[] = {
+        {"game over", false, 100, 0, 4000, kMedalNone},
+        {"over par", true, 4001, 0, 4000, kMedalBronze},
+        {"at par is not under it", true, 4000, 0, 4000, kMedalBronze},
+        {"under par, a life lost", true, 3999, 1, 4000, kMedalSilver},
+        {"under par, no life lost", true, 3999, 0, 4000, kMedalGold},
+        {"no par (a stage file)", true, 1, 0, 0, kMedalBronze},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MedalOf(c.cleared, c.frames, c.livesLost, c.par), c.medal);
+    }
+}
+
+TEST(StageParsFile, AnythingButAWholeGoodFileGivesNoPars) {
+    const std::string head = std::string(kStageParsHeader) + "\n";
+    const struct Case {
+        const char* name;
+        std::string text;
+        bool good;
+    } cases[] = {
+        {"good", head + "0000\t43\n2031\t77\r\n\n", true},
+        {"header alone", head, true},
+        {"another header", "miltvan stage pars 9\n0000\t43\n", false},
+        {"no tab", head + "0000 43\n", false},
+        {"kind 1", head + "1000\t43\n", false},
+        {"given twice", head + "0000\t43\n0000\t44\n", false},
+        {"zero", head + "0000\t0\n", false},
+        {"past an hour", head + "0000\t3601\n", false},
+        {"not digits", head + "0000\t4e1\n", false},
+        {"negative", head + "0000\t-4\n", false},
+        {"empty", "", false},
+        {"too long", head + std::string(size_t(kStageParsMaxBytes), '\n'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> pars = {1};
+        EXPECT_EQ(ParseStagePars(c.text, &pars), c.good);
+        EXPECT_EQ(pars.empty(), !c.good);
+    }
+    std::vector<int32_t> pars;
+    ASSERT_TRUE(ParseStagePars(head + "0000\t43\n2031\t77\n", &pars));
+    EXPECT_EQ(pars[size_t(StageFlatIndex(0, 0, 0))], 43);
+    EXPECT_EQ(pars[size_t(StageFlatIndex(2, 3, 1))], 77);
+    EXPECT_EQ(pars[size_t(StageFlatIndex(0, 0, 1))], 0);
+}
+
+TEST(StageParsFile, EveryNamedStageOfTheShippedCatalogueHasAPar) {
+    std::ifstream in(std::string(MILTVAN_SOURCE_DIR) + "/data/catalogue.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string parsText, why;
+    ASSERT_TRUE(StageParsFromCatalogueText(text, &parsText, &why)) << why;
+    std::vector<int32_t> pars;
+    ASSERT_TRUE(ParseStagePars(parsText, &pars));
+    int named = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#name ", 0) != 0) continue;
+        ++named;
+        const std::string kaas = line.substr(6, 4);
+        const int flat = StageFlatIndex(kaas[0] - '0', std::stoi(kaas.substr(1, 2)), kaas[3] - '0');
+        EXPECT_GT(pars[size_t(flat)], 0) << kaas << " has no par";
+    }
+    EXPECT_EQ(named, 43);
+    // A bad par line is refused with its line.
+    EXPECT_FALSE(StageParsFromCatalogueText("areas 1\n#par 0000 0\n", &parsText, &why));
+    EXPECT_EQ(why.rfind("line 2: ", 0), 0u) << why;
+}
+
+TEST(Medals, ABuiltinClearIsMeasuredAgainstItsParAndAStageFileGetsBronze) {
+    const struct Case {
+        const char* name;
+        PlaySource source;
+        int32_t frames;
+        int damage;
+        int32_t medal;
+    } cases[] = {
+        // Par 60 s: 2400 frames.
+        {"under par, clean", PlaySource::Builtin(0, 0, 2), 2399, 0, kMedalGold},
+        {"under par, hit", PlaySource::Builtin(0, 0, 2), 2399, 1, kMedalSilver},
+        {"over par", PlaySource::Builtin(0, 0, 2), 2400, 0, kMedalBronze},
+        {"a stage without a par", PlaySource::Builtin(0, 0, 3), 10, 0, kMedalBronze},
+        {"a stage file", PlaySource::StageFile(), 10, 0, kMedalBronze},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        TempDir dir;
+        dir.Enter();
+        std::filesystem::create_directory("System");
+        std::ofstream("System/StagePars.txt") << kStageParsHeader << "\n0002\t60\n";
+        stageRun.source = c.source;
+        stageRun.stageDigest = kStageA;
+        stageRun.clearFrames = c.frames;
+        stageRun.damageCount = c.damage;
+        LeaveStage(true);
+        EXPECT_EQ(records.last.medal, c.medal);
+        ASSERT_EQ(records.stages.size(), 1u);
+        EXPECT_EQ(records.stages[0].bestMedal, c.medal);
         dir.Leave();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "base/records.h"
 #include "base/scene.h"
+#include "base/stage_pars.h"
 #include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
@@ -30,6 +31,7 @@ void ResetRun() {
     catalogue = StageCatalogue{};
     save = SaveRecord{};
     records = RecordsState();
+    stagePars = StageParsState();
     settings = Settings();
     stage = StageRecord{};
     stageDialog = StageDialogState();

@@ -7,6 +7,7 @@
 #include "base/assets.h"
 #include "base/records.h"
 #include "base/scene.h"
+#include "base/stage_pars.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/input.h"
@@ -90,7 +91,10 @@ void NoteRunEnd(bool cleared) {
     last.result = ScoreStage(t);
     last.livesLost = stageRun.damageCount;
     last.bombsUsed = stageRun.bombsUsed;
-    last.medal = cleared ? kMedalBronze : kMedalNone;
+    // Stage files have no par: their clears are bronze.
+    const PlaySource& src = stageRun.source;
+    const int32_t par = src.IsStageFile() ? 0 : ParFramesOf(src.kind, src.area, src.stageNo);
+    last.medal = MedalOf(cleared, t.frames, last.livesLost, par);
 
     RunEnd run;
     run.cleared = cleared;
