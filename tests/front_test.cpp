@@ -1290,7 +1290,14 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
         Pass();
         ClearBullets();
     }
-    ASSERT_EQ(SceneId, kSceneStageSelect) << "still playing after " << frame << " frames";
+    ASSERT_EQ(SceneId, kSceneResults) << "still playing after " << frame << " frames";
+    // The results screen comes first; Enter goes on to the stage select.
+    for (int i = 0; i < 200 && SceneId == kSceneResults; ++i) {
+        fake::ReleaseAll();
+        if (i % 2 == 1) fake::Press(kKeyEnter);
+        Pass();
+    }
+    ASSERT_EQ(SceneId, kSceneStageSelect);
     EXPECT_GT(save.totalScore, 40);
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1);
     EXPECT_EQ(save.unlocked[StageFlatIndex(2, 0, 0)], 1);

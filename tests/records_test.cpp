@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +19,8 @@
 #include "base/stage_result.h"
 #include "base/system_files.h"
 #include "kit/host_files.h"
-#include "play/stage_end.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
 
@@ -34,13 +34,17 @@ TEST(StageResultFormula, AFasterCleanerClearScoresMore) {
         StageTally tally;  // blocks, frames, lives, balls, bombs, hits
         StageResult want;  // blocks, time, lives, balls, bombs, hits, total
     } cases[] = {
-        {"nothing left, too slow for a time bonus", {40, 12000, 0, 0, 0, 0}, {4000, 0, 0, 0, 0, 0, 4000}},
+        {"nothing left, too slow for a time bonus",
+         {40, 12000, 0, 0, 0, 0},
+         {4000, 0, 0, 0, 0, 0, 4000}},
         {"slower than the bonus runs", {40, 50000, 0, 0, 0, 0}, {4000, 0, 0, 0, 0, 0, 4000}},
         {"one minute", {40, 2400, 0, 0, 0, 0}, {4000, 19200, 0, 0, 0, 0, 23200}},
         {"leftovers", {40, 2400, 3, 10, 2, 0}, {4000, 19200, 3000, 3000, 1000, 0, 30200}},
         {"two hits", {40, 2400, 3, 10, 2, 2}, {4000, 19200, 3000, 3000, 1000, -4000, 26200}},
         {"hits outweigh the rest", {1, 12000, 0, 0, 0, 5}, {100, 0, 0, 0, 0, -10000, 0}},
-        {"negative counts count nothing", {-5, -100, INT_MIN, -1, -1, -1}, {0, 24000, 0, 0, 0, 0, 24000}},
+        {"negative counts count nothing",
+         {-5, -100, INT_MIN, -1, -1, -1},
+         {0, 24000, 0, 0, 0, 0, 24000}},
         {"a hostile file's counts stay bounded",
          {INT_MAX, 0, INT_MAX, INT_MAX, INT_MAX, 0},
          {999900, 24000, 9999000, 2999700, 4999500, 0, 19022100}},
@@ -94,20 +98,49 @@ TEST(RecordRules, EachRunChangesOnlyWhatItBeat) {
         RecordsNews news;  // counted, new result, new time
         StageBest after;
     } cases[] = {
-        {"better result, slower", kStageA, Clear(3500, 6000, 1), {true, true, false},
+        {"better result, slower",
+         kStageA,
+         Clear(3500, 6000, 1),
+         {true, true, false},
          {kStageA, 6000, 3000, 2, 5, 3, 20261201, kMedalBronze}},
-        {"better time, lower result", kStageA, Clear(2500, 4000), {true, false, true},
+        {"better time, lower result",
+         kStageA,
+         Clear(2500, 4000),
+         {true, false, true},
          {kStageA, 5000, 2500, 2, 5, 2, 20261130, kMedalBronze}},
-        {"both better", kStageA, Clear(2000, 9000), {true, true, true},
+        {"both better",
+         kStageA,
+         Clear(2000, 9000),
+         {true, true, true},
          {kStageA, 9000, 2000, 2, 5, 2, 20261201, kMedalBronze}},
-        {"equal: no news, the best's date stays", kStageA, Clear(3000, 5000), {true, false, false},
+        {"equal: no news, the best's date stays",
+         kStageA,
+         Clear(3000, 5000),
+         {true, false, false},
          {kStageA, 5000, 3000, 2, 5, 2, 20261130, kMedalBronze}},
-        {"game over: an attempt and the lives", kStageA, GameOver(3), {true, false, false},
+        {"game over: an attempt and the lives",
+         kStageA,
+         GameOver(3),
+         {true, false, false},
          {kStageA, 5000, 3000, 1, 5, 5, 20261130, kMedalBronze}},
-        {"test play: nothing", kStageA, [] { RunEnd r = Clear(1, 99999); r.testPlay = true; return r; }(),
-         {false, false, false}, before},
-        {"a better medal is kept", kStageA, [] { RunEnd r = Clear(4000, 100); r.medal = kMedalGold; return r; }(),
-         {true, false, false}, {kStageA, 5000, 3000, 2, 5, 2, 20261130, kMedalGold}},
+        {"test play: nothing",
+         kStageA,
+         [] {
+             RunEnd r = Clear(1, 99999);
+             r.testPlay = true;
+             return r;
+         }(),
+         {false, false, false},
+         before},
+        {"a better medal is kept",
+         kStageA,
+         [] {
+             RunEnd r = Clear(4000, 100);
+             r.medal = kMedalGold;
+             return r;
+         }(),
+         {true, false, false},
+         {kStageA, 5000, 3000, 2, 5, 2, 20261130, kMedalGold}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,8 +202,7 @@ TEST(RecordsFile, WrittenRecordsReadBackWhole) {
 }
 
 TEST(RecordsFile, DamagedForeignAndOtherVersionFilesAreSetAsideAndPlayStartsFresh) {
-    const std::vector<uint8_t> good =
-        EncodeRecords({{kStageA, 5000, 3000, 1, 4, 2, 20261130, 1}});
+    const std::vector<uint8_t> good = EncodeRecords({{kStageA, 5000, 3000, 1, 4, 2, 20261130, 1}});
     auto changed = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> b = good;
         b[at] = value;
@@ -183,7 +215,12 @@ TEST(RecordsFile, DamagedForeignAndOtherVersionFilesAreSetAsideAndPlayStartsFres
         {"empty", {}},
         {"shorter than the header", std::vector<uint8_t>(good.begin(), good.begin() + 7)},
         {"cut inside a stage", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"a byte too many", [&] { auto b = good; b.push_back(0); return b; }()},
+        {"a byte too many",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }()},
         {"foreign (a save record)", std::vector<uint8_t>(3560, 1)},
         {"another magic", changed(0, 'X')},
         {"an older version", changed(4, 0)},

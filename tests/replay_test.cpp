@@ -176,7 +176,7 @@ TEST_F(ReplayTest, ARunPlaysBackToTheSameStateAndRecordsTheSameFile) {
     EXPECT_EQ(back.outcome.frames, run.outcome.frames);
     EXPECT_EQ(back.outcome.score, run.outcome.score);
     EXPECT_TRUE(back.outcome.cleared);
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(Encoded(recorder.run), recorded) << "the playback is the same run, byte for byte";
 }
 

@@ -10,6 +10,7 @@
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/results.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "play/ball.h"
@@ -38,6 +39,7 @@ void ResetRun() {
     play = PlayState();
     bullets = BulletPoolState();
     front = FrontState();
+    results = ResultsState();
     stageNames = StageNamesState();
     editor = EditorState();
     ResetEditorHistory();

@@ -11,6 +11,7 @@
 #include "base/system_files.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/results.h"
 #include "front/scenes.h"
 #include "kit/folders.h"
 #include "kit/input.h"
@@ -41,6 +42,7 @@ void RunScene() {
         case kSceneTitle: RunTitleMenu(); break;
         case kSceneStageSelect: RunStageSelect(); break;
         case kScenePlay: RunPlay(); break;
+        case kSceneResults: RunResults(); break;
         case kSceneEditor: EditorFrame(); break;
         case kScenePictures: RunPicturePages(); break;
         case kSceneOptions: RunOptions(); break;

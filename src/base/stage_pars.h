@@ -13,7 +13,7 @@ constexpr long kStageParsMaxBytes = 64 * 1024;
 constexpr int32_t kLongestPar = 3600;
 
 struct StageParsState {
-    bool read = false;                 // the file has been looked at (found or not)
+    bool read = false;                   // the file has been looked at (found or not)
     std::vector<int32_t> secondsByFlat;  // 0: no par; empty when there are none
 };
 extern StageParsState stagePars;

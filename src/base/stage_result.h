@@ -6,7 +6,8 @@
 // What a clear leaves behind, as play counted it.
 struct StageTally {
     int32_t blocksDestroyed = 0;
-    int32_t frames = 0;  // play frames from the stage's set-up to its clear rule met, pauses left out
+    int32_t frames =
+        0;  // play frames from the stage's set-up to its clear rule met, pauses left out
     int32_t livesLeft = 0;
     int32_t ballsLeft = 0;  // in stock and still in play
     int32_t bombsLeft = 0;

@@ -133,10 +133,13 @@ void FadeOutAndLeave(bool cleared) {
         PlayMusic(kMusicSelect);
     } else if (stageRun.source.IsEditorTest()) {
         SceneId = kSceneEditor;
-    } else {
+        return;
+    } else if (!cleared) {
         EntryVeilAlpha = 255;
         SceneId = kSceneTitle;
     }
+    // A clear shows its result first; the results screen hands over where play would have.
+    if (cleared) SceneId = kSceneResults;
 }
 
 }  // namespace
