@@ -391,7 +391,7 @@ TEST_F(Damage, BombWorksThroughTheStageEnd) {
     EXPECT_EQ(stageRun.bombState, 2);
     TransitionAlpha = 255;
     RunClearSequence();
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(stageRun.bombState, 0);
     EXPECT_EQ(stage.bombs, 1);
 }

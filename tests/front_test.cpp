@@ -18,6 +18,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "front/front_state.h"
@@ -267,6 +268,27 @@ TEST_F(TitleTest, EntryShowsTheLoadingFrameOnceAndRestartsTheTitleMusic) {
     EXPECT_EQ(MusicPlaysFromTop(), playsBefore + 1);
     EXPECT_EQ(MusicLoads().size(), 2u);
     EXPECT_EQ(DrawCount(EffectImage[kEffectLoading]), 1);
+}
+
+TEST_F(TitleTest, ARecordsFilePutAsideIsToldOnTheFirstVisitOnly) {
+    auto told = [] {
+        for (const fake::DrawCall& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Text &&
+                d.text.find("records.dat.damaged") != std::string::npos)
+                return true;
+        return false;
+    };
+    records.setAsideAs = "System/records.dat.damaged";
+    Pass();
+    Pass();
+    EXPECT_TRUE(told());
+    MoveCursorTo(kItemOptions);
+    Tap(kKeyEnter);
+    ASSERT_LE(PassesUntilSceneLeaves(), 40);
+    SceneId = kSceneTitle;
+    Pass();
+    Pass();
+    EXPECT_FALSE(told());
 }
 
 TEST_F(TitleTest, CursorStopsAtBothEndsWithoutSound) {
@@ -1376,7 +1398,14 @@ TEST_F(ShippedStageTest, ClearingStage2OpensStage3AndTheFirstHiddenStageWithBann
         Pass();
         ClearBullets();
     }
-    ASSERT_EQ(SceneId, kSceneStageSelect) << "still playing after " << frame << " frames";
+    ASSERT_EQ(SceneId, kSceneResults) << "still playing after " << frame << " frames";
+    // The results screen comes first; Enter goes on to the stage select.
+    for (int i = 0; i < 200 && SceneId == kSceneResults; ++i) {
+        fake::ReleaseAll();
+        if (i % 2 == 1) fake::Press(kKeyEnter);
+        Pass();
+    }
+    ASSERT_EQ(SceneId, kSceneStageSelect);
     EXPECT_GT(save.totalScore, 40);
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 1);
     EXPECT_EQ(save.unlocked[StageFlatIndex(2, 0, 0)], 1);

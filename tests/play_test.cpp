@@ -1228,7 +1228,7 @@ TEST_F(PlayTest, AStagePlaysThroughToAClear) {
     S().EnterReady();
     Bot bot(S());
     const int frames = bot.PlayUntilLeft(40000, true);
-    ASSERT_EQ(SceneId, kSceneStageSelect)
+    ASSERT_EQ(SceneId, kSceneResults)
         << "after " << frames << " frames, phase " << stageRun.playPhase << ", blocks "
         << stageRun.classLeft[0] << " left";
     EXPECT_EQ(save.totalScore, 48) << "the stage's eight breakable blocks add to the total";

@@ -176,7 +176,7 @@ TEST_F(ReplayTest, ARunPlaysBackToTheSameStateAndRecordsTheSameFile) {
     EXPECT_EQ(back.outcome.frames, run.outcome.frames);
     EXPECT_EQ(back.outcome.score, run.outcome.score);
     EXPECT_TRUE(back.outcome.cleared);
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(Encoded(recorder.run), recorded) << "the playback is the same run, byte for byte";
 }
 
@@ -603,6 +603,13 @@ TEST(PlayStateDigestCover, EveryByteOfThePlayAndStageStateChangesTheDigest) {
 
     const std::vector<Outside> runOutside = {
         {FIELD_RANGE(StageRunState, source), "the replay stores it beside the input"},
+        // The result's tally only counts what play does; play never reads it back, so the
+        // digest would see nothing new in it (and the recorded runs keep their digests).
+        {FIELD_RANGE(StageRunState, clearFrames), "the result's clock, never read by play"},
+        {FIELD_RANGE(StageRunState, bombsUsed), "counts the bombs the digest already follows"},
+        {FIELD_RANGE(StageRunState, stageDigest), "the replay stores the stage's digest itself"},
+        {offsetof(StageRunState, bombsUsed) + sizeof(int), offsetof(StageRunState, stageDigest),
+         "padding"},
         // The bytes between a flag and the next int hold nothing.
         {offsetof(StageRunState, scrolling) + 1, offsetof(StageRunState, scrollStep), "padding"},
         {offsetof(StageRunState, bounceSoundRequest) + 1, offsetof(StageRunState, blockAnim),

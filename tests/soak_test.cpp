@@ -103,7 +103,7 @@ class Soak {
     // Runs one pass; a pass that ends the program ends it the way the program does and starts
     // it again. Every so often the player quits with Escape.
     void Pass(long frame) {
-        static const std::set<int> kScenes = {0, 1, 2, 3, 10, 11, 12, kSceneLoadFailure};
+        static const std::set<int> kScenes = {0, 1, 2, 3, 4, 10, 11, 12, kSceneLoadFailure};
         ASSERT_TRUE(kScenes.count(SceneId)) << "frame " << frame << ": scene " << SceneId;
         visited_.insert(SceneId);
         ++framesIn_[SceneId];

@@ -326,9 +326,9 @@ struct LeaveCase {
 
 TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
     const LeaveCase cases[] = {
-        {"clear from the stage select", true, 0, kSceneStageSelect, 123, true},
+        {"clear from the stage select", true, 0, kSceneResults, 123, true},
         {"game over from the stage select", false, 0, kSceneStageSelect, 0, false},
-        {"clear of a stage file", true, 1, kSceneTitle, 123, false},
+        {"clear of a stage file", true, 1, kSceneResults, 123, false},
         {"game over of a stage file", false, 1, kSceneTitle, 0, false},
     };
     for (const LeaveCase& c : cases) {
@@ -380,7 +380,8 @@ TEST_F(StageEnd, FadeOutLeavesToTheRightSceneWithTheRightRecord) {
         EXPECT_EQ(save.unlocked[Flat(0, 0, 3)], c.recorded ? 1 : 0);
         EXPECT_EQ(PendingNotice[0], c.recorded ? 1 : 0);
         EXPECT_EQ(fake::K().windowTitle, "ミルトヴァン Ver1.0.1");
-        EXPECT_EQ(EntryVeilAlpha, c.stageFile ? 255 : 0);
+        // After a clear the results screen fades the title menu in.
+        EXPECT_EQ(EntryVeilAlpha, c.stageFile && !c.cleared ? 255 : 0);
 
         // Ready for the next stage.
         EXPECT_EQ(stageRun.stageReady, 0);
@@ -407,7 +408,7 @@ TEST_F(StageEnd, ScoreIsAddedWithoutWrappingAround) {
     stageRun.playPhase = 11;
     TransitionAlpha = 255;
     EndFrame();
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(save.totalScore, INT_MAX);
 }
 
@@ -462,7 +463,7 @@ TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
     EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 0);
 
     EXPECT_EQ(RunUntilLeft(), 27 + 27);
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(save.totalScore, 540);
     EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
     EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 1);
@@ -525,7 +526,7 @@ TEST_F(StageEndStory, EnterDuringTheWaitShowsTheClearPictureAndRecordsTheClear) 
     story.Tap(kKeyEnter);
     EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_GT(RunUntilLeft(story), 0);
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
     EXPECT_EQ(save.unlocked[Flat(2, 0, 0)], 0);  // a bullet block was left
     EXPECT_EQ(stageRun.stageReady, 0);
@@ -554,7 +555,7 @@ TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
     EXPECT_EQ(stage.lives, 0);
     EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_GT(RunUntilLeft(story), 0);
-    EXPECT_EQ(SceneId, kSceneStageSelect);
+    EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(save.unlocked[Flat(0, 0, 2)], 1);
     EXPECT_EQ(PendingNotice[0], 1);
     for (const Bullet& b : bullets.pool) ASSERT_NE(b.active, 1);
@@ -566,8 +567,8 @@ TEST_F(StageEndStory, AStageFileReturnsToTheTitleMenuAndOpensNothing) {
     WaitingStage(story, 3);
     story.Tap(kKeyEnter);
     EXPECT_GT(RunUntilLeft(story), 0);
-    EXPECT_EQ(SceneId, kSceneTitle);
-    EXPECT_EQ(EntryVeilAlpha, 255);
+    // The results screen comes first and goes on to the title menu (ResultsScreen tests).
+    EXPECT_EQ(SceneId, kSceneResults);
     for (int i = 0; i < kStageFlatCount; ++i) ASSERT_EQ(save.unlocked[i], 0) << i;
 }
 

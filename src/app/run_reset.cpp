@@ -2,12 +2,15 @@
 #include "app/run_reset.h"
 
 #include "app/shell.h"
+#include "base/records.h"
 #include "base/scene.h"
+#include "base/stage_pars.h"
 #include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/results.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "play/ball.h"
@@ -28,12 +31,15 @@ void ResetRun() {
     shell = ShellState();
     catalogue = StageCatalogue{};
     save = SaveRecord{};
+    records = RecordsState();
+    stagePars = StageParsState();
     settings = Settings();
     stage = StageRecord{};
     stageDialog = StageDialogState();
     play = PlayState();
     bullets = BulletPoolState();
     front = FrontState();
+    results = ResultsState();
     stageNames = StageNamesState();
     editor = EditorState();
     ResetEditorHistory();

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/settings.h"
 #include "base/system_files.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
+#include "front/results.h"
 #include "front/scenes.h"
 #include "kit/folders.h"
 #include "kit/input.h"
@@ -40,6 +42,7 @@ void RunScene() {
         case kSceneTitle: RunTitleMenu(); break;
         case kSceneStageSelect: RunStageSelect(); break;
         case kScenePlay: RunPlay(); break;
+        case kSceneResults: RunResults(); break;
         case kSceneEditor: EditorFrame(); break;
         case kScenePictures: RunPicturePages(); break;
         case kSceneOptions: RunOptions(); break;
@@ -124,6 +127,7 @@ void ShowLoadFailure() {
 
 int StartUp() {
     ReadSystemFiles();
+    LoadRecords();
     shell.settingsOnDisk = LoadSettings();
     ApplySettings();
     SetScreenMode(1024, 768, 16, 60);
@@ -206,6 +210,7 @@ int EndProgram() {
 
 int GameMain() {
     shell.keepLastRuns = true;
+    records.keepOnDisk = true;
     if (StartUp() != 0) {
         std::fprintf(stderr, "miltvan: %s\n", KitProblem());
         return 1;

@@ -8,6 +8,7 @@ enum SceneIds : int {
     kSceneTitle = 1,
     kSceneStageSelect = 2,
     kScenePlay = 3,
+    kSceneResults = 4,  // after a clear, before the stage select or the title menu
     kSceneEditor = 10,
     kScenePictures = 11,
     kSceneOptions = 12,

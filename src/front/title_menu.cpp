@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/scene.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
@@ -153,6 +154,22 @@ void MouseOnItems() {
     if (clicked && front.titleStep < kFadeStepBase) ActOnCursor();
 }
 
+// A records file that could not be read was put aside at the start: the player is told on the
+// first visit of the title menu, and no more once a choice leads away from it.
+void DrawRecordsNotice() {
+    if (records.setAsideAs.empty()) return;
+    const unsigned navy = GetColour(34, 44, 100), pale = GetColour(110, 130, 180);
+    SetBlend(kBlendAlpha, 220);
+    DrawRect(24, 700, 760, 756, GetColour(246, 248, 252), 1);
+    SetBlend(kBlendNone, 0);
+    SetFontSize(16);
+    DrawText(36, 706, navy, "記録ファイルが読めないため、新しい記録で始めます");
+    SetFontSize(12);
+    DrawText(36, 730, pale, "The records could not be read; they start afresh. The old file: %s",
+             records.setAsideAs.c_str());
+    SetFontSize(20);
+}
+
 }  // namespace
 
 void RunTitleMenu() {
@@ -160,6 +177,7 @@ void RunTitleMenu() {
 
     if (front.titleStep >= kTitleMenu) {
         DrawItems();
+        DrawRecordsNotice();
         if (EntryVeilAlpha > 0) {
             EntryVeilAlpha -= 10;
             DrawFadeVeil(EntryVeilAlpha);
@@ -192,6 +210,7 @@ void RunTitleMenu() {
         if (!RaiseVeil()) return;
         const int item = front.titleStep - kFadeStepBase;
         front.titleStep = kTitleEnter;
+        records.setAsideAs.clear();
         FinishFadeOut(item);
     }
 }

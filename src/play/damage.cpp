@@ -187,6 +187,7 @@ void UpdateBomb() {
         case kBombIdle:
             if (stage.bombs > 0 && KeyHold[kKeyC] == 1) {
                 stage.bombs -= 1;
+                if (stageRun.bombsUsed < INT_MAX) stageRun.bombsUsed += 1;
                 d.bombState = kBombStarting;
             }
             break;

@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "play/play_state.h"
 #include "play/replay.h"
+#include "stage/stage_record.h"
 
 namespace {
 // The level a fade-out reaches on the frame it hands over: 0, 10, ..., 260.
@@ -20,6 +21,8 @@ void EnterPlay(const PlaySource& source, const StageTitle& title) {
     // at the origin, no ball, no glide, the stage still to be set up once it has faded in.
     stageRun = StageRunState();
     stageRun.source = source;
+    // The records know a stage by its content before play changes it.
+    stageRun.stageDigest = StageRecordDigest(stage);
     if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
     // Behind the full veil, where a longer frame shows nothing.
     PrepareBulletPictures();

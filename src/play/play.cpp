@@ -378,7 +378,11 @@ void RunPlay() {
         PlayEffect(kSoundBall);
         stageRun.bounceSoundRequest = 0;
     }
-    if (stageRun.playPhase == kPhaseRunning) EndTests();
+    if (stageRun.playPhase == kPhaseRunning) {
+        // The clock of the stage's result stops with the clear rule met and stands in a pause.
+        if (!stageRun.paused && stageRun.clearFrames < INT32_MAX) stageRun.clearFrames += 1;
+        EndTests();
+    }
     RunClearSequence();
     RunGameOverSequence();
     IntroPages();

@@ -134,6 +134,11 @@ struct StageRunState {
     int resultAlpha = 0;       // fade-in level of the clear / game-over picture, 0..260
     float resultAngle = 0;     // degrees, 0 down to -31.2
     int jingleWaitFrames = 0;  // frames spent waiting for the clear / game-over jingle
+
+    // The run's tally for its result and records, never read by play itself.
+    int clearFrames = 0;      // frames run unpaused from the set-up until the clear rule is met
+    int bombsUsed = 0;
+    uint64_t stageDigest = 0;  // StageRecordDigest of the stage as it was entered
 };
 
 extern StageRunState stageRun;

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "base/assets.h"
+#include "base/records.h"
 #include "base/scene.h"
+#include "base/stage_pars.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/input.h"
@@ -74,12 +76,44 @@ int32_t AddScore(int32_t total, int32_t add) {
     return int32_t(sum);
 }
 
+// The run's end as the results screen and the records take it; read before the balls are
+// cleared.
+void NoteRunEnd(bool cleared) {
+    LastRun last;
+    StageTally& t = last.tally;
+    t.blocksDestroyed = stageRun.blocksDestroyed;
+    t.frames = stageRun.clearFrames;
+    t.livesLeft = stage.lives;
+    t.ballsLeft = stageRun.ballsInPlay > 0 ? stageRun.ballsInPlay : 0;
+    if (stage.ballStock > 0) t.ballsLeft = AddScore(t.ballsLeft, stage.ballStock);
+    t.bombsLeft = stage.bombs;
+    t.hits = stageRun.damageCount;
+    last.result = ScoreStage(t);
+    last.livesLost = stageRun.damageCount;
+    last.bombsUsed = stageRun.bombsUsed;
+    // Stage files have no par: their clears are bronze.
+    const PlaySource& src = stageRun.source;
+    const int32_t par = src.IsStageFile() ? 0 : ParFramesOf(src.kind, src.area, src.stageNo);
+    last.medal = MedalOf(cleared, t.frames, last.livesLost, par);
+
+    RunEnd run;
+    run.cleared = cleared;
+    run.testPlay = stageRun.source.IsEditorTest();
+    run.frames = t.frames;
+    run.result = last.result.total;
+    run.livesLost = last.livesLost;
+    run.medal = last.medal;
+    run.date = TodayYmd();
+    RecordRunEnd(stageRun.stageDigest, run, last);
+}
+
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for
 // the next stage.
 void FadeOutAndLeave(bool cleared) {
     if (!RaiseVeil()) return;
     DrawFadeVeil(TransitionAlpha);
     DrawImage(5, 705, EffectImage[kEffectLoading], 1);
+    NoteRunEnd(cleared);
     for (int& active : stageRun.ballActive) active = 0;
     PresentFrame();
 
@@ -99,10 +133,13 @@ void FadeOutAndLeave(bool cleared) {
         PlayMusic(kMusicSelect);
     } else if (stageRun.source.IsEditorTest()) {
         SceneId = kSceneEditor;
-    } else {
+        return;
+    } else if (!cleared) {
         EntryVeilAlpha = 255;
         SceneId = kSceneTitle;
     }
+    // A clear shows its result first; the results screen hands over where play would have.
+    if (cleared) SceneId = kSceneResults;
 }
 
 }  // namespace

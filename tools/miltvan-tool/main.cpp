@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stage_pars.h"
 #include "base/system_files.h"
 #include "front/stage_names.h"
 #include "kit/archive.h"
@@ -44,6 +45,7 @@ const char kTopHelp[] =
     "  catalogue build TEXT -o FILE  build System/SystemFile.mtvn from catalogue text\n"
     "  catalogue dump FILE [-o TEXT] write a stage catalogue as text\n"
     "  catalogue names TEXT -o FILE  write the stage names of a catalogue text\n"
+    "  catalogue pars TEXT -o FILE   write the stage par times of a catalogue text\n"
     "\n"
     "Every command takes --help. The text forms are described in docs/stage-format.md.\n";
 
@@ -113,11 +115,13 @@ const char kCatalogueHelp[] =
     "usage: miltvan-tool catalogue build TEXT -o FILE\n"
     "       miltvan-tool catalogue dump FILE [-o TEXT]\n"
     "       miltvan-tool catalogue names TEXT -o FILE\n"
+    "       miltvan-tool catalogue pars TEXT -o FILE\n"
     "\n"
     "The stage catalogue (System/SystemFile.mtvn) as text:\n"
     "  areas N\n"
     "  regular|hidden AREA STAGE card=N backdrop=N\n"
-    "  #name KAAS JAPANESE | ENGLISH   (a comment to build; names writes System/StageNames.txt)\n";
+    "  #name KAAS JAPANESE | ENGLISH   (a comment to build; names writes System/StageNames.txt)\n"
+    "  #par KAAS SECONDS               (a comment to build; pars writes System/StagePars.txt)\n";
 
 int Usage(const char* help) {
     std::fputs(help, stdout);
@@ -624,6 +628,15 @@ int Catalogue(int argc, char** argv) {
         if (!StageNamesFromCatalogueText(text, &names, &why))
             return Error(a.positional[0] + ": " + why);
         return WriteText(a.output, names) ? 0 : Error(a.output + ": cannot write");
+    }
+    if (sub == "pars") {
+        if (a.output.empty()) return UsageError("catalogue pars needs -o FILE", "catalogue");
+        std::string text, pars, why;
+        if (!ReadTextFile(a.positional[0], &text, &why)) return Error(why);
+        if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
+        if (!StageParsFromCatalogueText(text, &pars, &why))
+            return Error(a.positional[0] + ": " + why);
+        return WriteText(a.output, pars) ? 0 : Error(a.output + ": cannot write");
     }
     if (sub == "dump") {
         const std::string& path = a.positional[0];

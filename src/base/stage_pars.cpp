@@ -1,0 +1,124 @@
+// Stage par times: the pars file's reader, the catalogue text's par lines that make it, and
+// medals.
+#include "base/stage_pars.h"
+
+#include <sstream>
+
+#include "base/records.h"
+#include "base/system_files.h"
+#include "kit/kit.h"
+
+StageParsState stagePars;
+
+namespace {
+
+constexpr int32_t kFramesPerSecond = 40;
+
+// "KAAS" as a stage file is named: kind 0 or 2, area 00 to 99, stage 0 to 9.
+int FlatOfName(const std::string& s) {
+    if (s.size() != 4) return -1;
+    for (char c : s)
+        if (c < '0' || c > '9') return -1;
+    const int kind = s[0] - '0';
+    if (kind != 0 && kind != 2) return -1;
+    const int flat = StageFlatIndex(kind, (s[1] - '0') * 10 + (s[2] - '0'), s[3] - '0');
+    return ValidFlatIndex(flat) ? flat : -1;
+}
+
+// 1 to kLongestPar written in digits alone; 0 for anything else.
+int32_t ParSeconds(const std::string& s) {
+    if (s.empty() || s.size() > 4) return 0;
+    int32_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 1 && v <= kLongestPar ? v : 0;
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+bool ParseStagePars(const std::string& text, std::vector<int32_t>* secondsByFlat) {
+    secondsByFlat->clear();
+    if (text.size() > size_t(kStageParsMaxBytes)) return false;
+    std::vector<int32_t> pars(kStageFlatCount, 0);
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line != kStageParsHeader) return false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) return false;
+        const int flat = FlatOfName(line.substr(0, tab));
+        const int32_t seconds = ParSeconds(line.substr(tab + 1));
+        if (flat < 0 || seconds == 0 || pars[size_t(flat)] != 0) return false;
+        pars[size_t(flat)] = seconds;
+    }
+    *secondsByFlat = std::move(pars);
+    return true;
+}
+
+bool StageParsFromCatalogueText(const std::string& catalogueText, std::string* parsText,
+                                std::string* why) {
+    std::istringstream in(catalogueText);
+    std::string line, out = std::string(kStageParsHeader) + "\n";
+    std::vector<bool> seen(kStageFlatCount, false);
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        if (why) *why = "line " + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        const std::string t = Trimmed(line);
+        if (t.rfind("#par", 0) != 0 || t.size() < 5 || (t[4] != ' ' && t[4] != '\t')) continue;
+        const std::string rest = Trimmed(t.substr(4));
+        const size_t space = rest.find_first_of(" \t");
+        if (space == std::string::npos) return fail("a par line is \"#par KAAS SECONDS\"");
+        const std::string name = rest.substr(0, space);
+        const int flat = FlatOfName(name);
+        if (flat < 0) return fail("'" + name + "' is no stage (KAAS)");
+        if (seen[size_t(flat)]) return fail("this stage has two pars");
+        seen[size_t(flat)] = true;
+        const std::string seconds = Trimmed(rest.substr(space));
+        if (ParSeconds(seconds) == 0)
+            return fail("a par is whole seconds, 1 to " + std::to_string(kLongestPar));
+        out += name + "\t" + seconds + "\n";
+    }
+    *parsText = out;
+    return true;
+}
+
+void ReadStagePars() {
+    if (stagePars.read) return;
+    stagePars.read = true;
+    std::string text(size_t(kStageParsMaxBytes) + 1, '\0');
+    const long got = ReadFilePrefix("System\\StagePars.txt", text.data(), long(text.size()));
+    if (got < 0 || got > kStageParsMaxBytes) return;
+    text.resize(size_t(got));
+    ParseStagePars(text, &stagePars.secondsByFlat);
+}
+
+int32_t ParFramesOf(int kind, int area, int stageNo) {
+    if (kind < 0 || area < 0 || area > 99 || stageNo < 0 || stageNo > 9) return 0;
+    ReadStagePars();
+    const int flat = StageFlatIndex(kind, area, stageNo);
+    if (!ValidFlatIndex(flat) || size_t(flat) >= stagePars.secondsByFlat.size()) return 0;
+    return stagePars.secondsByFlat[size_t(flat)] * kFramesPerSecond;
+}
+
+int32_t MedalOf(bool cleared, int32_t frames, int32_t livesLost, int32_t parFrames) {
+    if (!cleared) return kMedalNone;
+    if (parFrames <= 0 || frames >= parFrames) return kMedalBronze;
+    return livesLost == 0 ? kMedalGold : kMedalSilver;
+}

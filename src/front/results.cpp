@@ -1,0 +1,216 @@
+// The results screen: what a clear earned, in Japanese with English under it.
+#include "front/results.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "base/assets.h"
+#include "base/records.h"
+#include "base/scene.h"
+#include "front/scenes.h"
+#include "front/stage_names.h"
+#include "kit/input.h"
+#include "kit/kit.h"
+#include "play/play_state.h"
+
+ResultsState results;
+
+namespace {
+
+constexpr int kPanelLeft = 112, kPanelRight = 912, kPanelTop = 40, kPanelBottom = 728;
+constexpr int kLabelX = 160, kCountX = 470, kPointsRight = 700;
+constexpr int kFirstRowY = 190, kRowStep = 54;
+
+struct Colours {
+    unsigned navy, pale, rule, white, gold, red, panel;
+};
+
+Colours Palette() {
+    return {GetColour(34, 44, 100),   GetColour(110, 130, 180), GetColour(200, 206, 222),
+            GetColour(255, 255, 255), GetColour(214, 160, 20),  GetColour(210, 40, 60),
+            GetColour(246, 248, 252)};
+}
+
+// A caption with its English under it, as the options screen writes its rows.
+void DrawCaption(int x, int y, const char* jp, const char* en, int size = 24) {
+    const Colours c = Palette();
+    SetFontSize(size);
+    DrawText(x, y, c.navy, "%s", jp);
+    SetFontSize(13);
+    DrawText(x, y + size + 4, c.pale, "%s", en);
+}
+
+void DrawRight(int right, int y, int size, unsigned colour, const std::string& text) {
+    SetFontSize(size);
+    DrawText(right - TextWidth(text.c_str()), y, colour, "%s", text.c_str());
+}
+
+std::string Grouped(long long n) {
+    const bool negative = n < 0;
+    std::string digits = std::to_string(negative ? -n : n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return negative ? "-" + digits : digits;
+}
+
+// m:ss.cc from frames (40 a second).
+std::string TimeText(int frames) {
+    if (frames < 0) frames = 0;
+    const int seconds = frames / 40, hundredths = (frames % 40) * 100 / 40;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%02d", seconds / 60, seconds % 60, hundredths);
+    return text;
+}
+
+struct PartRow {
+    const char* jp;
+    const char* en;
+};
+constexpr PartRow kPartRows[] = {
+    {"ブロック", "Blocks destroyed"}, {"タイム", "Time"},         {"残りライフ", "Lives left"},
+    {"残りボール", "Balls left"},     {"残りボム", "Bombs left"}, {"被弾", "Hits taken"},
+};
+
+void DrawParts(const LastRun& run) {
+    const Colours c = Palette();
+    const StageTally& t = run.tally;
+    const StageResult& r = run.result;
+    const std::string counts[] = {
+        std::to_string(t.blocksDestroyed), TimeText(t.frames),          std::to_string(t.livesLeft),
+        std::to_string(t.ballsLeft),       std::to_string(t.bombsLeft), std::to_string(t.hits),
+    };
+    const int points[] = {r.blocks, r.time, r.lives, r.balls, r.bombs, r.hits};
+    for (int i = 0; i < 6; ++i) {
+        const int y = kFirstRowY + i * kRowStep;
+        DrawCaption(kLabelX, y, kPartRows[i].jp, kPartRows[i].en);
+        DrawRight(kCountX + 90, y + 2, 24, c.navy, counts[i]);
+        DrawRight(kPointsRight, y + 2, 24, points[i] < 0 ? c.red : c.navy, Grouped(points[i]));
+        DrawRect(kLabelX, y + 46, kPointsRight, y + 47, c.rule, 1);
+    }
+}
+
+bool Blink() { return (results.frames / 16) % 4 != 3; }
+
+void DrawNewRecord(int x, int y) {
+    if (!Blink()) return;
+    SetFontSize(18);
+    DrawText(x, y, Palette().red, "NEW RECORD");
+}
+
+struct MedalLook {
+    const char* jp;
+    const char* en;
+    int red, green, blue;
+};
+constexpr MedalLook kMedals[] = {
+    {"なし", "No medal", 150, 150, 160},
+    {"銅メダル", "Bronze", 176, 110, 60},
+    {"銀メダル", "Silver", 170, 178, 190},
+    {"金メダル", "Gold", 230, 180, 30},
+};
+
+void DrawMedal(int medal) {
+    const MedalLook& m = kMedals[medal >= kMedalNone && medal <= kMedalGold ? medal : kMedalNone];
+    constexpr int kCx = 800, kCy = 300, kR = 58, kRim = 6;
+    const unsigned fill = GetColour(m.red, m.green, m.blue);
+    const unsigned rim = GetColour(m.red * 2 / 3, m.green * 2 / 3, m.blue * 2 / 3);
+    // A round medal of one-pixel bars: the kit draws rectangles only.
+    for (int dy = -kR; dy <= kR; ++dy) {
+        const int outer = int(std::sqrt(double(kR * kR - dy * dy)));
+        DrawRect(kCx - outer, kCy + dy, kCx + outer + 1, kCy + dy + 1, rim, 1);
+        const int in = kR - kRim;
+        if (dy * dy < in * in) {
+            const int inner = int(std::sqrt(double(in * in - dy * dy)));
+            DrawRect(kCx - inner, kCy + dy, kCx + inner + 1, kCy + dy + 1, fill, 1);
+        }
+    }
+    SetFontSize(22);
+    DrawText(kCx - TextWidth(m.jp) / 2, kCy + kR + 14, Palette().navy, "%s", m.jp);
+    SetFontSize(13);
+    DrawText(kCx - TextWidth(m.en) / 2, kCy + kR + 42, Palette().pale, "%s", m.en);
+}
+
+void DrawResults() {
+    const Colours c = Palette();
+    const LastRun& run = records.last;
+    DrawMenuBackground(1);
+    SetBlend(kBlendAlpha, 230);
+    DrawRect(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, c.panel, 1);
+    SetBlend(kBlendNone, 0);
+    DrawRect(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, c.navy, 0);
+
+    DrawCaption(kLabelX, 64, "ステージクリア", "Stage clear", 40);
+    const PlaySource& s = stageRun.source;
+    if (const StageName* name = s.IsStageFile() ? nullptr : StageNameOf(s.kind, s.area, s.stageNo))
+        DrawCaption(kLabelX + 330, 74, name->jp.c_str(), name->en.c_str(), 24);
+    DrawRect(kLabelX, 130, kPanelRight - 48, 133, c.navy, 1);
+
+    DrawParts(run);
+    if (run.news.newTime) DrawNewRecord(kCountX - 80, kFirstRowY + kRowStep + 30);
+
+    const int totalY = kFirstRowY + 6 * kRowStep + 10;
+    DrawCaption(kLabelX, totalY, "合計", "Total", 32);
+    DrawRight(kPointsRight, totalY, 40, c.navy, Grouped(run.result.total));
+    if (run.news.newResult) DrawNewRecord(kPointsRight - 120, totalY + 50);
+
+    const int usedY = totalY + 84;
+    DrawCaption(kLabelX, usedY, "失ったライフ", "Lives lost", 20);
+    DrawRight(kLabelX + 260, usedY, 22, c.navy, std::to_string(run.livesLost));
+    DrawCaption(kLabelX + 320, usedY, "使ったボム", "Bombs used", 20);
+    DrawRight(kPointsRight, usedY, 22, c.navy, std::to_string(run.bombsUsed));
+
+    DrawMedal(run.medal);
+
+    SetFontSize(18);
+    const char* next = "Enter / Z / クリック で次へ";
+    DrawText(kPanelRight - 48 - TextWidth(next), kPanelBottom - 56, c.navy, "%s", next);
+    SetFontSize(13);
+    const char* nextEn = "Enter, Z or a click to go on";
+    DrawText(kPanelRight - 48 - TextWidth(nextEn), kPanelBottom - 32, c.pale, "%s", nextEn);
+    SetFontSize(20);
+}
+
+bool GoOn() {
+    const bool buttonDown = (Input.mouseButtons & kMouseLeft) != 0;
+    const bool click = results.clickArmed && buttonDown;
+    if (!buttonDown) results.clickArmed = true;
+    return KeyHold[kKeyEnter] == 1 || KeyHold[kKeyZ] == 1 || click;
+}
+
+// Where play would have gone without the results: the stage select, or the title menu after a
+// stage file.
+void HandOver() {
+    results = ResultsState();
+    if (stageRun.source.IsStageFile()) {
+        EntryVeilAlpha = 255;
+        SceneId = kSceneTitle;
+    } else {
+        SceneId = kSceneStageSelect;
+    }
+}
+
+}  // namespace
+
+void RunResults() {
+    ShowPointer(1);
+    DrawResults();
+    switch (results.step) {
+        case kResultsFadeIn:
+            results.frames += 1;
+            if (LowerVeil()) results.step = kResultsShown;
+            break;
+        case kResultsShown:
+            results.frames += 1;
+            if (GoOn()) {
+                PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
+                results.step = kResultsFadeOut;
+            }
+            break;
+        case kResultsFadeOut:
+            if (RaiseVeil()) HandOver();
+            break;
+        default:
+            results.step = kResultsFadeIn;
+            break;
+    }
+}
