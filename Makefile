@@ -1,4 +1,5 @@
 # The two commands of the README, and a few more for developers.
+# SPDX-License-Identifier: MIT
 JOBS ?= $(shell nproc)
 BUILD := build
 

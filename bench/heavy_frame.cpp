@@ -1,4 +1,5 @@
 // The heaviest play frame, shared by the logic and the drawing benchmarks.
+// SPDX-License-Identifier: MIT
 #include "bench/heavy_frame.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The heaviest play frame the benchmarks measure: 250 balls, 4096 used blocks (600 in view),
 // 256 triggers, 4096 live bullets and every impact feedback pool full, restorable so that every
 // measured frame is the same.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
 // Times the heaviest play frame's logic on the headless kit, then runs the drawing benchmark
 // (the same frame on the SDL backend) when it was built.
+// SPDX-License-Identifier: MIT
 #include <sys/wait.h>
 #include <unistd.h>
 

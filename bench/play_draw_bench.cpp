@@ -2,6 +2,7 @@
 // dummy video driver unless a display is asked for), the bare cost of that frame's pixels, the
 // same frame with both cores busy, the title's 3D background, the start-up and the memory held
 // in play.
+// SPDX-License-Identifier: MIT
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as an asset archive (under the alternative key, so that scrambling does
 // not hide the structure from the fuzzer) and as a compressed block; nothing may read or write
 // outside a buffer.
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # into FOLDER (the game's sources are compiled once and shared by every target).
 # Usage: fuzz/build.sh [FOLDER]   then fuzz/run.sh FOLDER SECONDS, or FOLDER/NAME directly.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${1:-$SRC/build-fuzz}

@@ -1,5 +1,6 @@
 // The fuzz targets' shared set-up: the game started once on the fake kit, and the per-input
 // reset of every subsystem's state (the assets stay loaded).
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as a text model; the reader must answer without reading outside them,
 // and what it accepts must hold only indexes inside its own tables.
+// SPDX-License-Identifier: MIT
 #include <cstddef>
 #include <cstdint>
 #include <vector>

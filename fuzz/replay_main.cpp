@@ -1,5 +1,6 @@
 // Replays corpus files through a fuzz target's entry point with the normal compiler: every file
 // named, and every file under every folder named.
+// SPDX-License-Identifier: MIT
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

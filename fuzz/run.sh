@@ -4,6 +4,7 @@
 # FOLDER/crashes/ (copy a fixed one into fuzz/corpus/NAME so the test run replays it).
 # Usage: fuzz/run.sh FOLDER SECONDS [NAME...]   (every target when no NAME is given)
 # FUZZ_RUNS=N stops each target after N inputs instead (SECONDS 0: no time limit).
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$(mkdir -p "${1:?usage: fuzz/run.sh FOLDER SECONDS [NAME...]}" && cd "$1" && pwd)

@@ -2,6 +2,7 @@
 // text, which must read back. Kept apart from the text reader's target: every record slot that is
 // not zero becomes a line to write and read again, which makes an input cost some twenty times
 // as much as reading the text alone.
+// SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <cstring>
 #include <memory>

@@ -2,6 +2,7 @@
 // 77124 bytes are the record (a shorter input fills its start); any bytes after it replace the
 // script, one byte of keys a frame. Built with MILTVAN_FUZZ_FRAMES=120 it plays only the start
 // (entry, the first launches and hits, triggers in the first view) five times as often.
+// SPDX-License-Identifier: MIT
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,5 @@
 // Fuzz target: any text as stage text and as catalogue text.
+// SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as the two System files, as the game holds them once it has read them at
 // start, used by the stage select, a stage entered from it and the options. The first 3560 bytes
 // are "System\Systems.mtvn", the rest "System\SystemFile.mtvn" (shorter files fill the start).
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include <cstddef>

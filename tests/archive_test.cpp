@@ -1,4 +1,5 @@
 // Asset archives: packer and reader round trips, the look-up rules, tokens, damaged archives.
+// SPDX-License-Identifier: MIT
 #include "kit/archive.h"
 
 #include <gtest/gtest.h>

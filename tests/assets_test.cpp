@@ -1,4 +1,5 @@
 // Asset catalogue: the load order, the image sets, the music track and the generated files.
+// SPDX-License-Identifier: MIT
 #include "base/assets.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The generated music and effects as the kit decodes them: track lengths and format, a loop
 // seam without gap or click, effects that start at once, and broken MP3 files handled safely.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

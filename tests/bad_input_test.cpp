@@ -1,5 +1,6 @@
 // Bad input the player's machine can hand the game: damaged pictures, pipes and folders where a
 // stage file should be, folders and names with spaces and Japanese in them.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // Bullet pool and pattern tests: motion kinds, freezing, paddle hits, culls, the ring, patterns.
+// SPDX-License-Identifier: MIT
 #include "bullets/bullets.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Tests of the file chooser's rules: filters, listing, path handling, the default extension, and
 // what the player's keys do (where a held key may lead, where a save may go).
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

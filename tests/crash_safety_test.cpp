@@ -1,5 +1,6 @@
 // Saves killed at random moments: the save record and a stage file on disk are always one whole
 // version, never a mix or a stump.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>

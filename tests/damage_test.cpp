@@ -1,4 +1,5 @@
 // Tests of paddle damage (lives, rings, grace time) and of the bomb.
+// SPDX-License-Identifier: MIT
 #include "play/damage.h"
 
 #include <gtest/gtest.h>

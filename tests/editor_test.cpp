@@ -1,5 +1,6 @@
 // The stage editor driven through the frame loop on the fake kit: panel buttons, number entry,
 // field tools, scroll keys, save and load, and what a hostile stage file may hold.
+// SPDX-License-Identifier: MIT
 #include "editor/editor.h"
 
 #include <gtest/gtest.h>

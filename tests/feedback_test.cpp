@@ -1,5 +1,6 @@
 // Impact feedback: it shows what happens, and a stage played with it plays out exactly as one
 // played with the plain look.
+// SPDX-License-Identifier: MIT
 #include "play/feedback.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Scenes of the front end driven through the real frame loop on the fake kit: the opening, the
 // title menu, the stage select, the menu background, the options and the picture pages.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

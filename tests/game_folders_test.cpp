@@ -1,5 +1,6 @@
 // The command line, where the data is found, where the player's files go (the built game folder
 // against an installed or read-only one), the save record carried over once, and XDG_DATA_HOME.
+// SPDX-License-Identifier: MIT
 #include "app/game_folders.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Host files: reads that refuse folders, FIFOs and devices without waiting on them, reads bounded
 // by a size, and the atomic writer (permissions, links, what it never replaces, leftovers of
 // killed saves).
+// SPDX-License-Identifier: MIT
 #include "kit/host_files.h"
 
 #include <fcntl.h>

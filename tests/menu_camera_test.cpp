@@ -4,6 +4,7 @@
 // The camera path is the game's own (DrawMenuBackground on the fake kit, read back from the
 // camera it sets); the faces are projected with the SDL kit's camera: 60 degrees of vertical
 // field over 1024 x 768, near plane 10, back faces culled.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Tests of the ".mqo" model reader: good files read right, damaged files refused, never a crash.
+// SPDX-License-Identifier: MIT
 #include "kit/model.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The game pad on the fake kit: the menus and play driven from the pad alone, and the paddle's
 // speed under the stick.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,4 +1,5 @@
 // The play-scene story harness.
+// SPDX-License-Identifier: MIT
 #include "tests/play_harness.h"
 
 #include "app/shell.h"

@@ -1,6 +1,7 @@
 // A small harness for stories about the play scene on the fake kit: build a stage in code, enter
 // play as the stage select does, press keys, move the mouse, run frames through the real loop and
 // look at the state, the sounds and the drawn calls.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
 // The play scene: paddle, balls and block strikes, triggers and the view glide, launching, pause,
 // the panel and the end tests, told as stories on the fake kit.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Where miltvan-playtest finds the game's data, checked on its headless twin (the same lookup,
 // no display): copies of it in built, installed and bare layouts, with and without --data.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

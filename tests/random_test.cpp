@@ -1,4 +1,5 @@
 // The shared random generator: its range, its seed, and the cosmetic stream beside the play one.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,5 +1,6 @@
 // The stage result's formula, the rules by which a run changes a stage's records, the records
 // file (damaged, foreign and other versions set aside) and a run's end reaching the records.
+// SPDX-License-Identifier: MIT
 #include "base/records.h"
 
 #include <gtest/gtest.h>

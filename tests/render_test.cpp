@@ -1,5 +1,6 @@
 // "miltvan-tool stage render" run as stage makers run it: a small stage with screens above and
 // left of the first one, drawn from a game folder or its archive, looked at pixel by pixel.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // Replays: recording a run through the real loop and playing it back to the same state, the
 // replay file against damage, and the recorded runs of shipped stages under tests/replays.
+// SPDX-License-Identifier: MIT
 #include "play/replay.h"
 
 #include <gtest/gtest.h>

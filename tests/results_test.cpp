@@ -1,5 +1,6 @@
 // The results screen after a clear: what it shows, the keys and the click that go on, and where
 // it hands over.
+// SPDX-License-Identifier: MIT
 #include "front/results.h"
 
 #include <gtest/gtest.h>

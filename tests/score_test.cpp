@@ -1,5 +1,6 @@
 // The music score format: chord tones land on the notes the README promises, phrases and ties
 // add up, and a broken score is refused with the line at fault.
+// SPDX-License-Identifier: MIT
 #include "tools/assetgen/score.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // settings.txt: what a missing, damaged or later version's file gives, what the game writes back,
 // and the options page that changes it.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,4 +1,5 @@
 // The frame loop, key hold counters, frame meter, pacing, start-up and the System files.
+// SPDX-License-Identifier: MIT
 #include "app/shell.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Soak: random keys and mouse through every scene of the game on the fake kit for many frames,
 // with the file choosers and number entries answered, quits and restarts; nothing may crash and
 // the resident size must stay flat.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdio>

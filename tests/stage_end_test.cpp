@@ -1,4 +1,5 @@
 // Tests of the stage end: banners, result pictures, the fade-out and leave, and clear records.
+// SPDX-License-Identifier: MIT
 #include "play/stage_end.h"
 
 #include <gtest/gtest.h>

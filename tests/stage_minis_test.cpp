@@ -1,4 +1,5 @@
 // Stage card plans: made from untrusted stage records, read once, drawn on the cards in view.
+// SPDX-License-Identifier: MIT
 #include "front/stage_minis.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Stage names: the names file read as untrusted input, the catalogue text's name lines that make
 // it, the shipped names, and the stage select showing the chosen card's name.
+// SPDX-License-Identifier: MIT
 #include "front/stage_names.h"
 
 #include <gtest/gtest.h>

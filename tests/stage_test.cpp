@@ -1,4 +1,5 @@
 // The stage record: check sum, neighbour flags, reset, stage file reads, atomic saves, choosers.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // Shared test support.
+// SPDX-License-Identifier: MIT
 #include "tests/support.h"
 
 #include <dirent.h>

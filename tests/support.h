@@ -1,4 +1,5 @@
 // Shared test support: a fresh game state on the fake kit, and a temporary working folder.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>

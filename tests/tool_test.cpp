@@ -1,5 +1,6 @@
 // Stage text and catalogue text: the documented example, the shipped data, parse errors, and
 // dump-then-build giving the same bytes.
+// SPDX-License-Identifier: MIT
 #include <dirent.h>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 // Three-dimensional vector sums for the tests that follow the title's camera and its model.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cmath>

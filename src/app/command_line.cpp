@@ -1,4 +1,5 @@
 // The program's command line: parsing the options and the texts of --help and --version.
+// SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
 #include <cstring>

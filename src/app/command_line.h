@@ -1,4 +1,5 @@
 // The program's command line: the few options a player or a launcher passes to miltvan.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

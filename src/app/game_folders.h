@@ -1,4 +1,5 @@
 // Before start-up: the data folder found and made current, and the player's own folder chosen.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

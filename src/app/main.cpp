@@ -1,4 +1,5 @@
 // Entry point of the game program.
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <cstdlib>
 

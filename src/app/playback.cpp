@@ -1,4 +1,5 @@
 // Playing a recorded run back through the frame loop.
+// SPDX-License-Identifier: MIT
 #include "app/playback.h"
 
 #include <algorithm>

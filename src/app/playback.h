@@ -1,5 +1,6 @@
 // Playing a recorded run back through the frame loop, one recorded snapshot a pass, with the
 // play state checked against the recording as it goes.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The whole run's reset, in one place so that a subsystem that gains state gains it here too.
+// SPDX-License-Identifier: MIT
 #include "app/run_reset.h"
 
 #include "app/shell.h"

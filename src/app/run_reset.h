@@ -1,4 +1,5 @@
 // The whole run's reset: every subsystem's state back to how the program starts it.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every piece of state the game keeps, grouped by lifetime as the subsystems own it: the scenes'

@@ -1,4 +1,5 @@
 // Start-up, the frame loop with its pacing, scene dispatch, key hold counters, meter and veil.
+// SPDX-License-Identifier: MIT
 #include "app/shell.h"
 
 #include <cstdint>

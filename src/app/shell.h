@@ -1,4 +1,5 @@
 // The application shell: start-up, the frame loop and its pacing, the frame meter and the end.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

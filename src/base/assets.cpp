@@ -1,4 +1,5 @@
 // The asset catalogue: what is loaded at start-up, the swappable image sets and the music track.
+// SPDX-License-Identifier: MIT
 #include "base/assets.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // The asset catalogue: handle tables of every picture, sound and the model, image sets, music.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The records file and the rules by which a run's end changes a stage's records.
+// SPDX-License-Identifier: MIT
 #include "base/records.h"
 
 #include <sys/stat.h>

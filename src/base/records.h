@@ -1,5 +1,6 @@
 // The player's records of every stage played, kept by the stage's content in records.dat beside
 // the save record: best result, best time, clears, attempts, lives lost, the date of the best.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The scene id, the key hold counters and the veil levels that every scene shares.
+// SPDX-License-Identifier: MIT
 #include "base/scene.h"
 
 #include <string>

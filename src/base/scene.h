@@ -1,4 +1,5 @@
 // What every scene shares: the scene id, kPi, the key hold counters and the fade veil.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 constexpr float kPi = 3.1415927f;

@@ -1,5 +1,6 @@
 // Reading and writing settings.txt: a damaged line is left out and the rest kept, keys of a
 // later version are kept as they were, and every write is atomic.
+// SPDX-License-Identifier: MIT
 #include "base/settings.h"
 
 #include <cstdlib>

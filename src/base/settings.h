@@ -1,4 +1,5 @@
 // The player's settings beyond the save record: settings.txt beside it, plain "key value" lines.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // Stage par times: the pars file's reader, the catalogue text's par lines that make it, and
 // medals.
+// SPDX-License-Identifier: MIT
 #include "base/stage_pars.h"
 
 #include <sstream>

@@ -1,5 +1,6 @@
 // Par times of the built-in stages, read from System\StagePars.txt, a file of our own beside the
 // stage catalogue (whose fixed layout has no room for them), and the medal a clear earns.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The stage result's formula: blocks, time saved, what is left over and the hits taken.
+// SPDX-License-Identifier: MIT
 #include "base/stage_result.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // A cleared stage's result: its score from what the clear left and how long it took.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Reading the stage catalogue and the save record, where the save record lives, and the
 // first-run defaults.
+// SPDX-License-Identifier: MIT
 #include "base/system_files.h"
 
 #include <sys/stat.h>

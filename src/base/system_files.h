@@ -1,4 +1,5 @@
 // The two System records: the stage catalogue (read only) and the player's save record.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The lines of our own plain text files (settings, stage names): what a line says without the
 // blanks around it, Windows line ends included.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

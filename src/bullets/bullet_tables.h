@@ -1,5 +1,6 @@
 // The tables of the bullets: how each kind moves and the pattern runs that bullet blocks fire.
 // The asset generator draws the bullet blocks from them too.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The bullet pool and the patterns that bullet blocks fire.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

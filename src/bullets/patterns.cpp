@@ -1,4 +1,5 @@
 // The bullet patterns that bullet blocks fire when a ball strikes them.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
 

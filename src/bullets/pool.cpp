@@ -1,4 +1,5 @@
 // The bullet pool: a ring of 4096 slots that moves, hit-tests, draws and culls every live bullet.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstring>
 

@@ -1,5 +1,6 @@
 // The stage editor's frame: backdrop, grid, the stage's blocks and triggers, the panel page,
 // the mouse latch and the counts line.
+// SPDX-License-Identifier: MIT
 #include "editor/editor.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The stage editor scene: its state, the frame, the panel pages and the field tools.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The palette's last page: every block type the first four pages leave out (codes ending in 5
 // to 9, and 143 to 199), at half size so that all of them fit on one page.
+// SPDX-License-Identifier: MIT
 #include <vector>
 
 #include "base/assets.h"

@@ -1,5 +1,6 @@
 // The editor's field tools: placing blocks and triggers on the grid or freely, picking up a
 // trigger's settings, the eraser, and the arrow keys that move the view.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 
 #include "base/assets.h"

@@ -1,4 +1,5 @@
 // The settings page's warning that a slow top scroll speed stops long glides one cell short.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 
 #include "editor/editor.h"

@@ -1,5 +1,6 @@
 // The editor's safety net: undo and redo of whole-stage steps, and the question that stands
 // between unsaved changes and leaving the editor or ending the program.
+// SPDX-License-Identifier: MIT
 #include <cstring>
 #include <deque>
 #include <memory>

@@ -1,5 +1,6 @@
 // The buttons of the editor's two panel pages: where a click acts and what it does. The asset
 // generator draws the button faces of the panel pictures at the same places.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 enum class PanelAction {

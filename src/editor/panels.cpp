@@ -1,5 +1,6 @@
 // The editor's panel pages: palette, digit displays, the buttons of the stage and settings pages,
 // save, load, clear, leaving and the page switch.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
 #include <string>

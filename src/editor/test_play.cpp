@@ -1,5 +1,6 @@
 // Test play from the editor: the stage being edited is played from its fade-in and handed back
 // to the editor as it was, with the view and the undo history untouched.
+// SPDX-License-Identifier: MIT
 #include <memory>
 #include <string>
 

@@ -1,4 +1,5 @@
 // The front end's shared state and the loading picture the scenes show before slow loads.
+// SPDX-License-Identifier: MIT
 #include "front/front_state.h"
 
 #include "base/assets.h"

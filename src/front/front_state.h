@@ -1,6 +1,7 @@
 // Front-end state: what play reads and writes (rows, notices, the stage-file flag) and the
 // scene-local state of the opening, title menu, stage select, menu background, options and
 // picture pages.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The menu background: a white screen, the model under a drifting camera, the character slide.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 
 #include "base/assets.h"

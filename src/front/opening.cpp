@@ -1,4 +1,5 @@
 // The opening: rings spreading from the swinging logo, the title card, a fade to the veil.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 
 #include "base/assets.h"

@@ -1,5 +1,6 @@
 // The options screen: window mode, character and the plain look, kept in the save record, and on
 // a second page the volumes and the frame meter, kept in settings.txt.
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 
 #include "base/assets.h"

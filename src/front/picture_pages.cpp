@@ -1,4 +1,5 @@
 // The picture pages: one tall picture shown a screen at a time, gliding from page to page.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 
 #include "base/assets.h"

@@ -1,4 +1,5 @@
 // The results screen: what a clear earned, in Japanese with English under it.
+// SPDX-License-Identifier: MIT
 #include "front/results.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // The results screen after a clear: the result's parts and total, the time, lives and bombs
 // used, the medal and the records that fell; then the stage select or the title menu.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 enum ResultsStep : int {

@@ -1,4 +1,5 @@
 // Frame functions of the front-end scenes and the small helpers they share.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // Stage card plans: read once per stage and run, drawn as a few hundred small rectangles.
+// SPDX-License-Identifier: MIT
 #include "front/stage_minis.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Stage card plans: each built-in stage drawn small on its card, its blocks as cells coloured
 // by what they are, made with the kit from the stage file itself.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

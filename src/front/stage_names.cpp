@@ -1,4 +1,5 @@
 // Stage names: the names file's reader and the catalogue text's name lines that make it.
+// SPDX-License-Identifier: MIT
 #include "front/stage_names.h"
 
 #include <cstddef>

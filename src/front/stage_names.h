@@ -1,6 +1,7 @@
 // Stage names: each built-in stage's short name in Japanese and English, read from
 // System\StageNames.txt, a file of our own beside the stage catalogue (whose fixed layout has no
 // room for them).
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The area and stage select: three sliding rows, notice banners, the hand-over to play.
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <string>
 #include <vector>

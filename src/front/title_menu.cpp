@@ -1,4 +1,5 @@
 // The title menu: five items over the 3D background, each fading out to its scene.
+// SPDX-License-Identifier: MIT
 #include <cstdlib>
 #include <string>
 

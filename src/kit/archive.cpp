@@ -1,4 +1,5 @@
 // Archive reader: finding the archive for an asset path, its keyed head block, names and data.
+// SPDX-License-Identifier: MIT
 #include "kit/archive.h"
 
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // Asset archives: the look-up that lets a ".pack" file stand in for a folder of an asset path,
 // and the reader that the look-up and miltvan-tool share.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The asset archive layout and key derivation, shared by the reader and the packer.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

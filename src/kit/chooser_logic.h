@@ -1,4 +1,5 @@
 // The file chooser's rules without its drawing: listing, filters, names and paths.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The file layer: game paths onto host paths, asset reads through archives, System file reads.
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include <climits>

@@ -1,4 +1,5 @@
 // Folders: the ones the game writes into, where its data is found and the player's own folder.
+// SPDX-License-Identifier: MIT
 #include "kit/folders.h"
 
 #include <pwd.h>

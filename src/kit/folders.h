@@ -1,4 +1,5 @@
 // Where the game's data is found and where the player's own files (save record, replays) go.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // Plain files on the host: bounded reads of regular files and the one atomic writer.
+// SPDX-License-Identifier: MIT
 #include "kit/host_files.h"
 
 #include <dirent.h>

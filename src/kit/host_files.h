@@ -1,5 +1,6 @@
 // Plain files on the host: bounded reads that refuse anything but a regular file, and the one
 // atomic writer every save goes through.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The input snapshot of the current pass and how it is read from the kit.
+// SPDX-License-Identifier: MIT
 #include "kit/input.h"
 
 #include "kit/kit.h"

@@ -1,4 +1,5 @@
 // One pass's input as the game sees it (keys, mouse position and buttons), taken once a pass.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

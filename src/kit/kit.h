@@ -4,6 +4,7 @@
 // chosen at link time: kit_sdl (the real program) and kit_fake (tests, benchmarks and tools).
 // Handles are plain ints; -1 means "not loaded" and 0 means "never loaded": every operation that
 // takes a handle does nothing for those or for a freed handle.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

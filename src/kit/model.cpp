@@ -6,6 +6,7 @@
 // and the closing `Eof` line, which tells a whole file from a truncated one. Chunks this reader
 // does not need are skipped by matching braces. Everything is checked: a count that disagrees with
 // the lines, an index out of range, a truncated chunk or an absurd size refuses the whole file.
+// SPDX-License-Identifier: MIT
 #include "kit/model.h"
 
 #include <cctype>

@@ -1,4 +1,5 @@
 // Text models in the ".mqo" layout: the reader shared by both backends.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <vector>

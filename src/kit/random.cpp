@@ -1,5 +1,6 @@
 // The game's random numbers: one generator shared by both kit backends, with a play stream that
 // replays exactly from its seed and a cosmetic stream that never disturbs it.
+// SPDX-License-Identifier: MIT
 #include <cstdint>
 
 #include "kit/kit.h"

@@ -1,5 +1,6 @@
 // MP3 decoding through libmpg123 with gapless trimming, from memory, for streamed music and
 // whole effects alike.
+// SPDX-License-Identifier: MIT
 #include "kit/sound_stream.h"
 
 #include <mpg123.h>

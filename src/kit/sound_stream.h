@@ -1,5 +1,6 @@
 // MP3 decoding for the kit's sounds: the LAME/Info tag's encoder delay and padding are honoured,
 // so an effect starts on its first sample and a looping track meets its start sample-exactly.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

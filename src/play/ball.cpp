@@ -1,5 +1,6 @@
 // Balls: movement, the paddle's two faces, trigger touches, block strikes with the catalogue of
 // block types and the reflection table, the three walls and the open bottom.
+// SPDX-License-Identifier: MIT
 #include "play/ball.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Balls: one ball's frame (movement, paddle, triggers, one block strike, walls) and the catalogue
 // of block types that says what a strike does.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

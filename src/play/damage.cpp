@@ -1,5 +1,6 @@
 // Paddle damage: a lost life with its rings and grace time; the bomb: white wash, bullet clearing,
 // the character's cut-in and the orbiting pictures.
+// SPDX-License-Identifier: MIT
 #include "play/damage.h"
 
 #include <climits>

@@ -1,4 +1,5 @@
 // Paddle damage (rings and grace time) and the bomb.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Once per unpaused play frame, after the paddle is drawn and before the bullets.

@@ -1,4 +1,5 @@
 // Entering play: what every hand-over into the play scene shares.
+// SPDX-License-Identifier: MIT
 #include "play/enter_play.h"
 
 #include "base/scene.h"

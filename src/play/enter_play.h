@@ -1,5 +1,6 @@
 // The one way into play: every caller that starts a stage (stage select, title menu, the
 // playtest tool, the tests) hands over through EnterPlay.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

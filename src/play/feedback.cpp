@@ -1,5 +1,6 @@
 // Impact feedback: what the player sees when something is hit, drawn from fixed pools with the
 // feedback's own random numbers.
+// SPDX-License-Identifier: MIT
 #include "play/feedback.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 // It is for the eye only. It reads the play state and writes nothing but its own state below:
 // no rule, counter, ball, bullet, stage record field or draw of the kit's random numbers depends
 // on whether it is on, so a stage plays out the same with the plain look.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

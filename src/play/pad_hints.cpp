@@ -1,4 +1,5 @@
 // The pad's controls named on screen: button caps among words in the game's font.
+// SPDX-License-Identifier: MIT
 #include "play/pad_hints.h"
 
 #include <cstring>

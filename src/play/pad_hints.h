@@ -1,5 +1,6 @@
 // The pad's controls named on screen: its buttons as small key caps among words, in the game's
 // font, for the screens that tell the player the controls while a pad is in use.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Two looks, to sit on the dark play field or on the light menus.

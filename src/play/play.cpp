@@ -1,5 +1,6 @@
 // The play scene: its frame in a fixed order of work, the paddle, the block pass, launching,
 // pause, the status panel, the intro pages, the fade-in with the stage set-up and the end tests.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <climits>
 #include <cmath>

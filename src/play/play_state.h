@@ -1,4 +1,5 @@
 // The play state: everything that moves in a stage except bullets.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

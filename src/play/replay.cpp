@@ -1,5 +1,6 @@
 // Replays: the recorder that every run of a stage goes through, the replay file (writing it and
 // reading it back with every count checked), the play-state digest and the playback cursor.
+// SPDX-License-Identifier: MIT
 #include "play/replay.h"
 
 #include <sys/stat.h>

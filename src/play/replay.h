@@ -1,6 +1,7 @@
 // Replays: a run of one stage kept as its seed, what it carried in from before, and one input
 // snapshot a frame; the file that holds it (docs/replay-format.md); and the digest of the play
 // state that proves a playback plays the same.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Scroll triggers and the view glide: firing, the kind-1 in-view test, the two-axis glide and
 // the balls it carries.
+// SPDX-License-Identifier: MIT
 #include "play/scroll.h"
 
 #include <climits>

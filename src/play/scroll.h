@@ -1,5 +1,6 @@
 // Scroll triggers and the view glide: firing a trigger, the in-view test of kind-1 triggers, the
 // glide on both axes and the balls carried along by it.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Fires trigger slot j: starts a glide towards its target view offset.

@@ -1,6 +1,7 @@
 // The walks over every block slot a frame makes, each one small loop in a file of its own: the
 // fuzz build leaves out this file's coverage counters and sanitizer checks (fuzz/build.sh), which
 // were most of a played frame there; the loops stay within their arrays by construction.
+// SPDX-License-Identifier: MIT
 #include "play/slot_scan.h"
 
 #include <cstdint>

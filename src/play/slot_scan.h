@@ -1,4 +1,5 @@
 // Finding the block slots a frame has to look at without looking at each of the 4096 in turn.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "stage/stage_record.h"

@@ -1,5 +1,6 @@
 // The stage end: clear banners, the clear and game-over pictures, fade-out, leaving the scene and
 // turning a clear into unlocked stages.
+// SPDX-License-Identifier: MIT
 #include "play/stage_end.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The stage end: clear banners, the clear and game-over pictures, fade-out and progress.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The block catalogue's table and its look-up.
+// SPDX-License-Identifier: MIT
 #include "stage/block_catalogue.h"
 
 #include <array>

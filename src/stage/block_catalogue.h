@@ -1,4 +1,5 @@
 // The block catalogue: one row per run of type codes, read by every rule about a block type.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The stage record: block classes, neighbour flags, the check sum, reset, stage file reads and
 // saves, and the stage file choosers.
+// SPDX-License-Identifier: MIT
 #include "stage/stage_record.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The stage record (the byte image of a stage file), block classes, check sum and dialogs.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

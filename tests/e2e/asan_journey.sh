@@ -6,6 +6,7 @@
 # first report, and any report fails the journey.
 #
 # Usage: asan_journey.sh GAME_FOLDER BUILD_FOLDER (make asan runs it on build-asan/)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 GAME_ARG=${1:?usage: asan_journey.sh GAME_FOLDER BUILD_FOLDER}

@@ -6,6 +6,7 @@
 # Usage: editor_journey.sh GAME_FOLDER [BUILD_FOLDER]
 # The game folder is copied to a temporary folder first, so the build's own files never change.
 # Screenshots go to BUILD_FOLDER/e2e/editor_journey/ (or the temporary folder without one).
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 GAME_DIR=${1:?usage: editor_journey.sh GAME_FOLDER [BUILD_FOLDER]}

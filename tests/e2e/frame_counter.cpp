@@ -1,5 +1,6 @@
 // Preloaded into the game by the sanitizer journey: counts the frames the game presents and keeps
 // the count in the file MILTVAN_FRAME_COUNT names, so that a journey can wait for frames.
+// SPDX-License-Identifier: MIT
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,6 +6,7 @@
 # installed playtest shows the game's pictures and records a run beside where it was started.
 #
 # Usage: install.sh GAME_FOLDER BUILD_FOLDER
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

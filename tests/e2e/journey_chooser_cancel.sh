@@ -4,6 +4,7 @@
 # answers, and Escape later ends the program normally with the save record written.
 #
 # Usage: journey_chooser_cancel.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

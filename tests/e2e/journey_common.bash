@@ -17,6 +17,7 @@
 # input in, `wait_frames` for the game to draw so many frames, `wait_until` for what the screen
 # shows, `wait_for_end` for the program to end. Every wait has a deadline long enough for a
 # loaded machine (E2E_DEADLINE seconds, 180 unless told), which costs nothing when it is fast.
+# SPDX-License-Identifier: MIT
 E2E_DEADLINE=${MILTVAN_E2E_DEADLINE:-180}
 
 # Everything a script started goes when it ends: the program, the X server, the work folder.

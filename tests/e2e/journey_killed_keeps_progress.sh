@@ -5,6 +5,7 @@
 # (SIGKILL, as a session's end or a crash would leave it).
 #
 # Usage: journey_killed_keeps_progress.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 source "$(dirname "$0")/journey_common.bash"
 e2e_display

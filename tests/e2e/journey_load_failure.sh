@@ -4,6 +4,7 @@
 # writing the save record.
 #
 # Usage: journey_load_failure.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

@@ -5,6 +5,7 @@
 # settings.txt at once), and the right button goes back to the title menu.
 #
 # Usage: journey_mouse_menus.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

@@ -4,6 +4,7 @@
 # writes the save record.
 #
 # Usage: journey_play.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

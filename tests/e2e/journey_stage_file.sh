@@ -4,6 +4,7 @@
 # intro pages and a launched ball. Escape ends the program and writes the save record.
 #
 # Usage: journey_stage_file.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

@@ -4,6 +4,7 @@
 # nothing waits or reads for ever, and no existing file changes.
 #
 # Usage: nonregular_files.sh GAME_FOLDER BUILD_FOLDER
+# SPDX-License-Identifier: MIT
 set -uo pipefail
 
 GAME_DIR=${1:?usage: nonregular_files.sh GAME_FOLDER BUILD_FOLDER}

@@ -4,6 +4,7 @@
 # leaves the paused stage, without writing the save record.
 #
 # Usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 GAME_DIR=$(cd "${1:?usage: playtest.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)

@@ -5,6 +5,7 @@
 # refused with a message and status 1.
 #
 # Usage: playtest_replay.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 GAME_DIR=$(cd "${1:?usage: playtest_replay.sh GAME_FOLDER [BUILD_FOLDER]}" && pwd)

@@ -2,6 +2,7 @@
 # Starts the real program in a private X server, checks its window and title, ends it with
 # Escape and checks the save record it wrote; once from its own folder, once from elsewhere.
 # Usage: startup.sh GAME_DIR [BUILD_DIR]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 game_dir=${1:?usage: startup.sh GAME_DIR [BUILD_DIR]}

@@ -3,6 +3,7 @@
 # round trips, stage build/dump/build giving the same bytes, and the System files the build made.
 #
 # Usage: tool.sh GAME_FOLDER BUILD_FOLDER
+# SPDX-License-Identifier: MIT
 set -uo pipefail
 
 GAME_DIR=${1:?usage: tool.sh GAME_FOLDER BUILD_FOLDER}

@@ -5,6 +5,7 @@
 # accepted while the stored window mode stays.
 #
 # Usage: user_folder.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

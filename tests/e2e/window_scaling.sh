@@ -5,6 +5,7 @@
 # on a 1920 x 1080 screen, full screen must fill the screen the same way.
 #
 # Usage: window_scaling.sh GAME_FOLDER [BUILD_FOLDER]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 source "$(dirname "$0")/journey_common.bash"

@@ -1,5 +1,6 @@
 // The kit's own blender and software canvas against SDL's: the same pixels, blit for blit and
 // frame for frame, on SDL's dummy video driver.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 

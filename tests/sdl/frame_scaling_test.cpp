@@ -1,5 +1,6 @@
 // Where the SDL kit puts the 1024 x 768 frame in windows of many sizes, and how a pointer over
 // the window maps back onto the frame (SDL's dummy video driver, no display).
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The real SDL kit drawing the menu's 3D model on SDL's dummy video driver (no display): the
 // whole camera path of the title menu and the stage select, and a face cut by the near plane.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // The SDL kit's game pads on SDL's virtual joystick (dummy video driver, no pad or display
 // needed): plugging in and out while running, buttons, the stick, quick taps, the player's own
 // mapping file, and which device was used last.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // Pictures decoded beside the game by the real SDL kit: damaged files, headers that lie,
 // pictures freed before their decoding is done, and formats other than PNG.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

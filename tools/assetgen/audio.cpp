@@ -1,4 +1,5 @@
 // Sound effects, score rendering, loudness levelling and the sound file writers.
+// SPDX-License-Identifier: MIT
 #include "audio.h"
 
 #include <fluidsynth.h>

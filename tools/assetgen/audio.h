@@ -1,5 +1,6 @@
 // Sounds of the asset generator: synthesised effects, scores rendered through a General MIDI
 // sound font, loudness levelling, and the WAV and MP3 writers.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <memory>

@@ -2,6 +2,7 @@
 // as the window icon (a row of blocks, the ball and the paddle on a dusk-blue tile), laid out on
 // whole pixels at the small sizes and with more detail at the large ones.
 // Usage: assetgen-icons OUT_DIR   (writes OUT_DIR/NxN.png for every size)
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <algorithm>

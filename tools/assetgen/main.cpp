@@ -1,5 +1,6 @@
 // assetgen: writes every picture, sound, music track and the 3D model of the game into the
 // game's image folder. Usage: assetgen IMAGE_DIR MUSIC_DIR SOUND_FONT [MUSIC_CACHE_DIR]
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <cstdio>

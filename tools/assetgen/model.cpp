@@ -6,6 +6,7 @@
 // of the world's origin, y from -250 to 750) and passes right by that point, so nothing may stand
 // near it: everything here keeps far outside that box, where the camera can never come close
 // enough for a face to fill the screen, and is seen beyond the point the camera looks at.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // The generated pictures: one maker per group, sharing the palette and a few drawing helpers.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The four play fields behind the blocks, one per stage backdrop: a starfield, a nebula, a deep
 // sea and a red storm. Each is 800 x 1536 and drifts up and down like the stage file's field, so
 // they stay dark and soft: bullets and blocks must read at a glance over every part of them.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // The three mages (effect images 32..34) and their play decorations (35..37): Luna, tall and calm
 // with long hair and a crescent staff; Sol, sturdy in a cape with a sun held high; Stella, small in
 // a witch's hat with twin tails and a star wand. Each has a face and hands of her own.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -1,5 +1,6 @@
 // Pictures of the front end: opening, title menu, stage select, the characters' signs, options
 // and the stage editor's panels.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

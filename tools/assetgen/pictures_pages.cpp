@@ -1,4 +1,5 @@
 // The picture pages: one tall picture of ten screens (gallery, characters, guides, patterns).
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdio>
 #include <functional>

@@ -1,5 +1,6 @@
 // Pictures of the play scene: blocks, bullets, ball, paddles, digits, the status panel, the
 // results and the effects.
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Reads the text scores of data/music: parts of notes, named phrases, chord progressions and
 // patterns played over them, all turned into timed MIDI events for the synthesiser.
+// SPDX-License-Identifier: MIT
 #include "score.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The text score format of data/music (see its README): parsed into timed MIDI events.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // Writes the game's sound effects, jingles and music tracks; rendered music is cached by the
 // hash of its score so that a rerun of the generator for a picture change costs nothing.
+// SPDX-License-Identifier: MIT
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 // Fonts through fontconfig and FreeType.
+// SPDX-License-Identifier: MIT
 #include "text.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,5 +1,6 @@
 // Text for the generated pictures: fonts found through fontconfig, rendered with FreeType into
 // coverage masks.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

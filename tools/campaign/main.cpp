@@ -1,5 +1,6 @@
 // miltvan-campaign: plays every stage of the catalogue with the stage bot and writes the campaign
 // table (blocks, patterns, frames to clear, lives lost, bullets at once) as Markdown.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

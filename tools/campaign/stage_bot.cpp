@@ -1,4 +1,5 @@
 // The stage bot and the fresh game state it plays in, shared by the tests and the campaign table.
+// SPDX-License-Identifier: MIT
 #include "tools/campaign/stage_bot.h"
 
 #include <algorithm>

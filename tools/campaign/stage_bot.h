@@ -1,5 +1,6 @@
 // The stage bot: plays a stage on the fake kit through the real frame loop, for the tests that
 // prove every stage can be finished and for the campaign table.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Packing a folder into an asset archive: the tables, hash-chain compression and the key.
+// SPDX-License-Identifier: MIT
 #include "tools/common/archive_writer.h"
 
 #include <dirent.h>

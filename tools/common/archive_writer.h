@@ -1,4 +1,5 @@
 // Packing a folder into an asset archive (the format the kit's archive reader serves).
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

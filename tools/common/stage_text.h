@@ -1,4 +1,5 @@
 // The text form of stage files and of the stage catalogue, for people and for diffs.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
 // unpacks and lists asset archives.
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

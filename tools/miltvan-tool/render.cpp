@@ -1,5 +1,6 @@
 // miltvan-tool stage render: draws every screen a stage reaches, with the game's block pictures,
 // the scroll triggers and their targets, into one PNG that needs no display to make.
+// SPDX-License-Identifier: MIT
 #include "render.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,4 +1,5 @@
 // miltvan-tool stage render: a whole stage drawn into one PNG, for stage makers and reviews.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Runs "stage render" with the arguments that follow the word "render". Returns the exit status.

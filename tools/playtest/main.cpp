@@ -1,6 +1,7 @@
 // miltvan-playtest FILE.mtvn: plays one stage file in the game window, from its fade-in to its
 // end (or Escape), without touching the player's save record; records the run as a replay, or
 // plays a replay back in the window or, without a display, on the headless kit.
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 #include <unistd.h>
 

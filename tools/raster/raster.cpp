@@ -1,4 +1,5 @@
 // Raster toolkit of the asset generator.
+// SPDX-License-Identifier: MIT
 #include "tools/raster/raster.h"
 
 #include <png.h>

@@ -1,5 +1,6 @@
 // Small raster toolkit of the asset generator and of miltvan-tool's stage pictures: float RGBA
 // canvases, anti-aliased shapes, blur, compositing and a deterministic PNG encoder.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Headless kit backend: records drawing and sound, serves scripted input, keeps a test clock.
+// SPDX-License-Identifier: MIT
 #include "kit/fake/fake_kit.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Control panel of the headless kit: scripted input, a clock the test advances, recorded output.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstring>

@@ -6,6 +6,7 @@
 // alpha first (a * m / 255), premultiplies the colour (s * a / 255) and adds
 // d * (255 - a) / 255. Additive drawing is the premultiplied colour plus the destination,
 // clamped at 255. Every product fits 16 bits, so the vector loops run on 16-bit lanes.
+// SPDX-License-Identifier: MIT
 #include "kit/sdl/sdl_blend.h"
 
 #include <algorithm>

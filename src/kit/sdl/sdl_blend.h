@@ -1,5 +1,6 @@
 // The kit's own pixel blender for 32-bit ARGB pictures: the same results as SDL's software
 // blitter, four pixels at a time.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The software frame: a streaming texture of the window's software renderer whose pixels the kit
 // writes straight into, a second software renderer over the same pixels for what SDL draws, and
 // one copy onto the window per frame (so the window's logical size and scaling still apply).
+// SPDX-License-Identifier: MIT
 #include "kit/sdl/sdl_canvas.h"
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
 // The software frame: on SDL's software renderer the kit draws each frame into its own
 // 1024 x 768 picture with its own blender, and shows it through the window's renderer once.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -1,4 +1,5 @@
 // SDL backend: configuration, the window and renderer, messages, keyboard and mouse, time, chance.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_syswm.h>

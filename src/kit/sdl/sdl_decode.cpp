@@ -1,6 +1,7 @@
 // Picture decoding beside the game: a small pool of worker threads takes the files in the order
 // the game loaded them; the game thread decodes a picture itself when it needs one no worker
 // has reached yet.
+// SPDX-License-Identifier: MIT
 #include "kit/sdl/sdl_decode.h"
 
 #include <SDL2/SDL_image.h>

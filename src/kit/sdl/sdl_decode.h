@@ -1,5 +1,6 @@
 // Picture decoding beside the game: files are read when the game loads them and decoded by
 // worker threads in load order, or on first use, so that start-up does not wait for every pixel.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <SDL2/SDL.h>

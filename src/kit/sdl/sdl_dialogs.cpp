@@ -4,6 +4,7 @@
 // opened them, and put that picture back into the back buffer when they close, so the game's
 // frame goes on as if nothing happened. Keys and buttons still held when they close stay hidden
 // from the game until released, so an Enter or a click in a dialog never acts twice.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 
 #include <algorithm>

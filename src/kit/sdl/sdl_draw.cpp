@@ -1,4 +1,5 @@
 // SDL backend: pictures, blend modes, rectangles and text.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>

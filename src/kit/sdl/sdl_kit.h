@@ -1,4 +1,5 @@
 // State shared by the files of the SDL backend: the window, the renderer and the input latches.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -10,6 +10,7 @@
 //     (towards the light: (0.35, 0.85, 0.40) normalised), with ambient 0.35 and diffuse 0.65;
 //   - a face's colour is its material's colour times that light; faces without a material are
 //     light grey. Material alpha below 1 draws the face blended.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // SDL backend: game pads through SDL's game controller layer, plugged in and out while running.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,6 @@
 // SDL backend: sound effects through SDL_mixer channels, long tracks streamed through the mixer's
 // music hook and looped sample-exactly; silent when there is no audio device.
+// SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
