@@ -7,6 +7,7 @@
 
 #include "base/records.h"
 #include "base/system_files.h"
+#include "base/text_line.h"
 #include "kit/kit.h"
 
 StageParsState stagePars;
@@ -14,17 +15,6 @@ StageParsState stagePars;
 namespace {
 
 constexpr int32_t kFramesPerSecond = 40;
-
-// "KAAS" as a stage file is named: kind 0 or 2, area 00 to 99, stage 0 to 9.
-int FlatOfName(const std::string& s) {
-    if (s.size() != 4) return -1;
-    for (char c : s)
-        if (c < '0' || c > '9') return -1;
-    const int kind = s[0] - '0';
-    if (kind != 0 && kind != 2) return -1;
-    const int flat = StageFlatIndex(kind, (s[1] - '0') * 10 + (s[2] - '0'), s[3] - '0');
-    return ValidFlatIndex(flat) ? flat : -1;
-}
 
 // 1 to kLongestPar written in digits alone; 0 for anything else.
 int32_t ParSeconds(const std::string& s) {
@@ -35,13 +25,6 @@ int32_t ParSeconds(const std::string& s) {
         v = v * 10 + (c - '0');
     }
     return v >= 1 && v <= kLongestPar ? v : 0;
-}
-
-std::string Trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
 }
 
 }  // namespace
@@ -60,7 +43,7 @@ bool ParseStagePars(const std::string& text, std::vector<int32_t>* secondsByFlat
         if (line.empty()) continue;
         const size_t tab = line.find('\t');
         if (tab == std::string::npos) return false;
-        const int flat = FlatOfName(line.substr(0, tab));
+        const int flat = FlatIndexOfStageName(line.substr(0, tab));
         const int32_t seconds = ParSeconds(line.substr(tab + 1));
         if (flat < 0 || seconds == 0 || pars[size_t(flat)] != 0) return false;
         pars[size_t(flat)] = seconds;
@@ -81,17 +64,17 @@ bool StageParsFromCatalogueText(const std::string& catalogueText, std::string* p
     };
     while (std::getline(in, line)) {
         ++lineNo;
-        const std::string t = Trimmed(line);
+        const std::string t = TrimmedLine(line);
         if (t.rfind("#par", 0) != 0 || t.size() < 5 || (t[4] != ' ' && t[4] != '\t')) continue;
-        const std::string rest = Trimmed(t.substr(4));
+        const std::string rest = TrimmedLine(t.substr(4));
         const size_t space = rest.find_first_of(" \t");
         if (space == std::string::npos) return fail("a par line is \"#par KAAS SECONDS\"");
         const std::string name = rest.substr(0, space);
-        const int flat = FlatOfName(name);
+        const int flat = FlatIndexOfStageName(name);
         if (flat < 0) return fail("'" + name + "' is no stage (KAAS)");
         if (seen[size_t(flat)]) return fail("this stage has two pars");
         seen[size_t(flat)] = true;
-        const std::string seconds = Trimmed(rest.substr(space));
+        const std::string seconds = TrimmedLine(rest.substr(space));
         if (ParSeconds(seconds) == 0)
             return fail("a par is whole seconds, 1 to " + std::to_string(kLongestPar));
         out += name + "\t" + seconds + "\n";

@@ -22,6 +22,16 @@ void ReadSystemFiles() {
         std::memcpy(&save, file.bytes.data(), file.bytes.size());
 }
 
+int FlatIndexOfStageName(const std::string& s) {
+    if (s.size() != 4) return -1;
+    for (char c : s)
+        if (c < '0' || c > '9') return -1;
+    const int kind = s[0] - '0';
+    if (kind != 0 && kind != 2) return -1;
+    const int flat = StageFlatIndex(kind, (s[1] - '0') * 10 + (s[2] - '0'), s[3] - '0');
+    return ValidFlatIndex(flat) ? flat : -1;
+}
+
 std::string SaveRecordPath() { return PlayerFilePath("System\\Systems.mtvn", "Systems.mtvn"); }
 
 bool CarryOverSaveRecord(const std::string& dataFolder) {

@@ -49,6 +49,9 @@ inline int StageFlatIndex(int kind, int area, int stageNo) {
 }
 // True when the flat index is inside the records.
 inline bool ValidFlatIndex(int flat) { return flat >= 0 && flat < kStageFlatCount; }
+// The flat index of a stage named as its file is, "KAAS": kind 0 or 2, area 00 to 99, stage 0
+// to 9; -1 for anything else.
+int FlatIndexOfStageName(const std::string& kaas);
 
 // Reads both records (missing files leave zeros; short files fill the start).
 void ReadSystemFiles();

@@ -50,17 +50,6 @@ bool IsNameText(const std::string& s) {
     return true;
 }
 
-// "KAAS" as a stage file is named: kind 0 or 2, area 00 to 99, stage 0 to 9.
-int FlatOfName(const std::string& s) {
-    if (s.size() != 4) return -1;
-    for (char c : s)
-        if (c < '0' || c > '9') return -1;
-    const int kind = s[0] - '0';
-    if (kind != 0 && kind != 2) return -1;
-    const int flat = StageFlatIndex(kind, (s[1] - '0') * 10 + (s[2] - '0'), s[3] - '0');
-    return ValidFlatIndex(flat) ? flat : -1;
-}
-
 }  // namespace
 
 bool ParseStageNames(const std::string& text, std::vector<StageName>* byFlat) {
@@ -78,7 +67,7 @@ bool ParseStageNames(const std::string& text, std::vector<StageName>* byFlat) {
         const size_t tab1 = line.find('\t');
         const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos) return false;
-        const int flat = FlatOfName(line.substr(0, tab1));
+        const int flat = FlatIndexOfStageName(line.substr(0, tab1));
         if (flat < 0 || !names[size_t(flat)].jp.empty()) return false;
         StageName name{line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)};
         if (!IsNameText(name.jp) || !IsNameText(name.en)) return false;
@@ -107,7 +96,7 @@ bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* 
         const size_t bar = rest.find('|');
         if (space == std::string::npos || bar == std::string::npos || bar < space)
             return fail("a name line is \"#name KAAS JAPANESE | ENGLISH\"");
-        const int flat = FlatOfName(rest.substr(0, space));
+        const int flat = FlatIndexOfStageName(rest.substr(0, space));
         if (flat < 0) return fail("'" + rest.substr(0, space) + "' is no stage (KAAS)");
         if (seen[size_t(flat)]) return fail("this stage is named twice");
         seen[size_t(flat)] = true;
