@@ -203,33 +203,8 @@ void TimePairs(const sdlkit::CanvasCounts& n) {
 
 // The bare cost of a frame's pixels, as a median over many runs.
 double TimePixelLimit(const sdlkit::CanvasCounts& n) {
-    constexpr int kW = 1024, kH = 768;
-    std::vector<uint32_t> frame(size_t(kW) * kH), picture(size_t(kW) * 64);
-    for (size_t i = 0; i < picture.size(); ++i)  // alphas from clear to opaque, like a sprite's
-        picture[i] = (uint32_t((i * 37) % 256) << 24) | uint32_t(i * 2654435761u & 0xFFFFFF);
-    auto run = [&](long long pixels, sdlkit::BlendOp op, int mod) {
-        long long row = 0;
-        while (pixels > 0) {
-            const int w = int(std::min<long long>(pixels, kW));
-            uint32_t* dst = frame.data() + size_t(row % kH) * kW;
-            const uint32_t* src = picture.data() + size_t(row % 64) * kW;
-            if (op == sdlkit::BlendOp::Copy)
-                std::memcpy(dst, src, size_t(w) * 4);
-            else
-                sdlkit::BlendPixels(dst, kW, src, kW, w, 1, op, mod);
-            pixels -= w;
-            ++row;
-        }
-    };
     std::vector<double> times;
-    for (int r = 0; r < kRounds * kFramesPerRound; ++r) {
-        const double t0 = ThreadMs();
-        run(n.copied, sdlkit::BlendOp::Copy, 255);
-        run(n.alphaFull, sdlkit::BlendOp::Alpha, 255);
-        run(n.alphaModded, sdlkit::BlendOp::Alpha, 150);
-        run(n.additive, sdlkit::BlendOp::Add, 255);
-        times.push_back(ThreadMs() - t0);
-    }
+    for (int r = 0; r < kRounds * kFramesPerRound; ++r) times.push_back(PixelLimitOnce(n));
     return MedianMs(times);
 }
 
