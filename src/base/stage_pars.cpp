@@ -86,11 +86,9 @@ bool StageParsFromCatalogueText(const std::string& catalogueText, std::string* p
 void ReadStagePars() {
     if (stagePars.read) return;
     stagePars.read = true;
-    std::string text(size_t(kStageParsMaxBytes) + 1, '\0');
-    const long got = ReadFilePrefix("System\\StagePars.txt", text.data(), long(text.size()));
-    if (got < 0 || got > kStageParsMaxBytes) return;
-    text.resize(size_t(got));
-    ParseStagePars(text, &stagePars.secondsByFlat);
+    std::string text;
+    if (ReadSystemText("System\\StagePars.txt", kStageParsMaxBytes, &text))
+        ParseStagePars(text, &stagePars.secondsByFlat);
 }
 
 int32_t ParFramesOf(int kind, int area, int stageNo) {

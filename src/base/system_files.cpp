@@ -32,6 +32,14 @@ int FlatIndexOfStageName(const std::string& s) {
     return ValidFlatIndex(flat) ? flat : -1;
 }
 
+bool ReadSystemText(const char* gamePath, long maxBytes, std::string* text) {
+    text->assign(size_t(maxBytes) + 1, '\0');
+    const long got = ReadFilePrefix(gamePath, text->data(), long(text->size()));
+    if (got < 0 || got > maxBytes) return false;
+    text->resize(size_t(got));
+    return true;
+}
+
 std::string SaveRecordPath() { return PlayerFilePath("System\\Systems.mtvn", "Systems.mtvn"); }
 
 bool CarryOverSaveRecord(const std::string& dataFolder) {

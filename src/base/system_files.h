@@ -52,6 +52,9 @@ inline bool ValidFlatIndex(int flat) { return flat >= 0 && flat < kStageFlatCoun
 // The flat index of a stage named as its file is, "KAAS": kind 0 or 2, area 00 to 99, stage 0
 // to 9; -1 for anything else.
 int FlatIndexOfStageName(const std::string& kaas);
+// A small text file of the data folder's System (stage names, pars): false when it is missing
+// or longer than `maxBytes`.
+bool ReadSystemText(const char* gamePath, long maxBytes, std::string* text);
 
 // Reads both records (missing files leave zeros; short files fill the start).
 void ReadSystemFiles();

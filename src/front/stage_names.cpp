@@ -114,11 +114,9 @@ bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* 
 void ReadStageNames() {
     if (stageNames.read) return;
     stageNames.read = true;
-    std::string text(size_t(kStageNamesMaxBytes) + 1, '\0');
-    const long got = ReadFilePrefix("System\\StageNames.txt", text.data(), long(text.size()));
-    if (got < 0 || got > kStageNamesMaxBytes) return;
-    text.resize(size_t(got));
-    ParseStageNames(text, &stageNames.byFlat);
+    std::string text;
+    if (ReadSystemText("System\\StageNames.txt", kStageNamesMaxBytes, &text))
+        ParseStageNames(text, &stageNames.byFlat);
 }
 
 const StageName* StageNameOf(int kind, int area, int stageNo) {
