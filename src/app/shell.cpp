@@ -39,15 +39,32 @@ const char kLoadErrorText[] =
 
 void RunScene() {
     switch (SceneId) {
-        case kSceneOpening: RunOpening(); break;
-        case kSceneTitle: RunTitleMenu(); break;
-        case kSceneStageSelect: RunStageSelect(); break;
-        case kScenePlay: RunPlay(); break;
-        case kSceneResults: RunResults(); break;
-        case kSceneEditor: EditorFrame(); break;
-        case kScenePictures: RunPicturePages(); break;
-        case kSceneOptions: RunOptions(); break;
-        default: break;  // any other id: an empty frame
+        case kSceneOpening:
+            RunOpening();
+            break;
+        case kSceneTitle:
+            RunTitleMenu();
+            break;
+        case kSceneStageSelect:
+            RunStageSelect();
+            break;
+        case kScenePlay:
+            RunPlay();
+            break;
+        case kSceneResults:
+            RunResults();
+            break;
+        case kSceneEditor:
+            EditorFrame();
+            break;
+        case kScenePictures:
+            RunPicturePages();
+            break;
+        case kSceneOptions:
+            RunOptions();
+            break;
+        default:
+            break;  // any other id: an empty frame
     }
 }
 
@@ -160,11 +177,11 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     if (ClearScreen() != 0) return false;
     UpdateKeyHold(replayed);
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
+    const bool testPlay = !replayed && SceneId == kScenePlay && stageRun.source.IsEditorTest();
     // F5 started a test play in the editor and F5 ends it, as Escape does.
-    const bool testPlayKey = !replayed && SceneId == kScenePlay &&
-                             stageRun.source.IsEditorTest() && KeyHold[kKeyF5] == 1;
-    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape)) || testPlayKey) {
-        if (!replayed && SceneId == kScenePlay && stageRun.source.IsEditorTest()) {
+    if (KeyDown(kKeyEscape) || (replayed && IsKeyDown(kKeyEscape)) ||
+        (testPlay && KeyHold[kKeyF5] == 1)) {
+        if (testPlay) {
             // Escape ends a test play, back to the editor.
             CutRecording();
             LeaveTestPlay();
