@@ -38,34 +38,19 @@ const char kLoadErrorText[] =
 #endif
 
 void RunScene() {
+    // clang-format off
     switch (SceneId) {
-        case kSceneOpening:
-            RunOpening();
-            break;
-        case kSceneTitle:
-            RunTitleMenu();
-            break;
-        case kSceneStageSelect:
-            RunStageSelect();
-            break;
-        case kScenePlay:
-            RunPlay();
-            break;
-        case kSceneResults:
-            RunResults();
-            break;
-        case kSceneEditor:
-            EditorFrame();
-            break;
-        case kScenePictures:
-            RunPicturePages();
-            break;
-        case kSceneOptions:
-            RunOptions();
-            break;
-        default:
-            break;  // any other id: an empty frame
+        case kSceneOpening: RunOpening(); break;
+        case kSceneTitle: RunTitleMenu(); break;
+        case kSceneStageSelect: RunStageSelect(); break;
+        case kScenePlay: RunPlay(); break;
+        case kSceneResults: RunResults(); break;
+        case kSceneEditor: EditorFrame(); break;
+        case kScenePictures: RunPicturePages(); break;
+        case kSceneOptions: RunOptions(); break;
+        default: break;  // any other id: an empty frame
     }
+    // clang-format on
 }
 
 // Whether the eight counters from `first` are all 0, read as four words.
