@@ -90,13 +90,22 @@ play_to_end() {  # play_to_end NAME STAGE_FILE KEYS_AFTER_BANNERS
         key Return
     fi
     # The result picture sits in the middle of the field: a bright, busy centre. It shows for a
-    # second or two, so the screen is looked at without a pause.
-    # On a loaded machine the look may land while the picture fades; the game-over picture's red
-    # ring still fills a good share of the centre then, where the field alone has almost none.
+    # second or two, which a loaded machine can spend on one screenshot, so the program is held
+    # still while the screen is looked at and let on by 15 frames between looks: the picture
+    # cannot slip by unseen. The look may land while the picture fades; the game-over picture's
+    # red ring still fills a good share of the centre then, where the field alone has almost none.
     result_shown() {
-        probe || return 1
-        { above "$(spread_of 400x240+312+240)" 0.12 || above "$(red_share_of 400x240+312+240)" 0.08; } &&
+        local seen=1
+        kill -STOP "$PID" 2>/dev/null || return 1
+        if probe && { above "$(spread_of 400x240+312+240)" 0.12 ||
+            above "$(red_share_of 400x240+312+240)" 0.08; }; then
+            seen=0
             cp "$WORK/probe.png" "$SHOTS/$name.png"
+        fi
+        kill -CONT "$PID" 2>/dev/null
+        [ $seen = 0 ] && return 0
+        wait_frames 15 quiet || true
+        return 1
     }
     E2E_POLL=0 check_within "$name: the result picture shows" result_shown
     check "$name: the program ends by itself" wait_for_end
