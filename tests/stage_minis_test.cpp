@@ -132,6 +132,20 @@ TEST_F(StageMiniCards, TheCardsInViewShowTheirStagesReadOnceAndAMissingFileShows
     fake::K().draws.clear();
     RunStageSelect();
     EXPECT_EQ(RectsDrawn(), 2 * kRectsACard);
+    // The plates hide the cards' own words, the faded card's too: they are drawn solid, and only
+    // the plan on the faded card takes its alpha.
+    int plates = 0, fadedCells = 0;
+    for (const auto& d : fake::K().draws) {
+        if (d.kind != fake::DrawKind::Rect || d.x2 - d.x >= 1024 || d.filled != 1) continue;
+        if (d.x2 - d.x == 182 && d.y2 - d.y == 110) {
+            ++plates;
+            EXPECT_EQ(d.blendMode, kBlendNone) << "a plate at x " << d.x;
+        } else if (d.blendLevel == 100) {
+            ++fadedCells;
+        }
+    }
+    EXPECT_EQ(plates, 2);
+    EXPECT_EQ(fadedCells, 5) << "the cells of stage 1's card, which is not chosen";
     EXPECT_FALSE(front.stageMinis[size_t(StageFlatIndex(0, 0, 5))].made) << "not looked at";
     EXPECT_FALSE(front.stageMinis[size_t(StageFlatIndex(0, 0, 2))].made);
 

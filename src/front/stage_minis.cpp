@@ -101,8 +101,9 @@ void DrawStageMini(int kind, int area, int stageNo, int cardX, int cardY, int al
                   kPlateBottom = 120 - 65;
     const int px = cardX + (kPlateLeft + kPlateRight) / 2 - mini.width / 2;
     const int py = cardY + (kPlateTop + kPlateBottom) / 2 - mini.height / 2;
-    // The plate covers the card's own words (its number says the same), also on a faded card.
-    SetBlend(kBlendAlpha, std::min(255, alpha * 2));
+    // The plate covers the card's own words (its number says the same): solid, so that not a
+    // trace of them shows through on a faded card either; only what is drawn on it fades.
+    SetBlend(kBlendNone, 0);
     DrawRect(cardX + kPlateLeft, cardY + kPlateTop, cardX + kPlateRight, cardY + kPlateBottom,
              GetColour(8, 12, 32), 1);
     SetBlend(kBlendAlpha, alpha * 120 / 255);
