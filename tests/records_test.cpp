@@ -316,9 +316,9 @@ TEST(RunEndRecords, ClearsAndGameOversOfEveryKindOfStageAreWrittenAtOnceButNotTe
         stageRun.clearFrames = 2400;
         stageRun.damageCount = 1;
         stageRun.bombsUsed = 2;
-        stage.lives = 2;
-        stage.bombs = 1;
-        stage.ballStock = 4;
+        stageRun.live.lives = 2;
+        stageRun.live.bombs = 1;
+        stageRun.live.ballStock = 4;
         LeaveStage(c.cleared);
         ASSERT_NE(SceneId, kScenePlay);
         const std::vector<uint8_t> bytes = FileBytes(RecordsPath());
