@@ -22,6 +22,7 @@
 #include "stage/stage_record.h"
 #include "tools/common/archive_writer.h"
 #include "tools/common/stage_text.h"
+#include "tools/common/system_texts.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
