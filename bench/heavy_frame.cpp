@@ -67,6 +67,7 @@ void BuildHeavyFrame() {
 
     play = PlayState();
     stageRun = StageRunState();
+    stageRun.live = stage;  // as EnterPlay hands it to play
     stageRun.stageReady = 1;
     stageRun.playPhase = 0;
     play.introPage = 10;

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "base/asset_files.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "kit/fake/fake_kit.h"
@@ -116,6 +120,52 @@ TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
         char want[64];
         std::snprintf(want, sizeof want, "image\\MSE\\SE%03d.%s", n, wave[n]);
         EXPECT_EQ(SoundPath(SoundEffect[n]), want);
+    }
+}
+
+// Every row of the asset table is loaded into its own slots, from its own file; backdrops, fields
+// and tracks by their number into their one handle.
+TEST_F(Assets, EveryRowIsLoadedIntoItsSlotFromItsFile) {
+    LoadAssets();
+    SwapImageSet(kSetOpening);
+    SwapImageSet(kSetEditor);
+    for (const AssetFile& f : kAssetFiles) {
+        SCOPED_TRACE(f.path);
+        const std::string path = AssetGamePath(f);
+        const AssetTable& table = kAssetTables[f.table];
+        if (f.set == AssetSet::Backdrop || f.set == AssetSet::Music) {
+            if (f.table == kTableBackdrop && f.slot == 0) SwapImageSet(kSetStageFile);
+            if (f.table == kTableMusic) {
+                PlayMusic(kMusicStop);
+                PlayMusic(f.slot);
+            }
+            if (f.table == kTableField || (f.table == kTableBackdrop && f.slot > 0)) {
+                // Backdrop number b shows Back0(b+1) and Field0(b+1).
+                catalogue.stageBackdrop[0] = f.slot - 1;
+                EnterStageImageSet(0, 0, 0);
+            }
+        }
+        const int first = table.count == 1 ? 0 : f.slot;
+        for (int k = 0; k < AssetCells(f); ++k) {
+            const int handle = table.handles[first + k];
+            switch (f.kind) {
+                case AssetKind::Picture:
+                case AssetKind::Cells:
+                    EXPECT_EQ(ImagePath(handle), path) << table.name << "[" << first + k << "]";
+                    if (f.kind == AssetKind::Cells) {
+                        EXPECT_EQ(fake::K().images[handle].cell, k);
+                        EXPECT_EQ(fake::K().images[handle].width, f.width);
+                        EXPECT_EQ(fake::K().images[handle].height, f.height);
+                    }
+                    break;
+                case AssetKind::Sound:
+                    EXPECT_EQ(SoundPath(handle), path) << table.name << "[" << first + k << "]";
+                    break;
+                case AssetKind::Model:
+                    EXPECT_EQ(fake::K().models[handle], path);
+                    break;
+            }
+        }
     }
 }
 
@@ -365,71 +415,6 @@ TEST_F(Assets, MissingFilesLeaveMinusOneAndTheGameRunsOn) {
 
 namespace {
 
-struct GeneratedFile {
-    std::string path;  // under the game folder, host form
-    int width, height; // 0: not a picture
-};
-
-// Sizes the scenes draw the pictures at; cut pictures are exact multiples of their cells.
-// clang-format off
-const GeneratedFile kGenerated[] = {
-    {"image/Effect/EF01.png", 512, 512},   {"image/Effect/EF02.png", 720, 200},
-    {"image/Effect/EF03.png", 240, 56},    {"image/Effect/EF04.png", 400, 110},
-    {"image/Effect/EF05.png", 400, 110},   {"image/Effect/EF06.png", 400, 110},
-    {"image/Effect/EF07.png", 400, 110},   {"image/Effect/EF08.png", 400, 110},
-    {"image/Effect/EF10.png", 1024, 768},  {"image/Effect/EF11.png", 1024, 768},
-    {"image/Effect/EF12.png", 800, 1},     {"image/Effect/EF13.png", 1, 768},
-    {"image/Effect/EF14.png", 1024, 768},  {"image/Effect/EF15.png", 1024, 148},
-    {"image/Effect/EF16.png", 300, 130},   {"image/Effect/EF17.png", 480, 220},
-    {"image/Effect/EF18.png", 224, 768},   {"image/Effect/EF19.png", 440, 440},
-    {"image/Effect/EF20.png", 440, 440},   {"image/Effect/EF21.png", 440, 440},
-    {"image/Effect/EF22.png", 640, 120},   {"image/Effect/EF23.png", 640, 120},
-    {"image/Effect/EF24.png", 256, 256},   {"image/Effect/EF25.png", 256, 256},
-    {"image/Effect/EF26.png", 256, 256},   {"image/Effect/EF27.png", 256, 256},
-    {"image/Effect/EF28.png", 640, 100},   {"image/Effect/EF29.png", 640, 100},
-    {"image/Effect/EF30.png", 640, 100},   {"image/Effect/EF31.png", 640, 100},
-    {"image/Effect/EF32.png", 440, 640},   {"image/Effect/EF33.png", 440, 640},
-    {"image/Effect/EF34.png", 440, 640},   {"image/Effect/EF35.png", 64, 64},
-    {"image/Effect/EF36.png", 64, 64},     {"image/Effect/EF37.png", 64, 64},
-    {"image/Effect/EF38.png", 800, 1536},  {"image/Effect/EF39.png", 1024, 7680},
-    {"image/Effect/EF40.png", 360, 80},    {"image/Effect/EF41.png", 360, 80},
-    {"image/Effect/EF42.png", 360, 80},    {"image/Effect/EF43.png", 360, 80},
-    {"image/Effect/EF44.png", 360, 80},    {"image/Effect/EF45.png", 460, 44},
-    {"image/Effect/EF46.png", 460, 44},    {"image/Effect/EF47.png", 360, 60},
-    {"image/Effect/EF48.png", 720, 520},   {"image/Effect/EF49.png", 720, 520},
-    {"image/Effect/EF50.png", 720, 520},   {"image/Effect/Num1.png", 240, 32},
-    {"image/Effect/Mai1.png", 24, 32},     {"image/Effect/Mai2.png", 24, 32},
-    {"image/Effect/Mai3.png", 24, 32},     {"image/Effect/Clear01.png", 224, 160},
-    {"image/Effect/Clear02.png", 224, 160}, {"image/Effect/Clear03.png", 224, 160},
-    {"image/Effect/ERIA.png", 1000, 1000}, {"image/MainGame/Block/BlockData01.png", 320, 640},
-    {"image/MainGame/Stage/ball1.png", 18, 18}, {"image/MainGame/Stage/ber01.png", 100, 16},
-    {"image/MainGame/Stage/ber02.png", 100, 16},
-    {"image/MainGame/StageBack/Back00.png", 224, 768},
-    {"image/MainGame/StageBack/Back01.png", 224, 768},
-    {"image/MainGame/StageBack/Back02.png", 224, 768},
-    {"image/MainGame/StageBack/Back03.png", 224, 768},
-    {"image/MainGame/StageBack/Back04.png", 224, 768},
-    {"image/MainGame/StageBack/Field01.png", 800, 1536},
-    {"image/MainGame/StageBack/Field02.png", 800, 1536},
-    {"image/MainGame/StageBack/Field03.png", 800, 1536},
-    {"image/MainGame/StageBack/Field04.png", 800, 1536},
-    {"image/MainGame/Feedback/Spark.png", 12, 12},
-    {"image/MainGame/Feedback/Burst.png", 52, 52},
-    {"image/MainGame/Feedback/BlockFlash.png", 40, 40},
-    {"image/MainGame/Feedback/Trail.png", 40, 14},
-    {"image/MainGame/Feedback/Pop.png", 44, 28},
-    {"image/MainGame/Feedback/PaddleCatch.png", 140, 44},
-    {"image/MainGame/Feedback/PaddleHurt.png", 140, 44},
-    {"image/Effect/Option/Back.png", 1024, 768},
-    {"image/Effect/Option/Heading.png", 460, 80},
-    {"image/Effect/Option/Effects.png", 460, 44},
-    {"image/Effect/Option/EffectsOn.png", 360, 80},
-    {"image/Effect/Option/EffectsPlain.png", 360, 80},
-    {"image/Editor/Trigger.png", 96, 96},
-    {"image/3D/back01.mqo", 0, 0},         {"image/NSE/NoMemSE01.mp3", 0, 0},
-};
-// clang-format on
-
 bool ReadPngSize(const std::string& path, int* w, int* h) {
     std::ifstream in(path, std::ios::binary);
     unsigned char b[24] = {};
@@ -465,30 +450,17 @@ std::string Kind(const std::string& path) {
 
 }  // namespace
 
-TEST(GeneratedAssets, EveryFileOfTheCatalogueExistsWithItsSize) {
-    const std::string dir = MILTVAN_GAME_DIR "/";
-    std::vector<GeneratedFile> files(std::begin(kGenerated), std::end(kGenerated));
-    char name[64];
-    for (int n = 1; n <= 20; ++n) {
-        std::snprintf(name, sizeof name, "image/MainGame/Danmaku/Danmaku%03d.png", n);
-        files.push_back({name, n <= 10 ? 24 : 32, n <= 10 ? 24 : 32});
-    }
-    for (int n = 0; n <= 10; ++n) {
-        std::snprintf(name, sizeof name, "image/MainGame/Stage/St%d.png", n);
-        files.push_back({name, 300, 130});
-    }
-    for (int n = 1; n <= 13; ++n) {
-        bool wave = n == 1 || n == 4 || n == 5 || n == 7 || n == 11;
-        std::snprintf(name, sizeof name, "image/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
-        files.push_back({name, 0, 0});
-    }
-    for (int n = 1; n <= 9; ++n) {
-        std::snprintf(name, sizeof name, "image/BGM/BGM%02d.mp3", n);
-        files.push_back({name, 0, 0});
-    }
-    for (const GeneratedFile& f : files) {
-        std::string path = dir + f.path;
-        if (f.width == 0) {
+// The host path of a row in the built game folder.
+std::string GeneratedPath(const AssetFile& f) {
+    std::string rel = f.path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    return MILTVAN_GAME_DIR "/image/" + rel;
+}
+
+TEST(GeneratedAssets, EveryRowOfTheAssetTableIsGeneratedWithItsSize) {
+    for (const AssetFile& f : kAssetFiles) {
+        const std::string path = GeneratedPath(f);
+        if (f.kind == AssetKind::Sound || f.kind == AssetKind::Model) {
             std::string ext = path.substr(path.rfind('.') + 1);
             EXPECT_EQ(Kind(path), ext) << path;
             EXPECT_GT(FileSize(path), 400) << path;
@@ -496,11 +468,33 @@ TEST(GeneratedAssets, EveryFileOfTheCatalogueExistsWithItsSize) {
         }
         int w = 0, h = 0;
         ASSERT_TRUE(ReadPngSize(path, &w, &h)) << path;
-        EXPECT_EQ(w, f.width) << path;
-        EXPECT_EQ(h, f.height) << path;
+        EXPECT_EQ(w, f.width * f.across) << path;
+        EXPECT_EQ(h, f.height * f.down) << path;
     }
     // EF09 does not exist: nothing ever draws effect picture 9.
-    EXPECT_EQ(FileSize(dir + "image/Effect/EF09.png"), -1);
+    EXPECT_EQ(FindAssetFile(kTableEffect, kEffectUnused), nullptr);
+    EXPECT_EQ(FileSize(MILTVAN_GAME_DIR "/image/Effect/EF09.png"), -1);
+}
+
+TEST(GeneratedAssets, TheGeneratorMakesNoFileTheAssetTableLacks) {
+    std::set<std::string> rows;
+    for (const AssetFile& f : kAssetFiles) {
+        EXPECT_TRUE(rows.insert(GeneratedPath(f)).second) << f.path << " has two rows";
+        EXPECT_EQ(FindAssetFile(f.table, f.slot), &f) << f.path << " shares its slot";
+    }
+    // Played by its name as the opening starts, into no slot.
+    const std::string openingSound = MILTVAN_GAME_DIR "/image/NSE/NoMemSE01.mp3";
+    EXPECT_EQ(Kind(openingSound), "mp3");
+    size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(MILTVAN_GAME_DIR "/image")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = entry.path().string();
+        if (path == openingSound) continue;
+        files += 1;
+        EXPECT_EQ(rows.count(path), 1u) << path << " is generated but has no row";
+    }
+    EXPECT_EQ(files, rows.size());
 }
 
 TEST(GeneratedAssets, TheGameLoadsEveryGeneratedFile) {

@@ -32,8 +32,8 @@ class Damage : public ::testing::Test {
         stageRun.stageReady = 1;
         play.paddleX = 400.7f;
         play.paddleY = 761.9f;
-        stage.lives = 3;
-        stage.bombs = 2;
+        stageRun.live.lives = 3;
+        stageRun.live.bombs = 2;
     }
     // One frame's share of this module: damage first, the bomb later in the frame.
     static void Frame() {
@@ -69,7 +69,7 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
     // One frame takes the hit, the rings run 40 frames.
     EXPECT_EQ(frames, 41);
     EXPECT_EQ(stageRun.damageState, 3);
-    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(stageRun.live.lives, 2);
     EXPECT_EQ(stageRun.damageCount, 1);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 1);
     // The rings start one after another.
@@ -84,7 +84,7 @@ TEST_F(Damage, AHitCostsALifeShowsRingsForFortyFramesThenFortyFramesOfGrace) {
     }
     EXPECT_EQ(grace, 40);
     EXPECT_EQ(stageRun.damageState, 0);
-    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(stageRun.live.lives, 2);
 }
 
 TEST_F(Damage, AStrikeDuringTheRingsOrTheGraceTimeCostsAnotherLifeAndRestartsTheRings) {
@@ -101,7 +101,7 @@ TEST_F(Damage, AStrikeDuringTheRingsOrTheGraceTimeCostsAnotherLifeAndRestartsThe
         stageRun.damageState = 1;  // the strike
         fake::K().draws.clear();
         UpdateDamage();
-        EXPECT_EQ(stage.lives, 1);
+        EXPECT_EQ(stageRun.live.lives, 1);
         EXPECT_EQ(stageRun.damageCount, 2);
         EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 2);
         EXPECT_EQ(stageRun.damageState, 2);
@@ -126,15 +126,15 @@ TEST_F(Damage, BulletsCannotHurtDuringTheRingsAndGraceTime) {
     ASSERT_EQ(bullets.pool[0].active, 1) << "SpawnBullet is not in place yet";
     int livesLost = 0;
     for (int n = 0; n < 200; ++n) {
-        int livesBefore = stage.lives;
+        int livesBefore = stageRun.live.lives;
         UpdateDamage();
-        if (stage.lives != livesBefore) ++livesLost;
+        if (stageRun.live.lives != livesBefore) ++livesLost;
         if (n > 0 && stageRun.damageState == 0) break;
         UpdatePlayBullets();
     }
     // Requested in the first frame, taken in the second, then the rings and the grace time.
     EXPECT_EQ(livesLost, 1);
-    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(stageRun.live.lives, 2);
     EXPECT_EQ(stageRun.damageState, 0);
     // Once the grace time is over the same bullet hurts again.
     UpdatePlayBullets();
@@ -148,7 +148,7 @@ TEST_F(Damage, HitsDuringTheStageEndAreDropped) {
         stageRun.damageState = 1;
         UpdateDamage();
         EXPECT_EQ(stageRun.damageState, 0);
-        EXPECT_EQ(stage.lives, 3);
+        EXPECT_EQ(stageRun.live.lives, 3);
         EXPECT_EQ(stageRun.damageCount, 0);
         EXPECT_EQ(stageRun.playPhase, phase);
         EXPECT_EQ(fake::PlaysOf(SoundEffect[7]), 0);
@@ -170,7 +170,7 @@ TEST_F(Damage, TheLastLifeEndsTheStageByPhase) {
         SCOPED_TRACE(c.name);
         ResetGame();
         SetUp();
-        stage.lives = c.lives;
+        stageRun.live.lives = c.lives;
         stageRun.playPhase = c.phase;
         stageRun.resultAlpha = 77;
         stageRun.resultAngle = -3;
@@ -191,7 +191,7 @@ TEST_F(Damage, AnUnknownStateGoesIdle) {
     stageRun.damageState = 7;
     UpdateDamage();
     EXPECT_EQ(stageRun.damageState, 0);
-    EXPECT_EQ(stage.lives, 3);
+    EXPECT_EQ(stageRun.live.lives, 3);
 }
 
 // ---- bomb ----
@@ -211,11 +211,11 @@ TEST_F(Damage, BombStartsOnlyOnAPressWithBombsLeft) {
         SCOPED_TRACE(c.name);
         ResetGame();
         SetUp();
-        stage.bombs = c.bombs;
+        stageRun.live.bombs = c.bombs;
         KeyHold[kKeyC] = c.hold;
         UpdateBomb();
         EXPECT_EQ(stageRun.bombState, c.starts ? 1 : 0);
-        EXPECT_EQ(stage.bombs, c.starts ? c.bombs - 1 : c.bombs);
+        EXPECT_EQ(stageRun.live.bombs, c.starts ? c.bombs - 1 : c.bombs);
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(Damage, BombRuns205FramesAndCannotBeRestartedMeanwhile) {
         ++running;
     }
     EXPECT_EQ(running, 205);
-    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(stageRun.live.bombs, 1);
     EXPECT_EQ(stageRun.bombAlpha, 0);
     // Three flashes, each with its sound.
     EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 3);
@@ -394,7 +394,7 @@ TEST_F(Damage, BombWorksThroughTheStageEnd) {
     RunClearSequence();
     EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(stageRun.bombState, 0);
-    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(stageRun.live.bombs, 1);
 }
 
 }  // namespace
@@ -466,7 +466,7 @@ TEST_F(DamageStory, ATypeStrikeDuringTheGraceTimeCostsAnotherLife) {
     // A bullet resting on the paddle: one life, then nothing during the rings and grace time.
     SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);
     story.Frames(30);
-    EXPECT_EQ(stage.lives, 2);
+    EXPECT_EQ(stageRun.live.lives, 2);
     EXPECT_NE(stageRun.damageState, 0);
     bullets = BulletPoolState();
     while (stageRun.damageState != 3) story.Frames(1);
@@ -476,7 +476,7 @@ TEST_F(DamageStory, ATypeStrikeDuringTheGraceTimeCostsAnotherLife) {
     story.Ball(400, 240, 270);
     ASSERT_GT(RunUntilStrike(story), 0);
     story.Frames(1);
-    EXPECT_EQ(stage.lives, 1);
+    EXPECT_EQ(stageRun.live.lives, 1);
     EXPECT_EQ(stageRun.damageCount, 2);
     EXPECT_EQ(stageRun.damageState, 2);
 }
@@ -488,14 +488,14 @@ TEST_F(DamageStory, TheBombWorksDuringTheFadeInButNotWhilePaused) {
     story.Tap(kKeyC);
     EXPECT_EQ(stageRun.stageReady, 0);
     EXPECT_EQ(stageRun.bombState, 1);
-    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(stageRun.live.bombs, 1);
     while (stageRun.bombState != 0) story.Frames(1);
     while (stageRun.stageReady == 0) story.Frames(1);
     story.Tap(kKeySpace);
     ASSERT_EQ(stageRun.paused, 1);
     story.Tap(kKeyC);
     EXPECT_EQ(stageRun.bombState, 0);
-    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(stageRun.live.bombs, 1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ uint64_t PlayDigest() {
     d.Add(r.paused), d.Add(r.bounceSoundRequest), d.Add(r.blockAnim), d.Add(r.blockSpin);
     d.Add(r.blocksDestroyed), d.Add(r.classAtStart), d.Add(r.classLeft), d.Add(r.stageReady);
     d.Add(r.playPhase), d.Add(r.lastTrigger), d.Add(r.damageState), d.Add(r.damageCount);
-    d.Bytes(&stage, sizeof stage);  // a packed file record
+    d.Bytes(&r.live, sizeof r.live);  // the stage in play, a packed file record
     for (const Bullet& b : bullets.pool) {
         d.Add(b.active), d.Add(b.kind), d.Add(b.image), d.Add(b.x), d.Add(b.y);
         d.Add(b.angle), d.Add(b.speed), d.Add(b.spin), d.Add(b.counter);
@@ -148,7 +148,7 @@ BusyRun PlayBusyStage(bool plainLook, int frames) {
         }
     }
     run.damage = stageRun.damageCount;
-    run.bombsUsed = 2 - stage.bombs;
+    run.bombsUsed = 2 - stageRun.live.bombs;
     return run;
 }
 
@@ -191,7 +191,7 @@ TEST_F(FeedbackTest, ABreakingBlockBurstsIntoShardsOfItsOwnPictureAndScoresAPopU
     S().Frames(1);
     S().Ball(375, 300, 0);  // one step into the block's left face
     S().Frames(1);
-    ASSERT_EQ(stage.blockUsed[0], 0);
+    ASSERT_EQ(stageRun.live.blockUsed[0], 0);
     EXPECT_EQ(DrawsOf(kFeedbackPop), 1) << "the pop-up shows in the frame of the break";
     S().Frames(1);  // the rest is drawn over the blocks, which come before the balls
     int shards = 0;
@@ -213,7 +213,7 @@ TEST_F(FeedbackTest, AHardBlockFlashesWhereItStandsAndTheFlashFollowsAGlide) {
     S().Frames(1);
     S().Ball(375, 300, 0);
     S().Frames(2);
-    ASSERT_EQ(stage.blockUsed[0], 1);
+    ASSERT_EQ(stageRun.live.blockUsed[0], 1);
     std::vector<fake::DrawCall> flash = fake::DrawsOf(FeedbackImage[kFeedbackBlockFlash]);
     ASSERT_EQ(flash.size(), 1u);
     EXPECT_FLOAT_EQ(flash[0].x, 400);

@@ -128,35 +128,48 @@ TEST_F(HostFilesTest, ReadsStopAtTheLimitAndTellWhetherTheFileGoesOn) {
     EXPECT_GT(file.size, 16u);
 }
 
+// The writer that syncs each file and the one that leaves the sync to the caller (AtomicSync::
+// Later) replace files alike.
 TEST_F(HostFilesTest, WriterKeepsPermissionsFollowsLinksAndReplacesOnlyFiles) {
-    WriteText("kept", "old");
-    chmod("kept", 0640);
-    ASSERT_TRUE(WriteBytesAtomic("kept", "new", 3));
-    EXPECT_EQ(ReadText("kept"), "new");
-    EXPECT_EQ(ModeOf("kept") & 07777, 0640u);
+    for (const AtomicSync sync : {AtomicSync::Now, AtomicSync::Later}) {
+        const char* dir = sync == AtomicSync::Now ? "now" : "later";
+        SCOPED_TRACE(dir);
+        ASSERT_EQ(mkdir(dir, 0755), 0);
+        ASSERT_EQ(chdir(dir), 0);
+        WriteText("kept", "old");
+        chmod("kept", 0640);
+        ASSERT_TRUE(WriteBytesAtomic("kept", "new", 3, sync));
+        EXPECT_EQ(ReadText("kept"), "new");
+        EXPECT_EQ(ModeOf("kept") & 07777, 0640u);
 
-    mode_t mask = umask(027);
-    ASSERT_TRUE(WriteBytesAtomic("fresh", "x", 1));
-    umask(mask);
-    EXPECT_EQ(ModeOf("fresh") & 07777, 0640u) << "a new file gets the usual mode under the umask";
+        mode_t mask = umask(027);
+        ASSERT_TRUE(WriteBytesAtomic("fresh", "x", 1, sync));
+        umask(mask);
+        EXPECT_EQ(ModeOf("fresh") & 07777, 0640u)
+            << "a new file gets the usual mode under the umask";
 
-    mkdir("real", 0755);
-    WriteText("real/target", "old");
-    ASSERT_EQ(symlink("real/target", "link"), 0);
-    ASSERT_TRUE(WriteBytesAtomic("link", "through", 7));
-    struct stat st;
-    ASSERT_EQ(lstat("link", &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-    EXPECT_EQ(ReadText("real/target"), "through");
+        mkdir("real", 0755);
+        WriteText("real/target", "old");
+        ASSERT_EQ(symlink("real/target", "link"), 0);
+        ASSERT_TRUE(WriteBytesAtomic("link", "through", 7, sync));
+        struct stat st;
+        ASSERT_EQ(lstat("link", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        EXPECT_EQ(ReadText("real/target"), "through");
 
-    mkdir("folder", 0755);
-    ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    for (const char* target : {"folder", "fifo", "no/such/folder/file", ""}) {
-        EXPECT_FALSE(WriteBytesAtomic(target, "x", 1)) << target;
+        mkdir("folder", 0755);
+        ASSERT_EQ(mkfifo("fifo", 0644), 0);
+        for (const char* target : {"folder", "fifo", "no/such/folder/file", ""}) {
+            EXPECT_FALSE(WriteBytesAtomic(target, "x", 1, sync)) << target;
+        }
+        EXPECT_TRUE(S_ISDIR(ModeOf("folder")));
+        EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
+        EXPECT_EQ(CountFiles("."), 6)
+            << "kept fresh real link folder fifo: no temporary file is left";
+        ASSERT_EQ(chdir(".."), 0);
     }
-    EXPECT_TRUE(S_ISDIR(ModeOf("folder")));
-    EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
-    EXPECT_EQ(CountFiles("."), 6) << "kept fresh real link folder fifo: no temporary file is left";
+    EXPECT_TRUE(SyncHostFiles("."));
+    EXPECT_FALSE(SyncHostFiles("no/such/folder"));
 }
 
 bool WriteUnderFileSizeLimit(const char* path, rlim_t limit, size_t size) {

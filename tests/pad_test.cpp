@@ -200,9 +200,9 @@ TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {
     ASSERT_EQ(stageRun.ballsInPlay, 2);
     EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220) << "A launches to the left";
     EXPECT_FLOAT_EQ(stageRun.ballAngle[1], 320) << "B to the right";
-    const int bombs = stage.bombs;
+    const int bombs = stageRun.live.bombs;
     TapPad(kPadX);
-    EXPECT_EQ(stage.bombs, bombs - 1);
+    EXPECT_EQ(stageRun.live.bombs, bombs - 1);
     TapPad(kPadStart);
     EXPECT_EQ(stageRun.paused, 1);
     TapPad(kPadStart);

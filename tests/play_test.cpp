@@ -187,7 +187,7 @@ TEST_F(PlayTest, ReflectionBandsByZone) {
         if (!std::isnan(c.placeY)) {
             EXPECT_FLOAT_EQ(stageRun.ballY[s], 300 + c.placeY);
         }
-        EXPECT_EQ(stage.blockUsed[0], 1);
+        EXPECT_EQ(stageRun.live.blockUsed[0], 1);
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(PlayTest, BlockCatalogueOnAStrike) {
         BallArriving(380, 300, 20);  // into the left face, moving right and down
         S().MarkSounds();
         S().Frames(1);
-        EXPECT_EQ(stage.blockUsed[0], c.breaks ? 0 : 1);
+        EXPECT_EQ(stageRun.live.blockUsed[0], c.breaks ? 0 : 1);
         EXPECT_EQ(stageRun.blocksDestroyed, c.breaks ? 1 : 0);
         EXPECT_NEAR(stageRun.blockAnim[0], c.pulse, 1e-6);
         EXPECT_EQ(S().EffectPlays(4), c.bounceSound ? 1 : 0);
@@ -251,7 +251,7 @@ TEST_F(PlayTest, DirectionBlocksTurnTheBallOntoTheirCentreLine) {
         if (!std::isnan(c.y)) {
             EXPECT_FLOAT_EQ(stageRun.ballY[0], c.y);
         }
-        EXPECT_EQ(stage.blockUsed[0], 1);
+        EXPECT_EQ(stageRun.live.blockUsed[0], 1);
         EXPECT_EQ(stageRun.blocksDestroyed, 0);
         int live = 0;
         for (const Bullet& b : bullets.pool) live += b.active == 1;
@@ -277,15 +277,15 @@ TEST_F(PlayTest, SpecialBlocksChangeLivesDamageAndTheClear) {
         S().Block(0, c.type, 400, 300).Block(1, 1, 40, 40).Rule(7);
         S().EnterReady();
         PaddleAside();
-        stage.lives = c.livesBefore;
+        stageRun.live.lives = c.livesBefore;
         BallArriving(380, 300, 20);
         stageRun.damageState = c.damageBefore;
         // Step the ball alone, so the damage and clear sequences do not move on in this frame.
         StepBall(0);
-        EXPECT_EQ(stage.lives, c.livesAfter);
+        EXPECT_EQ(stageRun.live.lives, c.livesAfter);
         EXPECT_EQ(stageRun.damageState, c.damageAfter);
         EXPECT_EQ(stageRun.playPhase, c.phaseAfter);
-        EXPECT_EQ(stage.blockUsed[0], 0);
+        EXPECT_EQ(stageRun.live.blockUsed[0], 0);
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(PlayTest, ExtraBallBlocksFillOnlyTheFreeSlotsAmongTheFirst250) {
         S().MarkSounds();
         S().Frames(1);
         EXPECT_EQ(stageRun.ballsInPlay, c.ballsBefore + c.added);
-        EXPECT_EQ(stage.ballStock, 7) << "extra balls never touch the stock";
+        EXPECT_EQ(stageRun.live.ballStock, 7) << "extra balls never touch the stock";
         EXPECT_EQ(S().EffectPlays(4), c.added);
         int active = 0;
         for (int s = 0; s < kBallSlots; ++s) active += stageRun.ballActive[s] > 0;
@@ -329,18 +329,18 @@ TEST_F(PlayTest, CoveredFacesNeverCountEvenAfterTheNeighbourIsGone) {
     EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 90);
     // With the first block gone the flags stay as saved, so the second's left face still never
     // counts.
-    stage.blockUsed[0] = 0;
+    stageRun.live.blockUsed[0] = 0;
     for (int& a : stageRun.ballActive) a = 0;
     stageRun.ballsInPlay = 0;
     S().Ball(410, 270, 90);
     S().Frames(4);
-    EXPECT_EQ(stage.blockUsed[1], 1);
+    EXPECT_EQ(stageRun.live.blockUsed[1], 1);
     // The uncovered top face still counts.
     for (int& a : stageRun.ballActive) a = 0;
     stageRun.ballsInPlay = 0;
     BallArriving(432, 280, 80);
     S().Frames(1);
-    EXPECT_EQ(stage.blockUsed[1], 0);
+    EXPECT_EQ(stageRun.live.blockUsed[1], 0);
 }
 
 TEST_F(PlayTest, OneStrikePerFrameAndTheLowestSlotWins) {
@@ -350,8 +350,8 @@ TEST_F(PlayTest, OneStrikePerFrameAndTheLowestSlotWins) {
     // (400, 320) lies in slot 5's bottom zone and slot 2's top zone: slot 2 comes first.
     BallArriving(400, 320, 90);
     S().Frames(1);
-    EXPECT_EQ(stage.blockUsed[2], 0);
-    EXPECT_EQ(stage.blockUsed[5], 1);
+    EXPECT_EQ(stageRun.live.blockUsed[2], 0);
+    EXPECT_EQ(stageRun.live.blockUsed[5], 1);
     EXPECT_EQ(stageRun.blocksDestroyed, 1);
 }
 
@@ -361,19 +361,19 @@ TEST_F(PlayTest, TheIndexOfBlocksInViewFindsTheSameStrikeAsTheSlotWalk) {
     std::uniform_int_distribution<int> flag(0, 3);
     int strikes = 0;
     for (int round = 0; round < 6; ++round) {
-        stage = StageRecord{};
+        stageRun.live = StageRecord{};
         for (int c = 0; c < kBlockSlots; ++c) {
-            stage.blockUsed[c] = (rng() % 3) ? 1 : (rng() % 2 ? 0 : 2);
-            stage.blockType[c] = int(rng() % 200);
+            stageRun.live.blockUsed[c] = (rng() % 3) ? 1 : (rng() % 2 ? 0 : 2);
+            stageRun.live.blockType[c] = int(rng() % 200);
             // Many on the 32-pixel grid, some anywhere.
             if (rng() % 2) {
-                stage.blockX[c] = 32.0f * int(rng() % 30) - 16;
-                stage.blockY[c] = 32.0f * int(rng() % 28) - 16;
+                stageRun.live.blockX[c] = 32.0f * int(rng() % 30) - 16;
+                stageRun.live.blockY[c] = 32.0f * int(rng() % 28) - 16;
             } else {
-                stage.blockX[c] = pos(rng);
-                stage.blockY[c] = pos(rng);
+                stageRun.live.blockX[c] = pos(rng);
+                stageRun.live.blockY[c] = pos(rng);
             }
-            for (int k = 0; k < 4; ++k) stage.blockNeighbours[c][k] = flag(rng) == 0;
+            for (int k = 0; k < 4; ++k) stageRun.live.blockNeighbours[c][k] = flag(rng) == 0;
         }
         stageRun.viewX = float(int(rng() % 64)) - 32.5f;
         stageRun.viewY = float(int(rng() % 64)) - 32.25f;
@@ -397,19 +397,20 @@ TEST_F(PlayTest, TheIndexOfTriggersInViewFindsTheSameTriggersAsTheSlotWalk) {
     std::uniform_real_distribution<float> pos(-60, 860);
     int held = 0, several = 0;
     for (int round = 0; round < 6; ++round) {
-        stage = StageRecord{};
+        stageRun.live = StageRecord{};
         for (int j = 0; j < kTriggerSlots; ++j) {
-            stage.triggerKind[j] = int(rng() % 7) - 2;  // spent, none, view, and the ball kinds
+            stageRun.live.triggerKind[j] =
+                int(rng() % 7) - 2;  // spent, none, view, and the ball kinds
             // Some on the cell grid, some anywhere, some piled on one spot.
             if (rng() % 3 == 0) {
-                stage.triggerX[j] = 32.0f * int(rng() % 27) - 16;
-                stage.triggerY[j] = 32.0f * int(rng() % 26) - 16;
+                stageRun.live.triggerX[j] = 32.0f * int(rng() % 27) - 16;
+                stageRun.live.triggerY[j] = 32.0f * int(rng() % 26) - 16;
             } else if (rng() % 2) {
-                stage.triggerX[j] = pos(rng);
-                stage.triggerY[j] = pos(rng);
+                stageRun.live.triggerX[j] = pos(rng);
+                stageRun.live.triggerY[j] = pos(rng);
             } else {
-                stage.triggerX[j] = 300.5f;
-                stage.triggerY[j] = 200.25f;
+                stageRun.live.triggerX[j] = 300.5f;
+                stageRun.live.triggerY[j] = 200.25f;
             }
         }
         stageRun.viewX = float(int(rng() % 64)) - 32.5f;
@@ -442,13 +443,14 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
     const float nan = std::nanf("");
     std::mt19937 rng(5);
     for (int round = 0; round < 8; ++round) {
-        stage = StageRecord{};
+        stageRun.live = StageRecord{};
         stageRun = StageRunState{};
         bullets = BulletPoolState{};
         // Sparse rounds leave whole groups of slots empty; dense ones have few such groups.
         const unsigned sparseness = round < 4 ? 40 : 3;
         for (int c = 0; c < kBlockSlots; ++c) {
-            if (rng() % sparseness == 0) stage.blockUsed[c] = uint8_t(rng() % 3 ? 1 : rng());
+            if (rng() % sparseness == 0)
+                stageRun.live.blockUsed[c] = uint8_t(rng() % 3 ? 1 : rng());
             if (rng() % sparseness == 0) {
                 const float shrinks[] = {1.0f, 0.3f, 0.02f, 0.0f, -0.0f, -0.05f, nan, 1e-30f};
                 stageRun.blockAnim[c] = shrinks[rng() % 8];
@@ -458,21 +460,21 @@ TEST_F(PlayTest, TheSlotScansFindEverySlotThePlainWalkLooksAt) {
         // to the values a word-at-a-time test could mistake for it.
         if (round >= 6) {
             const uint8_t near1[] = {0, 2, 3, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
-            for (uint8_t& used : stage.blockUsed)
+            for (uint8_t& used : stageRun.live.blockUsed)
                 used = rng() % 40 == 0 ? 1 : rng() % 2 ? near1[rng() % 8] : uint8_t(rng());
         }
         for (int s = 0; s < kBulletSlots; ++s)
             if (rng() % sparseness == 0) bullets.pool[s].active = uint8_t(rng() % 2 ? 1 : rng());
         // The ends of both tables.
-        stage.blockUsed[kBlockSlots - 1] = uint8_t(round % 2);
+        stageRun.live.blockUsed[kBlockSlots - 1] = uint8_t(round % 2);
         stageRun.blockAnim[0] = round % 3 == 0 ? 0.5f : 0.0f;
         bullets.pool[0].active = uint8_t(round % 2);
         bullets.pool[kBulletSlots - 1].active = uint8_t(round % 3 == 0);
 
         std::vector<int> awake, scanned, used, scannedUsed, live, scannedLive;
         for (int c = 0; c < kBlockSlots; ++c) {
-            if (stage.blockUsed[c] == 1 || stageRun.blockAnim[c] > 0) awake.push_back(c);
-            if (stage.blockUsed[c] == 1) used.push_back(c);
+            if (stageRun.live.blockUsed[c] == 1 || stageRun.blockAnim[c] > 0) awake.push_back(c);
+            if (stageRun.live.blockUsed[c] == 1) used.push_back(c);
         }
         for (int c = NextAwakeBlock(0); c < kBlockSlots; c = NextAwakeBlock(c + 1))
             scanned.push_back(c);
@@ -567,7 +569,7 @@ TEST_F(PlayTest, LaunchingNeedsThePaddleAtTheBottomEdgeAndBallsInStock) {
         S().Release(kKeyX);
         const int n = c.launches ? 2 : 0;
         EXPECT_EQ(stageRun.ballsInPlay, n);
-        EXPECT_EQ(stage.ballStock, c.stock - n);
+        EXPECT_EQ(stageRun.live.ballStock, c.stock - n);
         EXPECT_EQ(S().EffectPlays(4), n);
         if (c.launches) {
             EXPECT_FLOAT_EQ(stageRun.ballAngle[0], 220);
@@ -594,11 +596,11 @@ TEST_F(PlayTest, NoLaunchDuringTheFadeInWhilePausedOrWithoutAFreeSlot) {
     ASSERT_EQ(stageRun.paused, 0);
     for (int k = 0; k < kBallLaunchSlots; ++k) S().Ball(600, 100, 0);
     stageRun.ballsInPlay = 250;
-    const int stock = stage.ballStock;
+    const int stock = stageRun.live.ballStock;
     // Freeze the balls so that none is lost against the wall during the test.
     stageRun.scrolling = 0;
     S().Tap(kKeyX);
-    EXPECT_EQ(stage.ballStock, stock);
+    EXPECT_EQ(stageRun.live.ballStock, stock);
     EXPECT_EQ(stageRun.ballActive[250], 0);
 }
 
@@ -634,7 +636,7 @@ TEST_F(PlayTest, AGlideOf320PixelsTakes54FramesAfterItsStartFrame) {
         PaddleAside();
         FireTrigger(3);
         EXPECT_EQ(stageRun.lastTrigger, 3);
-        EXPECT_EQ(stage.triggerKind[3], -kTriggerTouch) << "a one-shot trigger is spent";
+        EXPECT_EQ(stageRun.live.triggerKind[3], -kTriggerTouch) << "a one-shot trigger is spent";
         std::vector<int> steps = GlideSteps(S(), c.axis);
         std::vector<int> want;
         for (int v : expected) want.push_back(v * c.sign);
@@ -691,7 +693,7 @@ TEST_F(PlayTest, AnyStoredTopSpeedStillEndsTheGlide) {
         EXPECT_FLOAT_EQ(stageRun.viewX, c.endX);
         EXPECT_FLOAT_EQ(stageRun.viewY, c.endY);
         for (int v : steps) EXPECT_LE(std::abs(v), 8);
-        EXPECT_EQ(stage.scrollSpeedMax, m) << "the record keeps what the file holds";
+        EXPECT_EQ(stageRun.live.scrollSpeedMax, m) << "the record keeps what the file holds";
     }
 }
 
@@ -710,7 +712,7 @@ TEST_F(PlayTest, TheGlideCarriesBallsAndReturnsThoseItPushesOut) {
     EXPECT_FLOAT_EQ(stageRun.ballY[0], 400) << "balls hang still while the view glides";
     S().Frames(1);  // + 6: 811, out
     EXPECT_EQ(stageRun.ballActive[0], 0);
-    EXPECT_EQ(stage.ballStock, 5);
+    EXPECT_EQ(stageRun.live.ballStock, 5);
     EXPECT_EQ(stageRun.ballsInPlay, 1);
     EXPECT_FLOAT_EQ(stageRun.ballX[1], 321);
 }
@@ -723,11 +725,11 @@ TEST_F(PlayTest, KindOneTriggerWaitsForTheLastBulletBlockInView) {
     PaddleAside();
     S().Frames(3);
     EXPECT_EQ(stageRun.scrolling, 0);
-    stage.blockUsed[0] = 0;
+    stageRun.live.blockUsed[0] = 0;
     S().Frames(1);
     EXPECT_EQ(stageRun.scrolling, 1);
     EXPECT_EQ(stageRun.lastTrigger, 5) << "the trigger out of view does not fire";
-    EXPECT_EQ(stage.triggerKind[5], kTriggerFree);
+    EXPECT_EQ(stageRun.live.triggerKind[5], kTriggerFree);
     EXPECT_EQ(stageRun.scrollTarget[kAxisX], 160);
 }
 
@@ -755,7 +757,7 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     S().Frames(1);
     EXPECT_EQ(stageRun.scrolling, 1);
     EXPECT_EQ(stageRun.lastTrigger, 4);
-    EXPECT_EQ(stage.triggerKind[4], kTriggerTouch);
+    EXPECT_EQ(stageRun.live.triggerKind[4], kTriggerTouch);
     // The glide to where the view already is ends in the next frame, and the ball, stepped
     // again in that frame and still in the zone, fires it once more.
     const float ballY = stageRun.ballY[0];
@@ -782,11 +784,11 @@ TEST_F(PlayTest, TouchTriggersOfKindTwoThreeAndFour) {
     std::vector<int> hits;
     for (int f = 0; f < 4; ++f) {
         S().Frames(1);
-        hits.push_back(stage.triggerHits[9]);
+        hits.push_back(stageRun.live.triggerHits[9]);
     }
     EXPECT_EQ(hits, (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(stageRun.lastTrigger, 9);
-    EXPECT_EQ(stage.triggerKind[9], -kTriggerTouchCount);
+    EXPECT_EQ(stageRun.live.triggerKind[9], -kTriggerTouchCount);
 }
 
 TEST_F(PlayTest, NoSecondTriggerFiresWhileGliding) {
@@ -937,7 +939,7 @@ TEST_F(PlayTest, RuleTwoStartsTheBannersAtTheTargetAndPlayGoesOn) {
     S().EnterReady();
     PaddleAside();
     for (int k = 0; k < 4; ++k) {
-        stage.blockUsed[k] = 0;
+        stageRun.live.blockUsed[k] = 0;
         stageRun.blocksDestroyed += 1;
     }
     S().Frames(1);
@@ -961,11 +963,40 @@ TEST_F(PlayTest, TheLastBallFallingOutAsTheLastBlockBreaksIsAGameOver) {
     BallArriving(400, 782, 90);  // strikes the block's bottom face and is put at y 790
     S().MarkSounds();
     S().Frames(1);
-    EXPECT_EQ(stage.blockUsed[0], 0);
+    EXPECT_EQ(stageRun.live.blockUsed[0], 0);
     EXPECT_EQ(stageRun.ballsInPlay, 0);
     EXPECT_EQ(stageRun.playPhase, 100);
     EXPECT_EQ(S().EffectPlays(10), 1);
     EXPECT_EQ(S().EffectPlays(9), 0);
+}
+
+// Play spends a copy of the stage: the record as loaded stays as loaded (the editor gets its stage
+// back, the records and replays know it by its content), and the stage entered again starts the
+// same as the first time.
+TEST_F(PlayTest, PlaySpendsItsOwnCopyAndTheStageEnteredAgainStartsTheSame) {
+    S().Block(0, 155, 400, 300).Block(1, 20, 40, 40).Start(4, 2, 6);
+    S().Trigger(3, kTriggerTouch, 600, 600, 1, 0);
+    auto bytes = [](const StageRecord& r) {
+        const auto* b = reinterpret_cast<const unsigned char*>(&r);
+        return std::vector<unsigned char>(b, b + sizeof r);
+    };
+    const std::vector<unsigned char> loaded = bytes(stage);
+    for (int entry = 1; entry <= 2; ++entry) {
+        SCOPED_TRACE(testing::Message() << "entry " << entry);
+        S().EnterReady();
+        ASSERT_EQ(bytes(stageRun.live), loaded) << "play starts from the record as loaded";
+        S().PaddleAt(300, 762);
+        S().Tap(kKeyZ);  // a ball from the stock
+        S().Tap(kKeyC);  // a bomb
+        BallArriving(380, 300, 0);
+        S().Frames(1);   // breaks block 0
+        FireTrigger(3);  // spends the one-shot trigger
+        EXPECT_EQ(stageRun.live.blockUsed[0], 0);
+        EXPECT_EQ(stageRun.live.ballStock, 5);
+        EXPECT_EQ(stageRun.live.bombs, 1);
+        EXPECT_EQ(stageRun.live.triggerKind[3], -kTriggerTouch);
+        EXPECT_EQ(bytes(stage), loaded) << "the loaded record is untouched";
+    }
 }
 
 TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
@@ -991,7 +1022,7 @@ TEST_F(PlayTest, TheFadeInRuns27FramesThenSetsTheStageUp) {
     EXPECT_EQ(stageRun.classAtStart[2], 1);
     EXPECT_EQ(stageRun.classAtStart[1], kBlockSlots - 4)
         << "free slots and unknown codes are class 1";
-    EXPECT_EQ(stage.triggerHits[8], 0);
+    EXPECT_EQ(stageRun.live.triggerHits[8], 0);
     EXPECT_EQ(stageRun.lastTrigger, -1);
     EXPECT_EQ(stageRun.blocksDestroyed, 0);
     EXPECT_EQ(stageRun.blockAnim[2], 0);
@@ -1009,15 +1040,15 @@ TEST_F(PlayTest, ThePanelShowsTheFiguresAndCutsTheStockTo9999) {
     EXPECT_EQ(Figure(832, 160, 4), 0) << "zeros during the fade-in";
     EXPECT_EQ(Figure(808, 480, 9), 0);
     EXPECT_EQ(Figure(868, 670, 4), 0);
-    EXPECT_EQ(stage.ballStock, 10000) << "not cut before the stage is set up";
+    EXPECT_EQ(stageRun.live.ballStock, 10000) << "not cut before the stage is set up";
     S().EnterReady();
-    stage.blockUsed[1] = 0;
-    stage.blockUsed[5] = 0;
+    stageRun.live.blockUsed[1] = 0;
+    stageRun.live.blockUsed[5] = 0;
     stageRun.blocksDestroyed = 2;
     S().Frames(1);
     EXPECT_EQ(Figure(832, 96, 2), 7);
     EXPECT_EQ(Figure(832, 160, 4), 9999);
-    EXPECT_EQ(stage.ballStock, 9999);
+    EXPECT_EQ(stageRun.live.ballStock, 9999);
     EXPECT_EQ(Figure(832, 224, 2), 2);
     EXPECT_EQ(Figure(832, 288, 4), 2);
     EXPECT_EQ(Figure(832, 352, 4), 1);
@@ -1058,10 +1089,10 @@ TEST_F(PlayTest, TheClearRuleBoxCountsWhatTheRuleStillWantsAsPlayGoesOn) {
         EXPECT_EQ(Figure(868, c.leftY, 4), c.leftAtStart);
         BallArriving(100, 100 + 20, 270);
         S().Frames(1);
-        ASSERT_EQ(stage.blockUsed[0], 0) << "the ball breaks the first block";
-        stage.blockUsed[1] = 0;
-        stage.blockUsed[2] = 0;
-        stage.blockUsed[5] = 0;
+        ASSERT_EQ(stageRun.live.blockUsed[0], 0) << "the ball breaks the first block";
+        stageRun.live.blockUsed[1] = 0;
+        stageRun.live.blockUsed[2] = 0;
+        stageRun.live.blockUsed[5] = 0;
         stageRun.blocksDestroyed += 3;
         S().Frames(1);
         EXPECT_EQ(Figure(868, c.leftY, 4), c.leftAfter);
@@ -1097,7 +1128,7 @@ TEST_F(PlayTest, StrangeTypeCodesAreNeitherDrawnNorLookedUp) {
     EXPECT_EQ(stageRun.classLeft[1], 3) << "unknown codes count as unbreakable";
     BallArriving(280, 300, 10);
     S().Frames(1);
-    EXPECT_EQ(stage.blockUsed[0], 0) << "an unknown code breaks";
+    EXPECT_EQ(stageRun.live.blockUsed[0], 0) << "an unknown code breaks";
     S().Frames(30);  // its shrinking picture has nothing to draw
     EXPECT_EQ(stageRun.blockAnim[0], 0);
 }
@@ -1108,7 +1139,7 @@ TEST_F(PlayTest, DestroyedBlocksShrinkAwayIn20FramesSpinningFaster) {
     PaddleAside();
     BallArriving(380, 300, 20);
     S().Frames(1);
-    ASSERT_EQ(stage.blockUsed[0], 0);
+    ASSERT_EQ(stageRun.live.blockUsed[0], 0);
     std::vector<double> scales, angles;
     for (int f = 0; f < 22; ++f) {
         S().Frames(1);
@@ -1247,7 +1278,7 @@ TEST_F(PlayTest, AStagePlaysThroughToAGameOver) {
     Bot bot(S());
     bot.PlayUntilLeft(5000, false);
     ASSERT_EQ(SceneId, kSceneStageSelect);
-    EXPECT_EQ(stage.ballStock, 0);
+    EXPECT_EQ(stageRun.live.ballStock, 0);
     EXPECT_EQ(save.totalScore, 40) << "a game over adds nothing";
     EXPECT_EQ(save.unlocked[StageFlatIndex(0, 0, 2)], 0);
 }

@@ -24,6 +24,7 @@
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
+#include "tools/common/system_texts.h"
 
 namespace {
 
@@ -316,9 +317,9 @@ TEST(RunEndRecords, ClearsAndGameOversOfEveryKindOfStageAreWrittenAtOnceButNotTe
         stageRun.clearFrames = 2400;
         stageRun.damageCount = 1;
         stageRun.bombsUsed = 2;
-        stage.lives = 2;
-        stage.bombs = 1;
-        stage.ballStock = 4;
+        stageRun.live.lives = 2;
+        stageRun.live.bombs = 1;
+        stageRun.live.ballStock = 4;
         LeaveStage(c.cleared);
         ASSERT_NE(SceneId, kScenePlay);
         const std::vector<uint8_t> bytes = FileBytes(RecordsPath());
@@ -425,8 +426,12 @@ TEST(StageParsFile, EveryNamedStageOfTheShippedCatalogueHasAPar) {
     }
     EXPECT_EQ(named, 43);
     // A bad par line is refused with its line.
-    EXPECT_FALSE(StageParsFromCatalogueText("areas 1\n#par 0000 0\n", &parsText, &why));
-    EXPECT_EQ(why.rfind("line 2: ", 0), 0u) << why;
+    for (const char* bad :
+         {"areas 1\n#par 0000 0\n", "areas 1\n#par\n", "areas 1\n#par 9000 5\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(StageParsFromCatalogueText(bad, &parsText, &why));
+        EXPECT_EQ(why.rfind("line 2: ", 0), 0u) << why;
+    }
 }
 
 TEST(Medals, ABuiltinClearIsMeasuredAgainstItsParAndAStageFileGetsBronze) {

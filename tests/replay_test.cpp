@@ -602,8 +602,21 @@ TEST(PlayStateDigestCover, EveryByteOfThePlayAndStageStateChangesTheDigest) {
     };
     EXPECT_EQ(BytesTheDigestMisses(&play, playOutside), std::vector<size_t>());
 
+    // The stage in play: what play writes into its copy of the record is followed; the rest
+    // stays as entered, which the replay's stage digest covers.
+    const size_t live = offsetof(StageRunState, live);
+    auto fixed = [live](size_t begin, size_t end) {
+        return Outside{live + begin, live + end, "fixed during play"};
+    };
     const std::vector<Outside> runOutside = {
         {FIELD_RANGE(StageRunState, source), "the replay stores it beside the input"},
+        fixed(0, offsetof(StageRecord, blockUsed)),
+        fixed(offsetof(StageRecord, blockUsed) + sizeof(StageRecord::blockUsed),
+              offsetof(StageRecord, triggerKind)),
+        fixed(offsetof(StageRecord, triggerKind) + sizeof(StageRecord::triggerKind),
+              offsetof(StageRecord, triggerHits)),
+        fixed(offsetof(StageRecord, triggerHits) + sizeof(StageRecord::triggerHits),
+              offsetof(StageRecord, lives)),
         // The result's tally only counts what play does; play never reads it back, so the
         // digest would see nothing new in it (and the recorded runs keep their digests).
         {FIELD_RANGE(StageRunState, clearFrames), "the result's clock, never read by play"},
@@ -618,18 +631,11 @@ TEST(PlayStateDigestCover, EveryByteOfThePlayAndStageStateChangesTheDigest) {
     };
     EXPECT_EQ(BytesTheDigestMisses(&stageRun, runOutside), std::vector<size_t>());
 
-    // What play writes into the record; the rest stays as entered, which the replay's stage
-    // digest covers.
-    const std::vector<Outside> recordOutside = {
-        {0, offsetof(StageRecord, blockUsed), "fixed during play"},
-        {offsetof(StageRecord, blockUsed) + sizeof(StageRecord::blockUsed),
-         offsetof(StageRecord, triggerKind), "fixed during play"},
-        {offsetof(StageRecord, triggerKind) + sizeof(StageRecord::triggerKind),
-         offsetof(StageRecord, triggerHits), "fixed during play"},
-        {offsetof(StageRecord, triggerHits) + sizeof(StageRecord::triggerHits),
-         offsetof(StageRecord, lives), "fixed during play"},
-    };
-    EXPECT_EQ(BytesTheDigestMisses(&stage, recordOutside), std::vector<size_t>());
+    // The loaded record is not play's: the digest never sees it.
+    const uint64_t base = PlayStateDigest();
+    stage.lives += 1;
+    stage.blockUsed[0] ^= 1;
+    EXPECT_EQ(PlayStateDigest(), base);
 }
 
 }  // namespace

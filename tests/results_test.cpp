@@ -46,9 +46,9 @@ void ClearInto(const PlaySource& source, int damage) {
     stageRun.blocksDestroyed = 30;
     stageRun.clearFrames = 2400;
     stageRun.damageCount = damage;
-    stage.lives = 3;
-    stage.bombs = 1;
-    stage.ballStock = 4;
+    stageRun.live.lives = 3;
+    stageRun.live.bombs = 1;
+    stageRun.live.ballStock = 4;
     stageRun.playPhase = kPhaseClearShown;
     TransitionAlpha = 255;
     for (int n = 0; n < 100 && SceneId == kScenePlay; ++n) {
@@ -125,7 +125,7 @@ TEST(ResultsScreen, ASecondWorseClearShowsNoNewRecordAndTheEditorsTestPlayShowsN
     stageRun.blocksDestroyed = 30;
     stageRun.clearFrames = 5000;
     stageRun.damageCount = 2;
-    stage.lives = 1;
+    stageRun.live.lives = 1;
     stageRun.playPhase = kPhaseClearShown;
     TransitionAlpha = 255;
     for (int n = 0; n < 100 && SceneId == kScenePlay; ++n) RunClearSequence();

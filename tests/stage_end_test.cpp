@@ -55,8 +55,8 @@ class StageEnd : public ::testing::Test {
         LoadEndAssets();
         SceneId = kScenePlay;
         stageRun.stageReady = 1;
-        stage.lives = 3;
-        stage.bombs = 2;
+        stageRun.live.lives = 3;
+        stageRun.live.bombs = 2;
     }
 };
 
@@ -453,12 +453,12 @@ TEST_F(StageEnd, LastLifeLostDuringTheWaitEndsInARecordedClear) {
     stageRun.classLeft[2] = 2;
     stageRun.blocksDestroyed = 40;
     save.totalScore = 500;
-    stage.lives = 1;
+    stageRun.live.lives = 1;
     stageRun.playPhase = -1;
     stageRun.damageState = 1;
 
     UpdateDamage();
-    EXPECT_EQ(stage.lives, 0);
+    EXPECT_EQ(stageRun.live.lives, 0);
     EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[9]), 1);
     EXPECT_EQ(fake::PlaysOf(SoundEffect[10]), 0);
@@ -476,7 +476,7 @@ TEST_F(StageEnd, LastLifeLostWhileRunningEndsInAGameOverThatRecordsNothing) {
     stageRun.source = PlaySource::Builtin(0, 0, 1);
     stageRun.blocksDestroyed = 40;
     save.totalScore = 500;
-    stage.lives = 1;
+    stageRun.live.lives = 1;
     stageRun.damageState = 1;
 
     UpdateDamage();
@@ -553,7 +553,7 @@ TEST_F(StageEndStory, TheLastLifeLostDuringTheWaitEndsInARecordedClear) {
     WaitingStage(story, 1);
     SpawnBullet(600, 700, 1, 1, 0.0f, 0.0f, 0.0f, 0);  // resting on the paddle
     story.Frames(2);
-    EXPECT_EQ(stage.lives, 0);
+    EXPECT_EQ(stageRun.live.lives, 0);
     EXPECT_EQ(stageRun.playPhase, 10);
     EXPECT_GT(RunUntilLeft(story), 0);
     EXPECT_EQ(SceneId, kSceneResults);

@@ -25,6 +25,7 @@
 #include "stage/stage_record.h"
 #include "tests/support.h"
 #include "tools/common/stage_text.h"
+#include "tools/common/system_texts.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "base/assets.h"
 
-#include <cstdio>
+#include <string>
 
+#include "base/asset_files.h"
 #include "base/system_files.h"
 #include "kit/kit.h"
 
@@ -33,20 +34,44 @@ bool backdropHeld = false;
 
 constexpr int kSoundBuffers = 3;
 
-void LoadEffect(int slot) {
-    if (slot < 1 || slot >= kEffectSlots || slot == kEffectUnused) return;
-    char path[64];
-    std::snprintf(path, sizeof path, "image\\Effect\\EF%02d.png", slot);
-    EffectImage[slot] = LoadImage(path);
+// Reads one row of the asset files into its slots; a row of a single handle (the backdrop, the
+// field, the music) fills that handle, whatever number it has.
+int LoadAssetFile(const AssetFile& f) {
+    const AssetTable& table = kAssetTables[f.table];
+    const int slot = table.count == 1 ? 0 : f.slot;
+    if (slot < 0 || slot + AssetCells(f) > table.count) return 0;
+    const std::string path = AssetGamePath(f);
+    int& handle = table.handles[slot];
+    switch (f.kind) {
+        case AssetKind::Picture:
+            handle = LoadImage(path.c_str());
+            break;
+        case AssetKind::Cells:
+            LoadImageCells(path.c_str(), AssetCells(f), f.across, f.down, f.width, f.height,
+                           &handle);
+            break;
+        case AssetKind::Sound:
+            handle = LoadSound(path.c_str(), kSoundBuffers);
+            break;
+        case AssetKind::Model:
+            handle = LoadModel(path.c_str());
+            break;
+    }
+    return handle;
+}
+
+// Reads the row of (table, number), if there is one.
+int LoadNumbered(AssetTableId table, int number) {
+    const AssetFile* f = FindAssetFile(table, number);
+    return f ? LoadAssetFile(*f) : 0;
 }
 
 void FreeEffect(int slot) { FreeImage(EffectImage[slot]); }
 
 void LoadBackdrop(int number) {
     if (backdropHeld) FreeImage(StageBackdrop);
-    char path[64];
-    std::snprintf(path, sizeof path, "image\\MainGame\\StageBack\\Back%02d.png", number);
-    StageBackdrop = LoadImage(path);
+    StageBackdrop = 0;
+    LoadNumbered(kTableBackdrop, number);
     backdropHeld = StageBackdrop > 0;
 }
 
@@ -54,9 +79,8 @@ void LoadBackdrop(int number) {
 // same number.
 void LoadField(int number) {
     if (StageField > 0) FreeImage(StageField);
-    char path[64];
-    std::snprintf(path, sizeof path, "image\\MainGame\\StageBack\\Field%02d.png", number);
-    StageField = LoadImage(path);
+    StageField = 0;
+    LoadNumbered(kTableField, number);
 }
 
 void FreeField() {
@@ -64,79 +88,25 @@ void FreeField() {
     StageField = 0;
 }
 
-// Start-up effect pictures of step 7 and step 10 of the load order.
-constexpr int kEffectsStep7[] = {kEffectTitleItem,     kEffectTitleItem + 1, kEffectTitleItem + 2,
-                                 kEffectTitleItem + 3, kEffectTitleItem + 4, kEffectClearFill,
-                                 kEffectClearGlow,     kEffectGameOver,      kEffectClearBanner1,
-                                 kEffectClearBanner2};
-constexpr int kEffectsStep10[] = {
-    kEffectSelectOverlay, kEffectSelectCursor,   kEffectSelectLocked,   kEffectPause,
-    kEffectDamageRing,    kEffectDamageRing + 1, kEffectDamageRing + 2, kEffectDamageRing + 3};
-// The editor's set (image sets 10 and 2).
-constexpr int kEditorEffects[] = {kEffectEditorScreen, kEffectEditorGridRow,
-                                  kEffectEditorGridColumn, kEffectEditorSettings};
+// The effect pictures of a swappable set, in the order they load.
+void LoadEffectSet(AssetSet set) {
+    for (const AssetFile& f : kAssetFiles)
+        if (f.set == set && f.table == kTableEffect) LoadAssetFile(f);
+}
+void FreeEffectSet(AssetSet set, bool toZero) {
+    for (const AssetFile& f : kAssetFiles) {
+        if (f.set != set || f.table != kTableEffect) continue;
+        if (toZero && EffectImage[f.slot] == 0) continue;
+        FreeEffect(f.slot);
+        if (toZero) EffectImage[f.slot] = 0;
+    }
+}
 
 }  // namespace
 
 void LoadAssets() {
-    BackgroundModel = LoadModel("image\\3D\\back01.mqo");
-
-    LoadEffect(kEffectLoading);
-    LoadEffect(kEffectVeil);
-
-    LoadImageCells("image\\MainGame\\Block\\BlockData01.png", 200, 10, 20, 32, 32, BlockImage);
-    LoadImageCells("image\\Effect\\Num1.png", 10, 10, 1, 24, 32, DigitImage);
-
-    char path[64];
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(path, sizeof path, "image\\Effect\\Mai%d.png", i + 1);
-        DigitImage[10 + i] = LoadImage(path);
-    }
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(path, sizeof path, "image\\Effect\\Clear%02d.png", i + 1);
-        ClearImage[i] = LoadImage(path);
-    }
-
-    for (int n = 1; n <= 20; ++n) {
-        std::snprintf(path, sizeof path, "image\\MainGame\\Danmaku\\Danmaku%03d.png", n);
-        BulletImage[n] = LoadImage(path);
-    }
-
-    for (int n = 1; n <= kLastSoundSlot; ++n) {
-        std::snprintf(path, sizeof path, "image\\MSE\\SE%03d.%s", n,
-                      SoundIsWave(n) ? "wav" : "mp3");
-        SoundEffect[n] = LoadSound(path, kSoundBuffers);
-    }
-
-    for (int slot : kEffectsStep7) LoadEffect(slot);
-    for (int slot = kEffectNotice; slot < kEffectSlots; ++slot) LoadEffect(slot);
-
-    LoadImageCells("image\\Effect\\ERIA.png", 100, 10, 10, 100, 100, AreaImage);
-
-    for (int n = 0; n <= 10; ++n) {
-        std::snprintf(path, sizeof path, "image\\MainGame\\Stage\\St%d.png", n);
-        StageCardImage[n] = LoadImage(path);
-    }
-
-    for (int slot : kEffectsStep10) LoadEffect(slot);
-
-    BallImage = LoadImage("image\\MainGame\\Stage\\ball1.png");
-    PaddleImage[1] = LoadImage("image\\MainGame\\Stage\\ber01.png");
-    PaddleImage[2] = LoadImage("image\\MainGame\\Stage\\ber02.png");
-
-    static const char* const kFeedbackFiles[kFeedbackPictures] = {
-        "Spark", "Burst", "BlockFlash", "Trail", "Pop", "PaddleCatch", "PaddleHurt"};
-    for (int k = 0; k < kFeedbackPictures; ++k) {
-        std::snprintf(path, sizeof path, "image\\MainGame\\Feedback\\%s.png", kFeedbackFiles[k]);
-        FeedbackImage[k] = LoadImage(path);
-    }
-    static const char* const kOptionFiles[kOptionPictures] = {"Back", "Heading", "Effects",
-                                                              "EffectsOn", "EffectsPlain"};
-    for (int k = 0; k < kOptionPictures; ++k) {
-        std::snprintf(path, sizeof path, "image\\Effect\\Option\\%s.png", kOptionFiles[k]);
-        OptionImage[k] = LoadImage(path);
-    }
-    LoadImageCells("image\\Editor\\Trigger.png", kTriggerMarkCells, 4, 4, 24, 24, TriggerMarkImage);
+    for (const AssetFile& f : kAssetFiles)
+        if (f.set == AssetSet::Start) LoadAssetFile(f);
 }
 
 void EnterStageImageSet(int kind, int area, int stageNo) {
@@ -164,26 +134,20 @@ void SwapImageSet(int code) {
             FreeField();
             break;
         case kSetFreeEditor:
-            for (int slot : kEditorEffects) {
-                if (EffectImage[slot] != 0) {
-                    FreeEffect(slot);
-                    EffectImage[slot] = 0;
-                }
-            }
+            FreeEffectSet(AssetSet::Editor, true);
             break;
         case kSetFreeOpening:
-            FreeEffect(kEffectOpeningRing);
-            FreeEffect(kEffectOpeningCard);
+            FreeEffectSet(AssetSet::Opening, false);
             break;
         case kSetOpening:
-            LoadEffect(kEffectOpeningRing);
-            LoadEffect(kEffectOpeningCard);
+            LoadEffectSet(AssetSet::Opening);
             break;
         case kSetEditor:
-            for (int slot : kEditorEffects) {
-                // Entering the editor twice without leaving it must not leak the first set.
-                if (EffectImage[slot] > 0) FreeEffect(slot);
-                LoadEffect(slot);
+            // Entering the editor twice without leaving it must not leak the first set.
+            for (const AssetFile& f : kAssetFiles) {
+                if (f.set != AssetSet::Editor || f.table != kTableEffect) continue;
+                if (EffectImage[f.slot] > 0) FreeEffect(f.slot);
+                LoadAssetFile(f);
             }
             break;
         case kSetStageFile:
@@ -205,12 +169,8 @@ void PlayMusic(int track) {
         MusicHandle = 0;
         return;
     }
-    if (track < 1 || track > 9) return;
-    if (MusicHandle == 0) {
-        char path[64];
-        std::snprintf(path, sizeof path, "image\\BGM\\BGM%02d.mp3", track);
-        MusicHandle = LoadSound(path, kSoundBuffers);
-    }
+    if (track < 1 || track > kLastMusicTrack) return;
+    if (MusicHandle == 0) LoadNumbered(kTableMusic, track);
     PlaySound(MusicHandle, kPlayLoop, 1);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 // EffectImage slots: slot n holds "image\Effect\EFnn.png". A run of pictures (the title items,
 // the rings, the notices, one per character) is named by its first slot.
@@ -112,8 +114,8 @@ constexpr int kLastSoundSlot = kSoundBombFlash;
 
 // Slots 1, 4, 5, 7 and 11 are wave files ("SE00n.wav"); the rest are MP3.
 constexpr bool SoundIsWave(int slot) {
-    return slot == kSoundCursor || slot == kSoundBall || slot == kSoundFire ||
-           slot == kSoundHurt || slot == kSoundNotice;
+    return slot == kSoundCursor || slot == kSoundBall || slot == kSoundFire || slot == kSoundHurt ||
+           slot == kSoundNotice;
 }
 
 // PlayMusic tracks: track n is "image\BGM\BGM0n.mp3"; kMusicStop stops and frees the music.
@@ -159,7 +161,28 @@ void PlayMusic(int track);
 // catalogue do nothing.
 void EnterStageImageSet(int kind, int area, int stageNo);
 // Every handle table of the catalogue, one row each (a single handle is a table of one): what a
-// reset clears and what the tests walk. A new table is a row here.
+// reset clears and what the tests walk. A new table is a row here and a name in AssetTableId,
+// which the asset files (base/asset_files.h) name them by.
+enum AssetTableId : uint8_t {
+    kTableModel,
+    kTableEffect,
+    kTableBlock,
+    kTableDigit,
+    kTableClear,
+    kTableBullet,
+    kTableSound,
+    kTableArea,
+    kTableStageCard,
+    kTableBall,
+    kTablePaddle,
+    kTableBackdrop,
+    kTableField,
+    kTableMusic,
+    kTableFeedback,
+    kTableOption,
+    kTableTriggerMark,
+    kAssetTableCount
+};
 struct AssetTable {
     const char* name;
     int* handles;
@@ -188,6 +211,7 @@ inline constexpr AssetTable kAssetTables[] = {
     HandleTable("OptionImage", OptionImage),
     HandleTable("TriggerMarkImage", TriggerMarkImage),
 };
+static_assert(std::size(kAssetTables) == kAssetTableCount, "a name in AssetTableId for each table");
 
 // Zeroes every table (tests).
 void ResetAssetTables();

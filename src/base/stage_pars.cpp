@@ -1,5 +1,4 @@
-// Stage par times: the pars file's reader, the catalogue text's par lines that make it, and
-// medals.
+// Stage par times: the pars file's reader, and medals.
 // SPDX-License-Identifier: MIT
 #include "base/stage_pars.h"
 
@@ -7,7 +6,6 @@
 
 #include "base/records.h"
 #include "base/system_files.h"
-#include "base/text_line.h"
 #include "kit/kit.h"
 
 StageParsState stagePars;
@@ -49,37 +47,6 @@ bool ParseStagePars(const std::string& text, std::vector<int32_t>* secondsByFlat
         pars[size_t(flat)] = seconds;
     }
     *secondsByFlat = std::move(pars);
-    return true;
-}
-
-bool StageParsFromCatalogueText(const std::string& catalogueText, std::string* parsText,
-                                std::string* why) {
-    std::istringstream in(catalogueText);
-    std::string line, out = std::string(kStageParsHeader) + "\n";
-    std::vector<bool> seen(kStageFlatCount, false);
-    int lineNo = 0;
-    auto fail = [&](const std::string& what) {
-        if (why) *why = "line " + std::to_string(lineNo) + ": " + what;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        const std::string t = TrimmedLine(line);
-        if (t.rfind("#par", 0) != 0 || t.size() < 5 || (t[4] != ' ' && t[4] != '\t')) continue;
-        const std::string rest = TrimmedLine(t.substr(4));
-        const size_t space = rest.find_first_of(" \t");
-        if (space == std::string::npos) return fail("a par line is \"#par KAAS SECONDS\"");
-        const std::string name = rest.substr(0, space);
-        const int flat = FlatIndexOfStageName(name);
-        if (flat < 0) return fail("'" + name + "' is no stage (KAAS)");
-        if (seen[size_t(flat)]) return fail("this stage has two pars");
-        seen[size_t(flat)] = true;
-        const std::string seconds = TrimmedLine(rest.substr(space));
-        if (ParSeconds(seconds) == 0)
-            return fail("a par is whole seconds, 1 to " + std::to_string(kLongestPar));
-        out += name + "\t" + seconds + "\n";
-    }
-    *parsText = out;
     return true;
 }
 

@@ -23,10 +23,6 @@ extern StageParsState stagePars;
 // good file (a stage out of range or given twice, a par that is no whole number of 1 to
 // kLongestPar seconds) gives false and leaves `secondsByFlat` empty.
 bool ParseStagePars(const std::string& text, std::vector<int32_t>* secondsByFlat);
-// The pars file's text from the "#par KAAS SECONDS" lines of a catalogue text; false and the
-// reason (with its line) when a par line is bad.
-bool StageParsFromCatalogueText(const std::string& catalogueText, std::string* parsText,
-                                std::string* why);
 // Reads System\StagePars.txt the first time it is called; a missing or bad file leaves no pars.
 void ReadStagePars();
 // The par in frames of a built-in stage; 0 when it has none.

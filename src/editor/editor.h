@@ -86,8 +86,8 @@ void RunEditorQuestion();
 bool EditorTestPlayKeyAndButton();
 // True from the hand-over until the editor has the stage back.
 bool EditorTestPlaying();
-// On the editor's first frame after a test play: the stage and the view as they were handed
-// over. Does nothing otherwise.
+// On the editor's first frame after a test play: the view as it was handed over (play spent a
+// copy of the stage, never the stage itself). Does nothing otherwise.
 void EditorBackFromTestPlay();
 
 // ---- the palette's last page ----

@@ -1,7 +1,6 @@
 // Test play from the editor: the stage being edited is played from its fade-in and handed back
 // to the editor as it was, with the view and the undo history untouched.
 // SPDX-License-Identifier: MIT
-#include <memory>
 #include <string>
 
 #include "base/assets.h"
@@ -20,7 +19,6 @@ namespace {
 
 struct TestPlay {
     bool active = false;
-    std::unique_ptr<StageRecord> stage;  // play spends triggers and breaks blocks
     float viewX = 0, viewY = 0;
     bool f5Held = false;  // the F5 that ended a test play does not start the next one
 };
@@ -36,7 +34,6 @@ constexpr int kButtonX1 = 626, kButtonX2 = 701, kButtonY1 = 0, kButtonY2 = 22;
 void StartTestPlay() {
     TestPlay& t = T();
     t.active = true;
-    t.stage.reset(new StageRecord(stage));
     t.viewX = editor.editorViewX;
     t.viewY = editor.editorViewY;
     ShowGameTitle("テストプレイ");
@@ -55,8 +52,6 @@ void EditorBackFromTestPlay() {
     TestPlay& t = T();
     if (!t.active) return;
     t.active = false;
-    if (t.stage) stage = *t.stage;
-    t.stage.reset();
     editor.editorViewX = t.viewX;
     editor.editorViewY = t.viewY;
     editor.mouseLatch = 1;  // a click that ended the play does not also edit the stage

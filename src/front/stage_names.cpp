@@ -1,4 +1,4 @@
-// Stage names: the names file's reader and the catalogue text's name lines that make it.
+// Stage names: the names file's reader.
 // SPDX-License-Identifier: MIT
 #include "front/stage_names.h"
 
@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "base/system_files.h"
-#include "base/text_line.h"
 #include "kit/kit.h"
 
 StageNamesState stageNames;
@@ -74,40 +73,6 @@ bool ParseStageNames(const std::string& text, std::vector<StageName>* byFlat) {
         names[size_t(flat)] = name;
     }
     *byFlat = std::move(names);
-    return true;
-}
-
-bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* namesText,
-                                 std::string* why) {
-    std::istringstream in(catalogueText);
-    std::string line, out = std::string(kStageNamesHeader) + "\n";
-    std::vector<bool> seen(kStageFlatCount, false);
-    int lineNo = 0;
-    auto fail = [&](const std::string& what) {
-        if (why) *why = "line " + std::to_string(lineNo) + ": " + what;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        const std::string t = TrimmedLine(line);
-        if (t.rfind("#name", 0) != 0 || (t.size() > 5 && t[5] != ' ' && t[5] != '\t')) continue;
-        const std::string rest = TrimmedLine(t.substr(5));
-        const size_t space = rest.find_first_of(" \t");
-        const size_t bar = rest.find('|');
-        if (space == std::string::npos || bar == std::string::npos || bar < space)
-            return fail("a name line is \"#name KAAS JAPANESE | ENGLISH\"");
-        const int flat = FlatIndexOfStageName(rest.substr(0, space));
-        if (flat < 0) return fail("'" + rest.substr(0, space) + "' is no stage (KAAS)");
-        if (seen[size_t(flat)]) return fail("this stage is named twice");
-        seen[size_t(flat)] = true;
-        const std::string jp = TrimmedLine(rest.substr(space, bar - space));
-        const std::string en = TrimmedLine(rest.substr(bar + 1));
-        if (!IsNameText(jp) || !IsNameText(en))
-            return fail("a name is 1 to " + std::to_string(kStageNameMaxBytes) +
-                        " bytes of text on one line");
-        out += rest.substr(0, space) + "\t" + jp + "\t" + en + "\n";
-    }
-    *namesText = out;
     return true;
 }
 

@@ -30,11 +30,6 @@ extern StageNamesState stageNames;
 // and leaves `byFlat` empty.
 bool ParseStageNames(const std::string& text, std::vector<StageName>* byFlat);
 
-// The names file's text from the "#name KAAS JAPANESE | ENGLISH" lines of a catalogue text;
-// false and the reason (with its line) when a name line is bad.
-bool StageNamesFromCatalogueText(const std::string& catalogueText, std::string* namesText,
-                                 std::string* why);
-
 // Reads System\StageNames.txt the first time it is called; a missing or bad file leaves no
 // names, and the game goes on without them.
 void ReadStageNames();

@@ -184,7 +184,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-bool WriteBytesAtomic(const std::string& path, const void* data, size_t size) {
+bool WriteBytesAtomic(const std::string& path, const void* data, size_t size, AtomicSync sync) {
     // Past a file size limit the system ends the program unless the signal is ignored; ignored,
     // the write fails like one on a full disk, and the program keeps what it had.
     static const bool sizeLimitFailsWrites = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
@@ -213,12 +213,13 @@ bool WriteBytesAtomic(const std::string& path, const void* data, size_t size) {
     flock(fd, LOCK_EX | LOCK_NB);
     bool ok = fchmod(fd, replacing ? old.st_mode & 07777 : NewFileMode()) == 0;
     ok = ok && WriteAll(fd, data, size);
-    ok = ok && fsync(fd) == 0;
+    ok = ok && (sync == AtomicSync::Later || fsync(fd) == 0);
     // Renamed while still held, so that it is never taken for a leftover on its way.
     ok = ok && std::rename(temp.data(), target.c_str()) == 0;
     if (!ok) unlink(temp.data());
     close(fd);
     if (!ok) return false;
+    if (sync == AtomicSync::Later) return true;
     // Makes the rename itself durable; a failure here cannot undo a finished save.
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -226,4 +227,12 @@ bool WriteBytesAtomic(const std::string& path, const void* data, size_t size) {
         close(dir);
     }
     return true;
+}
+
+bool SyncHostFiles(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = syncfs(fd) == 0;
+    close(fd);
+    return synced;
 }

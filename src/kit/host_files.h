@@ -34,4 +34,13 @@ std::string NotAFileProblem(const std::string& path);
 // permissions; a link keeps pointing where it did and what it points at is replaced. Temporary
 // files that a killed save of the same target left behind are removed first. Returns false and
 // leaves any old file whole when it cannot; a folder, FIFO or device is never replaced.
-bool WriteBytesAtomic(const std::string& path, const void* data, size_t size);
+//
+// With AtomicSync::Later the file and its folder are not synced: a writer of many files (the
+// tool unpacking an archive) writes each this way, then calls SyncHostFiles once. Until then a
+// crash may leave a written file empty or missing, never a half-replaced one.
+enum class AtomicSync { Now, Later };
+bool WriteBytesAtomic(const std::string& path, const void* data, size_t size,
+                      AtomicSync sync = AtomicSync::Now);
+// Syncs the file system that holds `folder` to the disk (what AtomicSync::Later left); false
+// when it cannot.
+bool SyncHostFiles(const std::string& folder);

@@ -113,11 +113,11 @@ bool BlockInView(float sx, float sy) { return -16 < sx && sx < 816 && -16 < sy &
 
 int FindStrikeByWalk(double x, double y, int* zone) {
     for (int c = 0; c < kBlockSlots; ++c) {
-        if (stage.blockUsed[c] != 1) continue;
-        float sx = stage.blockX[c] + stageRun.viewX;
-        float sy = stage.blockY[c] + stageRun.viewY;
+        if (stageRun.live.blockUsed[c] != 1) continue;
+        float sx = stageRun.live.blockX[c] + stageRun.viewX;
+        float sy = stageRun.live.blockY[c] + stageRun.viewY;
         if (!BlockInView(sx, sy)) continue;
-        int z = FirstBlockZone(x, y, sx, sy, stage.blockNeighbours[c]);
+        int z = FirstBlockZone(x, y, sx, sy, stageRun.live.blockNeighbours[c]);
         if (z >= 0) {
             *zone = z;
             return c;
@@ -140,8 +140,9 @@ int FindStrikeByIndex(double x, double y, int* zone) {
             for (int k = ix.cellStart[cell]; k < end; ++k) {
                 int slot = ix.cellSlot[k];
                 if (slot >= best) break;  // cells hold their slots in ascending order
-                if (stage.blockUsed[slot] != 1) continue;
-                int z = FirstBlockZone(x, y, ix.cellX[k], ix.cellY[k], stage.blockNeighbours[slot]);
+                if (stageRun.live.blockUsed[slot] != 1) continue;
+                int z = FirstBlockZone(x, y, ix.cellX[k], ix.cellY[k],
+                                       stageRun.live.blockNeighbours[slot]);
                 if (z >= 0) {
                     best = slot;
                     bestZone = z;
@@ -232,10 +233,10 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
             SetAngle(slot, 0);
             break;
         case A::LivesToOne:
-            stage.lives = 1;
+            stageRun.live.lives = 1;
             break;
         case A::LifeUp:
-            if (stage.lives < 99) stage.lives += 1;
+            if (stageRun.live.lives < 99) stageRun.live.lives += 1;
             break;
         case A::Damage:
             stageRun.damageState = kDamageRequested;
@@ -244,16 +245,16 @@ void SpecialAction(BlockAction action, int slot, float sx, float sy) {
 }
 
 void Strike(int slot, int c, int zone) {
-    float sx = stage.blockX[c] + stageRun.viewX;
-    float sy = stage.blockY[c] + stageRun.viewY;
-    int32_t t = stage.blockType[c];
+    float sx = stageRun.live.blockX[c] + stageRun.viewX;
+    float sy = stageRun.live.blockY[c] + stageRun.viewY;
+    int32_t t = stageRun.live.blockType[c];
     const BlockTypeRow& row = BlockRow(t);
     if (row.reflects) Reflect(slot, c, row, zone, sx, sy);
     FirePatternAtPaddle(t, sx, sy);
     if (row.breaks) {
         stageRun.blocksDestroyed += 1;
         stageRun.blockAnim[c] = 1;
-        stage.blockUsed[c] = 0;
+        stageRun.live.blockUsed[c] = 0;
         FeedbackBlockBroken(sx, sy, t);
     } else {
         FeedbackBlockStruck(c);
@@ -295,19 +296,19 @@ void Paddle(int slot) {
 
 // A ball found in a live trigger's zone; true when the look at further triggers stops.
 bool TouchTrigger(int j) {
-    switch (stage.triggerKind[j]) {
+    switch (stageRun.live.triggerKind[j]) {
         case kTriggerTouch:
             FireTrigger(j);
             return true;
         case kTriggerAfter:
-            if (stage.triggerValue[j] != stageRun.lastTrigger) return false;
+            if (stageRun.live.triggerValue[j] != stageRun.lastTrigger) return false;
             FireTrigger(j);
             return true;
         case kTriggerTouchCount:
-            if (stage.triggerHits[j] < stage.triggerValue[j]) {
-                stage.triggerHits[j] += 1;
+            if (stageRun.live.triggerHits[j] < stageRun.live.triggerValue[j]) {
+                stageRun.live.triggerHits[j] += 1;
             } else {
-                stage.triggerHits[j] = 0;
+                stageRun.live.triggerHits[j] = 0;
                 FireTrigger(j);
             }
             return true;
@@ -318,10 +319,10 @@ bool TouchTrigger(int j) {
 
 // In view, of a kind a ball sets off, and holding the ball in one of its four zones.
 bool InTriggerZone(int j, double x, double y) {
-    float wx = stage.triggerX[j] + stageRun.viewX;
-    float wy = stage.triggerY[j] + stageRun.viewY;
+    float wx = stageRun.live.triggerX[j] + stageRun.viewX;
+    float wy = stageRun.live.triggerY[j] + stageRun.viewY;
     if (!(-16 < wx && wx < 800 && -16 < wy && wy < 784)) return false;
-    return IsTouchTrigger(stage.triggerKind[j]) && InAnyZone(x, y, wx, wy);
+    return IsTouchTrigger(stageRun.live.triggerKind[j]) && InAnyZone(x, y, wx, wy);
 }
 
 void Triggers(int slot) {
@@ -412,8 +413,8 @@ void BuildBallPass() {
     // The slots in view, in slot order, with their cells; the second walk covers only those.
     int inView = 0;
     for (int c = NextBlockInPlay(0); c < kBlockSlots; c = NextBlockInPlay(c + 1)) {
-        float sx = stage.blockX[c] + stageRun.viewX;
-        float sy = stage.blockY[c] + stageRun.viewY;
+        float sx = stageRun.live.blockX[c] + stageRun.viewX;
+        float sy = stageRun.live.blockY[c] + stageRun.viewY;
         if (!BlockInView(sx, sy)) continue;
         int cell = CellRow(sy) * kGridCols + CellCol(sx);
         ix.viewSlot[inView] = int16_t(c);
@@ -426,13 +427,13 @@ void BuildBallPass() {
         const int c = ix.viewSlot[v];
         int k = fill[ix.cellOf[v]]++;
         ix.cellSlot[k] = int16_t(c);
-        ix.cellX[k] = stage.blockX[c] + stageRun.viewX;
-        ix.cellY[k] = stage.blockY[c] + stageRun.viewY;
+        ix.cellX[k] = stageRun.live.blockX[c] + stageRun.viewX;
+        ix.cellY[k] = stageRun.live.blockY[c] + stageRun.viewY;
     }
     ix.triggerCount = 0;
     for (int j = 0; j < kTriggerSlots; ++j) {
-        float wx = stage.triggerX[j] + stageRun.viewX;
-        float wy = stage.triggerY[j] + stageRun.viewY;
+        float wx = stageRun.live.triggerX[j] + stageRun.viewX;
+        float wy = stageRun.live.triggerY[j] + stageRun.viewY;
         if (-16 < wx && wx < 800 && -16 < wy && wy < 784)
             ix.triggerSlot[ix.triggerCount++] = int16_t(j);
     }
@@ -444,8 +445,8 @@ void BuildBallPass() {
         for (int k = 0; k < ix.triggerCount; ++k) {
             const int j = ix.triggerSlot[k];
             // The sum in float, as the zone test makes it.
-            const float wx = stage.triggerX[j] + stageRun.viewX,
-                        wy = stage.triggerY[j] + stageRun.viewY;
+            const float wx = stageRun.live.triggerX[j] + stageRun.viewX,
+                        wy = stageRun.live.triggerY[j] + stageRun.viewY;
             triggerCell[k] = CellRow(wy) * kGridCols + CellCol(wx);
             if (ix.triggerCellCount[triggerCell[k]]++ == 0) used[usedCount++] = triggerCell[k];
         }

@@ -35,8 +35,8 @@ void TakeDamage() {
         stageRun.ringScale[k] = kRingStartScale[k];
         stageRun.ringAlpha[k] = kRingStartAlpha[k];
     }
-    if (stage.lives > INT_MIN) stage.lives -= 1;
-    if (stage.lives > 0) return;
+    if (stageRun.live.lives > INT_MIN) stageRun.live.lives -= 1;
+    if (stageRun.live.lives > 0) return;
     if (stageRun.playPhase == kPhaseRunning) {
         EnterGameOverPicture();
     } else if (stageRun.playPhase < kPhaseRunning) {
@@ -186,8 +186,8 @@ void UpdateBomb() {
     StageRunState& d = stageRun;
     switch (d.bombState) {
         case kBombIdle:
-            if (stage.bombs > 0 && KeyHold[kKeyC] == 1) {
-                stage.bombs -= 1;
+            if (stageRun.live.bombs > 0 && KeyHold[kKeyC] == 1) {
+                stageRun.live.bombs -= 1;
                 if (stageRun.bombsUsed < INT_MAX) stageRun.bombsUsed += 1;
                 d.bombState = kBombStarting;
             }

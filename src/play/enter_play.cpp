@@ -22,7 +22,9 @@ void EnterPlay(const PlaySource& source, const StageTitle& title) {
     // at the origin, no ball, no glide, the stage still to be set up once it has faded in.
     stageRun = StageRunState();
     stageRun.source = source;
-    // The records know a stage by its content before play changes it.
+    // Play spends its own copy; the loaded record stays as loaded.
+    stageRun.live = stage;
+    // The records know a stage by its content as loaded.
     stageRun.stageDigest = StageRecordDigest(stage);
     if (TransitionAlpha < kFullVeil) TransitionAlpha = kFullVeil;
     // Behind the full veil, where a longer frame shows nothing.

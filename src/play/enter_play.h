@@ -35,9 +35,9 @@ struct StageTitle {
 // The name of the stage being played, as the last EnterPlay was given it.
 extern StageTitle playStageTitle;
 
-// Starts play of the stage now in the StageRecord: the view at the origin, the stage still to
-// be set up, a fresh seed for the play stream, the run recorded (play/replay.h), SceneId 3. Play
-// fades in from TransitionAlpha; a caller that has not faded out to the full veil (a tool, a test)
-// gets the full veil a fade-out leaves. The caller has already loaded the record, set the window
-// title and swapped in the stage's image set.
+// Starts play of the stage now in the StageRecord `stage`, on a copy of its own (stageRun.live):
+// the view at the origin, the stage still to be set up, a fresh seed for the play stream, the run
+// recorded (play/replay.h), SceneId 3. Play fades in from TransitionAlpha; a caller that has not
+// faded out to the full veil (a tool, a test) gets the full veil a fade-out leaves. The caller has
+// already loaded the record, set the window title and swapped in the stage's image set.
 void EnterPlay(const PlaySource& source, const StageTitle& title = StageTitle());

@@ -70,10 +70,10 @@ void DrawFlashes() {
         if (f.life <= 0) continue;
         if (f.kind == FlashKind::HardBlock) {
             const int i = f.slot;
-            const float sx = stage.blockX[i] + stageRun.viewX,
-                        sy = stage.blockY[i] + stageRun.viewY;
+            const float sx = stageRun.live.blockX[i] + stageRun.viewX,
+                        sy = stageRun.live.blockY[i] + stageRun.viewY;
             // The block may be gone by now (a damaged file can reuse a slot): then nothing shows.
-            if (stage.blockUsed[i] == 1 && OnField(sx, sy, 16)) {
+            if (stageRun.live.blockUsed[i] == 1 && OnField(sx, sy, 16)) {
                 SetBlend(kBlendAlpha, Fade(f.life, kHardFlashLife, 220));
                 DrawImageRotatedF(sx, sy, 1.0, 0.0, FeedbackImage[kFeedbackBlockFlash], 1);
             }

@@ -26,6 +26,23 @@
 PlayState play;
 StageRunState stageRun;
 
+void StageRunState::ParkCourse() {
+    static const StageRunState kFresh;
+    viewX = kFresh.viewX;
+    viewY = kFresh.viewY;
+    stageReady = kFresh.stageReady;
+    playPhase = kFresh.playPhase;
+    scrolling = kFresh.scrolling;
+    for (int axis = 0; axis < 2; ++axis) {
+        scrollStep[axis] = kFresh.scrollStep[axis];
+        scrollTarget[axis] = kFresh.scrollTarget[axis];
+    }
+    damageState = kFresh.damageState;
+    bombState = kFresh.bombState;
+    resultAlpha = kFresh.resultAlpha;
+    jingleWaitFrames = kFresh.jingleWaitFrames;
+}
+
 namespace {
 
 constexpr int kPaddleMinX = 0, kPaddleMaxX = 800;
@@ -127,11 +144,11 @@ int BlockPass() {
     const double px = play.paddleX, py = play.paddleY;
     // Most slots of most stages are empty and at rest: the walk passes over them.
     for (int i = NextAwakeBlock(0); i < kBlockSlots; i = NextAwakeBlock(i + 1)) {
-        const int32_t used = stage.blockUsed[i];
+        const int32_t used = stageRun.live.blockUsed[i];
         if (used != 1 && !(used == 0 && stageRun.blockAnim[i] > 0)) continue;
-        const float sx = stage.blockX[i] + stageRun.viewX;
-        const float sy = stage.blockY[i] + stageRun.viewY;
-        const int32_t type = stage.blockType[i];
+        const float sx = stageRun.live.blockX[i] + stageRun.viewX;
+        const float sy = stageRun.live.blockY[i] + stageRun.viewY;
+        const int32_t type = stageRun.live.blockType[i];
         float& anim = stageRun.blockAnim[i];
         if (used == 1) {
             const BlockTypeRow& row = BlockRow(type);
@@ -175,7 +192,7 @@ void BallWalk() {
 
 void Launch(int key, float angle) {
     if (!Pressed(key) || stageRun.scrolling != 0 || play.paddleY < kPaddleRestY ||
-        stage.ballStock <= 0 || stageRun.paused)
+        stageRun.live.ballStock <= 0 || stageRun.paused)
         return;
     const int s = FreeBallSlot();
     if (s < 0) return;
@@ -183,7 +200,7 @@ void Launch(int key, float angle) {
     stageRun.ballY[s] = play.paddleY;
     stageRun.ballAngle[s] = angle;
     stageRun.ballActive[s] = 1;
-    stage.ballStock -= 1;
+    stageRun.live.ballStock -= 1;
     stageRun.ballsInPlay += 1;
     PlayEffect(kSoundBall);
 }
@@ -195,13 +212,13 @@ void Launch(int key, float angle) {
 // under rule 2; -1 for a rule that never clears.
 long long BlocksLeftForRule() {
     const int* left = stageRun.classLeft;
-    switch (stage.clearRule) {
+    switch (stageRun.live.clearRule) {
         case kClearAll:
             return (long long)left[0] + left[2];
         case kClearBullets:
             return left[0];
         case kClearCount:
-            return std::max(0LL, (long long)stage.clearTarget - stageRun.blocksDestroyed);
+            return std::max(0LL, (long long)stageRun.live.clearTarget - stageRun.blocksDestroyed);
         default:
             return -1;
     }
@@ -210,18 +227,18 @@ long long BlocksLeftForRule() {
 void DrawPanel() {
     DrawImage(800, 0, StageBackdrop, 1);
     const bool ready = stageRun.stageReady == 1;
-    if (ready && stage.ballStock > kStockShown) stage.ballStock = kStockShown;
+    if (ready && stageRun.live.ballStock > kStockShown) stageRun.live.ballStock = kStockShown;
     auto figure = [ready](long long n) { return ready ? n : 0; };
-    DrawFigure(832, 96, figure(stage.lives), 2, false);
-    DrawFigure(832, 160, figure(stage.ballStock), 4, false);
-    DrawFigure(832, 224, figure(stage.bombs), 2, false);
+    DrawFigure(832, 96, figure(stageRun.live.lives), 2, false);
+    DrawFigure(832, 160, figure(stageRun.live.ballStock), 4, false);
+    DrawFigure(832, 224, figure(stageRun.live.bombs), 2, false);
     DrawFigure(832, 288, figure(stageRun.blocksDestroyed), 4, false);
     DrawFigure(832, 352, figure(stageRun.classAtStart[0] - stageRun.classLeft[0]), 4, false);
     DrawFigure(832, 416, figure(stageRun.classAtStart[2] - stageRun.classLeft[2]), 4, false);
     DrawFigure(808, 480, figure((long long)save.totalScore + stageRun.blocksDestroyed), 9, true);
-    const int32_t rule = stage.clearRule;
+    const int32_t rule = stageRun.live.clearRule;
     if (IsKnownClearRule(rule)) DrawImage(800, 550, ClearImage[rule], 1);
-    if (rule == kClearCount) DrawFigure(868, 670, figure(stage.clearTarget), 4, true);
+    if (rule == kClearCount) DrawFigure(868, 670, figure(stageRun.live.clearTarget), 4, true);
     // What the rule still wants, so a player chasing the last blocks can see how many remain:
     // the target rule has its own row for it above the target's.
     const long long left = BlocksLeftForRule();
@@ -238,13 +255,14 @@ void SetUpStage() {
     stageRun.lastTrigger = -1;
     for (auto& n : PendingNotice) n = 0;
     for (int i = 0; i < kBlockSlots; ++i) {
-        const int cls = BlockClassOf(stage.blockType[i]);
+        const int cls = BlockClassOf(stageRun.live.blockType[i]);
         stageRun.classAtStart[(cls >= 0 && cls <= 2) ? cls : 1] += 1;
     }
-    for (auto& h : stage.triggerHits) h = 0;
+    for (auto& h : stageRun.live.triggerHits) h = 0;
     stageRun.stageReady = 1;
     // Each stage gets its own sparks; the seed is the stage's, never a draw of Random.
-    ResetFeedback(uint32_t(stage.checkSum) * 2654435761u ^ uint32_t(stageRun.classAtStart[0]));
+    ResetFeedback(uint32_t(stageRun.live.checkSum) * 2654435761u ^
+                  uint32_t(stageRun.classAtStart[0]));
 }
 
 void FadeIn() {
@@ -256,7 +274,7 @@ void FadeIn() {
 
 void EndTests() {
     const int* left = stageRun.classLeft;
-    switch (stage.clearRule) {
+    switch (stageRun.live.clearRule) {
         case kClearAll:
             if (left[0] + left[2] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
@@ -264,13 +282,14 @@ void EndTests() {
             if (left[0] == 0) stageRun.playPhase = kPhaseClearMet;
             break;
         case kClearCount:
-            if (stageRun.blocksDestroyed >= stage.clearTarget) stageRun.playPhase = kPhaseClearMet;
+            if (stageRun.blocksDestroyed >= stageRun.live.clearTarget)
+                stageRun.playPhase = kPhaseClearMet;
             if (left[0] + left[2] == 0) EnterClearPicture();
             break;
         default:
             break;  // no other rule ever clears
     }
-    if (stageRun.ballsInPlay <= 0 && stage.ballStock <= 0) EnterGameOverPicture();
+    if (stageRun.ballsInPlay <= 0 && stageRun.live.ballStock <= 0) EnterGameOverPicture();
 }
 
 // The pages name the keyboard's keys; while a pad is in use a strip under each page names the

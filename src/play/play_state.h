@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "play/enter_play.h"
+#include "stage/stage_record.h"
 
 constexpr int kBallSlots = 256;
 constexpr int kBallLaunchSlots = 250;
@@ -83,11 +84,17 @@ struct PlayState {
 extern PlayState play;
 
 // Lives for one stage: reset by EnterPlay with one assignment. A stage's end leaves its results
-// (score, class counts, damage count, source) readable until the next stage is entered: the
-// recorder and the progress read them after play has handed over.
+// (score, class counts, damage count, source, what is left of the stage) readable until the next
+// stage is entered: the recorder, the results and the progress read them after play has handed
+// over.
 struct StageRunState {
     // Where the stage being played came from; a clear is recorded from it.
     PlaySource source = PlaySource::Builtin(0, 0, 0);
+
+    // The stage in play: EnterPlay's copy of the loaded record, which play spends (blocks broken,
+    // triggers fired and counted, lives, bombs and balls). The loaded record stays as loaded, so
+    // the editor gets its stage back untouched and a stage entered again starts the same.
+    StageRecord live = {};
 
     // The ball pool.
     float ballX[kBallSlots] = {}, ballY[kBallSlots] = {}, ballAngle[kBallSlots] = {};
@@ -137,9 +144,15 @@ struct StageRunState {
     int jingleWaitFrames = 0;  // frames spent waiting for the clear / game-over jingle
 
     // The run's tally for its result and records, never read by play itself.
-    int clearFrames = 0;      // frames run unpaused from the set-up until the clear rule is met
+    int clearFrames = 0;  // frames run unpaused from the set-up until the clear rule is met
     int bombsUsed = 0;
     uint64_t stageDigest = 0;  // StageRecordDigest of the stage as it was entered
+
+    // Puts the stage's course back at rest as a fresh state holds it: the view at the origin, no
+    // glide, phase, damage or bomb, no result picture. Called as play hands over, so that the
+    // run's last digest holds a stage at rest; the outcome (score, counts, what is left of the
+    // stage, the tally) stays.
+    void ParkCourse();
 };
 
 extern StageRunState stageRun;

@@ -398,12 +398,12 @@ uint64_t PlayStateDigest() {
     d.I32(stageRun.damageState);
     d.I32(stageRun.damageCount);
 
-    d.U8s(stage.blockUsed);
-    d.I32s(stage.triggerKind);
-    d.I32s(stage.triggerHits);
-    d.I32(stage.lives);
-    d.I32(stage.bombs);
-    d.I32(stage.ballStock);
+    d.U8s(stageRun.live.blockUsed);
+    d.I32s(stageRun.live.triggerKind);
+    d.I32s(stageRun.live.triggerHits);
+    d.I32(stageRun.live.lives);
+    d.I32(stageRun.live.bombs);
+    d.I32(stageRun.live.ballStock);
 
     uint64_t freeSlots = 0;  // zero active bytes not yet folded in
     for (const Bullet& b : bullets.pool) {

@@ -97,24 +97,25 @@ void FireTrigger(int j) {
     if (j < 0 || j >= kTriggerSlots) return;
     stageRun.scrolling = 1;
     stageRun.lastTrigger = j;
-    if (stage.triggerRepeat[j] == 0) {
-        int32_t& kind = stage.triggerKind[j];
+    if (stageRun.live.triggerRepeat[j] == 0) {
+        int32_t& kind = stageRun.live.triggerKind[j];
         if (kind == kTriggerView)
             kind = kTriggerFree;
         else if (IsTouchTrigger(kind))
             kind = -kind;
     }
-    stageRun.scrollTarget[kAxisX] = GlideTarget(stage.triggerScrollX[j], stageRun.viewX);
-    stageRun.scrollTarget[kAxisY] = GlideTarget(stage.triggerScrollY[j], stageRun.viewY);
+    stageRun.scrollTarget[kAxisX] = GlideTarget(stageRun.live.triggerScrollX[j], stageRun.viewX);
+    stageRun.scrollTarget[kAxisY] = GlideTarget(stageRun.live.triggerScrollY[j], stageRun.viewY);
     PlaySound(SoundEffect[kSoundGlide], kPlayOnce);
 }
 
 void CheckViewTriggers(int drawnClass0) {
     if (drawnClass0 != 0) return;
     for (int j = 0; j < kTriggerSlots; ++j) {
-        float wx = stage.triggerX[j] + stageRun.viewX;
-        float wy = stage.triggerY[j] + stageRun.viewY;
-        if (-16 < wx && wx < 816 && -16 < wy && wy < 784 && stage.triggerKind[j] == kTriggerView) {
+        float wx = stageRun.live.triggerX[j] + stageRun.viewX;
+        float wy = stageRun.live.triggerY[j] + stageRun.viewY;
+        if (-16 < wx && wx < 816 && -16 < wy && wy < 784 &&
+            stageRun.live.triggerKind[j] == kTriggerView) {
             FireTrigger(j);
             return;
         }
@@ -123,7 +124,7 @@ void CheckViewTriggers(int drawnClass0) {
 
 void StepScroll() {
     if (stageRun.scrolling != 1) return;
-    const int m = GlideSpeedMax(stage.scrollSpeedMax);
+    const int m = GlideSpeedMax(stageRun.live.scrollSpeedMax);
     StepAxis(kAxisX, m);
     StepAxis(kAxisY, m);
     if (stageRun.scrollStep[kAxisX] == kScrollArrived &&
@@ -142,7 +143,7 @@ void ShiftBalls(int dx, int dy) {
         const float x = stageRun.ballX[s], y = stageRun.ballY[s];
         if (x < -10 || x > 810 || y < -10 || y > 778) {
             stageRun.ballActive[s] = 0;
-            if (stage.ballStock < INT_MAX) stage.ballStock += 1;
+            if (stageRun.live.ballStock < INT_MAX) stageRun.live.ballStock += 1;
             stageRun.ballsInPlay -= 1;
         }
     }

@@ -15,15 +15,15 @@ namespace {
 constexpr int kGroup = 8;  // used bytes looked at in one word
 static_assert(kBlockSlots % kGroup == 0, "the walk goes by whole groups");
 
-bool Awake(int i) { return stage.blockUsed[i] == 1 || stageRun.blockAnim[i] > 0; }
+bool Awake(int i) { return stageRun.live.blockUsed[i] == 1 || stageRun.blockAnim[i] > 0; }
 
 // Whether none of the group's eight used bytes is 1, read as one word. Most are 0 in a stored
 // stage; a damaged record may hold any value, and only 1 puts a block in play.
 bool GroupOutOfPlay(int first) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     uint64_t used;
-    std::memcpy(&used, &stage.blockUsed[first], sizeof used);
-    const uint64_t x = used ^ kOnes;  // a byte that was 1 is now 0
+    std::memcpy(&used, &stageRun.live.blockUsed[first], sizeof used);
+    const uint64_t x = used ^ kOnes;          // a byte that was 1 is now 0
     return ((x - kOnes) & ~x & kHighs) == 0;  // no byte of x is 0
 }
 
@@ -55,11 +55,11 @@ int ScanAwakeBlocks(int from) {
 int ScanBlocksInPlay(int from) {
     int i = from < 0 ? 0 : from;
     for (; i < kBlockSlots && i % kGroup != 0; ++i)
-        if (stage.blockUsed[i] == 1) return i;
+        if (stageRun.live.blockUsed[i] == 1) return i;
     for (; i < kBlockSlots; i += kGroup) {
         if (GroupOutOfPlay(i)) continue;
         for (int k = i; k < i + kGroup; ++k)
-            if (stage.blockUsed[k] == 1) return k;
+            if (stageRun.live.blockUsed[k] == 1) return k;
     }
     return kBlockSlots;
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "play/play_state.h"
 #include "stage/stage_record.h"
 
 // The walks behind the two below, out of line (a full stage's slots are nearly all in play, and
@@ -14,12 +15,12 @@ int ScanBlocksInPlay(int from);
 // used byte the game ignores, and is at rest: the block pass draws nothing there and no ball can
 // strike it.
 inline int NextAwakeBlock(int from) {
-    if (from >= 0 && from < kBlockSlots && stage.blockUsed[from] == 1) return from;
+    if (from >= 0 && from < kBlockSlots && stageRun.live.blockUsed[from] == 1) return from;
     return ScanAwakeBlocks(from);
 }
 // The first slot at or after `from` whose block is in play (used byte 1); kBlockSlots when there
 // is none.
 inline int NextBlockInPlay(int from) {
-    if (from >= 0 && from < kBlockSlots && stage.blockUsed[from] == 1) return from;
+    if (from >= 0 && from < kBlockSlots && stageRun.live.blockUsed[from] == 1) return from;
     return ScanBlocksInPlay(from);
 }

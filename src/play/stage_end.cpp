@@ -84,10 +84,10 @@ void NoteRunEnd(bool cleared) {
     StageTally& t = last.tally;
     t.blocksDestroyed = stageRun.blocksDestroyed;
     t.frames = stageRun.clearFrames;
-    t.livesLeft = stage.lives;
+    t.livesLeft = stageRun.live.lives;
     t.ballsLeft = stageRun.ballsInPlay > 0 ? stageRun.ballsInPlay : 0;
-    if (stage.ballStock > 0) t.ballsLeft = AddScore(t.ballsLeft, stage.ballStock);
-    t.bombsLeft = stage.bombs;
+    if (stageRun.live.ballStock > 0) t.ballsLeft = AddScore(t.ballsLeft, stageRun.live.ballStock);
+    t.bombsLeft = stageRun.live.bombs;
     t.hits = stageRun.damageCount;
     last.result = ScoreStage(t);
     last.livesLost = stageRun.damageCount;
@@ -108,6 +108,17 @@ void NoteRunEnd(bool cleared) {
     RecordRunEnd(stageRun.stageDigest, run, last);
 }
 
+// Play hands the scene over (to the stage select unless the caller says otherwise): the window
+// title, the backdrop and the pointer of the menus. The stage's outcome stays for the recorder,
+// the results and the progress; the next stage starts afresh in EnterPlay.
+void LeavePlay() {
+    stageRun.ParkCourse();
+    SceneId = kSceneStageSelect;
+    ShowGameTitle();
+    SwapImageSet(kSetFreeStage);
+    ShowPointer(1);  // the menus are worked with the mouse again
+}
+
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for
 // the next stage.
 void FadeOutAndLeave(bool cleared) {
@@ -121,7 +132,7 @@ void FadeOutAndLeave(bool cleared) {
     // A test play from the editor is no part of the player's progress.
     if (cleared && !stageRun.source.IsEditorTest())
         save.totalScore = AddScore(save.totalScore, stageRun.blocksDestroyed);
-    ResetPlayForLeaving();
+    LeavePlay();
 
     if (cleared && !stageRun.source.IsStageFile())
         RecordClear(stageRun.source.area, stageRun.source.RecordedStage());
@@ -145,32 +156,8 @@ void FadeOutAndLeave(bool cleared) {
 
 }  // namespace
 
-// The next stage starts afresh in EnterPlay. These few are put back already as a stage is left:
-// they are what the scenes after it see (and what the run's last digest holds), while the
-// stage's results stay for the recorder and the progress.
-void ResetPlayForLeaving() {
-    SceneId = kSceneStageSelect;
-    stageRun.viewX = 0;
-    stageRun.viewY = 0;
-    stageRun.stageReady = 0;
-    stageRun.playPhase = kPhaseRunning;
-    stageRun.scrolling = 0;
-    for (int axis = 0; axis < 2; ++axis) {
-        stageRun.scrollStep[axis] = kScrollStart;
-        stageRun.scrollTarget[axis] = 0;
-    }
-    stageRun.damageState = kDamageIdle;
-    stageRun.bombState = kBombIdle;
-    stageRun.resultAlpha = 0;
-    stageRun.jingleWaitFrames = 0;
-
-    ShowGameTitle();
-    SwapImageSet(kSetFreeStage);
-    ShowPointer(1);  // the menus are worked with the mouse again
-}
-
 void LeaveTestPlay() {
-    ResetPlayForLeaving();
+    LeavePlay();
     ClearBullets();
     PlayMusic(kMusicStop);
     if (TransitionAlpha < 255) TransitionAlpha = 255;

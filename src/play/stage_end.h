@@ -9,9 +9,6 @@
 // Called by the play frame once the stage is set up, in this order; both switch on playPhase.
 void RunClearSequence();
 void RunGameOverSequence();
-// The play state as a stage's end leaves it (view, phases, scroll, damage, the window title
-// and the backdrop); SceneId becomes the stage select.
-void ResetPlayForLeaving();
 // Ends a test play from the editor at once (Escape, the window closing): the play state reset
 // and SceneId back to the editor, which restores the stage it handed over.
 void LeaveTestPlay();

@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
     MakePagePictures(image);
     sounds.join();
     DoneFonts();
-    return ok && soundsOk ? 0 : 1;
+    return ok && soundsOk && PicturesSaved() ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "tools/raster/raster.h"
+#include "base/assets.h"
 #include "text.h"
+#include "tools/raster/raster.h"
 
 namespace pal {
 const Rgba ink = C8(22, 26, 54);
@@ -21,8 +22,12 @@ const Rgba white = C8(255, 255, 255);
 const Rgba paper = C8(244, 246, 252);
 }  // namespace pal
 
-// Writes the picture under the image folder (`rel` like "Effect/EF03.png"), making folders.
-void SavePicture(const std::string& imageDir, const std::string& rel, const Image& img);
+// Writes the picture of slot `slot` of handle table `table` where the game's asset table says,
+// under the image folder, making folders. A picture the table has no row for, or of another size
+// than its row gives, is refused with a line on the error output and spoils the run.
+void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img);
+// False once a picture was refused or could not be written.
+bool PicturesSaved();
 
 // Text in the house style: a Japanese line and optional small English beneath.
 TextStyle Style(int size, Rgba fill, Face face = Face::Japanese);

@@ -52,10 +52,8 @@ void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p) {
 
 namespace {
 
-void SaveEF(const std::string& dir, int n, const Image& img) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Effect/EF%02d.png", n);
-    SavePicture(dir, name, img);
+void SaveEF(const std::string& dir, int slot, const Image& img) {
+    SavePicture(dir, kTableEffect, slot, img);
 }
 
 Image OpeningRing() {
@@ -627,42 +625,43 @@ Image GridLine(bool horizontal) {
 }  // namespace
 
 void MakeMenuPictures(const std::string& dir) {
-    SaveEF(dir, 1, OpeningRing());
-    SaveEF(dir, 2, TitleCard());
-    SaveEF(dir, 3, Loading());
-    for (int i = 0; i < 5; ++i) SaveEF(dir, 4 + i, TitleItem(i));
-    SaveEF(dir, 11, EditorBackdrop());
-    SaveEF(dir, 12, GridLine(true));
-    SaveEF(dir, 13, GridLine(false));
-    SaveEF(dir, 14, SelectOverlay());
-    SaveEF(dir, 15, RowCursor());
-    SaveEF(dir, 16, Card(0, true));
-    SaveEF(dir, 18, SettingsPage());
-    for (int k = 0; k < 4; ++k) SaveEF(dir, 28 + k, Notice(k));
-    for (int c = 0; c < 3; ++c) SaveEF(dir, 32 + c, CharacterPicture(c));
-    SaveEF(dir, 40, OptionValue("ウィンドウ", "WINDOW", C8(90, 150, 230)));
-    SaveEF(dir, 41, OptionValue("フルスクリーン", "FULL SCREEN", C8(90, 150, 230)));
+    SaveEF(dir, kEffectOpeningRing, OpeningRing());
+    SaveEF(dir, kEffectOpeningCard, TitleCard());
+    SaveEF(dir, kEffectLoading, Loading());
+    for (int i = 0; i < 5; ++i) SaveEF(dir, kEffectTitleItem + i, TitleItem(i));
+    SaveEF(dir, kEffectEditorScreen, EditorBackdrop());
+    SaveEF(dir, kEffectEditorGridRow, GridLine(true));
+    SaveEF(dir, kEffectEditorGridColumn, GridLine(false));
+    SaveEF(dir, kEffectSelectOverlay, SelectOverlay());
+    SaveEF(dir, kEffectSelectCursor, RowCursor());
+    SaveEF(dir, kEffectSelectLocked, Card(0, true));
+    SaveEF(dir, kEffectEditorSettings, SettingsPage());
+    for (int k = 0; k < 4; ++k) SaveEF(dir, kEffectNotice + k, Notice(k));
+    for (int c = 0; c < 3; ++c) SaveEF(dir, kEffectCharacter + c, CharacterPicture(c));
+    SaveEF(dir, kEffectOptionWindowed, OptionValue("ウィンドウ", "WINDOW", C8(90, 150, 230)));
+    SaveEF(dir, kEffectOptionFullScreen,
+           OptionValue("フルスクリーン", "FULL SCREEN", C8(90, 150, 230)));
     for (int c = 0; c < 3; ++c) {
         std::string en = std::string(kCharacterEn[c]) + "  -  " +
                          (c == 0   ? "MOON"
                           : c == 1 ? "SUN"
                                    : "STAR");
-        SaveEF(dir, 42 + c,
+        SaveEF(dir, kEffectOptionCharacter + c,
                OptionValue(std::string(kCharacterJp[c]) + "  " + kCharacterRole[c], en,
                            kCharacterColour[c]));
     }
-    SaveEF(dir, 45, OptionCaption("画面モード", "WINDOW MODE"));
-    SaveEF(dir, 46, OptionCaption("キャラクター", "CHARACTER"));
-    SaveEF(dir, 47, OptionFooter());
-    SavePicture(dir, "Editor/Trigger.png", TriggerMarks());
-    SavePicture(dir, "Effect/Option/Back.png", OptionBackdrop());
-    SavePicture(dir, "Effect/Option/Heading.png", OptionHeading());
-    SavePicture(dir, "Effect/Option/Effects.png", OptionCaption("ヒット演出", "IMPACT EFFECTS"));
-    SavePicture(dir, "Effect/Option/EffectsOn.png",
+    SaveEF(dir, kEffectOptionWindowCaption, OptionCaption("画面モード", "WINDOW MODE"));
+    SaveEF(dir, kEffectOptionCharacterCaption, OptionCaption("キャラクター", "CHARACTER"));
+    SaveEF(dir, kEffectOptionFooter, OptionFooter());
+    SavePicture(dir, kTableTriggerMark, 0, TriggerMarks());
+    SavePicture(dir, kTableOption, kOptionBackdrop, OptionBackdrop());
+    SavePicture(dir, kTableOption, kOptionHeading, OptionHeading());
+    SavePicture(dir, kTableOption, kOptionEffectsCaption,
+                OptionCaption("ヒット演出", "IMPACT EFFECTS"));
+    SavePicture(dir, kTableOption, kOptionEffectsOn,
                 OptionValue("あり", "SPARKS, FLASHES AND TRAILS", C8(70, 170, 150)));
-    SavePicture(dir, "Effect/Option/EffectsPlain.png",
+    SavePicture(dir, kTableOption, kOptionEffectsPlain,
                 OptionValue("なし（シンプル）", "PLAIN LOOK", C8(120, 130, 160)));
-    SavePicture(dir, "Effect/ERIA.png", AreaSheet());
-    for (int n = 0; n <= 10; ++n)
-        SavePicture(dir, "MainGame/Stage/St" + std::to_string(n) + ".png", Card(n, false));
+    SavePicture(dir, kTableArea, 0, AreaSheet());
+    for (int n = 0; n <= 10; ++n) SavePicture(dir, kTableStageCard, n, Card(n, false));
 }

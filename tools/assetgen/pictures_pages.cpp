@@ -296,5 +296,5 @@ void MakePagePictures(const std::string& dir) {
     for (int p = 0; p < 2; ++p) PatternPage(img, p);
     EditorPage(img);
     ThanksPage(img);
-    SavePicture(dir, "Effect/EF39.png", img);
+    SavePicture(dir, kTableEffect, kEffectPicturePages, img);
 }

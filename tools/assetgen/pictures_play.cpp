@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/asset_files.h"
 #include "bullets/bullet_tables.h"
 #include "pictures.h"
 #include "stage/stage_record.h"
@@ -365,11 +366,34 @@ void Arrow(Image& img, double cx, double cy, double angleDeg, Rgba c) {
 
 }  // namespace
 
-void SavePicture(const std::string& imageDir, const std::string& rel, const Image& img) {
-    std::string path = imageDir + "/" + rel;
+namespace {
+bool picturesSaved = true;
+}  // namespace
+
+void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img) {
+    const AssetFile* f = FindAssetFile(table, slot);
+    if (!f || (f->kind != AssetKind::Picture && f->kind != AssetKind::Cells)) {
+        std::fprintf(stderr, "assetgen: no picture row for table %d slot %d\n", int(table), slot);
+        picturesSaved = false;
+        return;
+    }
+    std::string rel = f->path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    const std::string path = imageDir + "/" + rel;
+    if (img.w != f->width * f->across || img.h != f->height * f->down) {
+        std::fprintf(stderr, "assetgen: %s is %d x %d, the asset table says %d x %d\n",
+                     path.c_str(), img.w, img.h, f->width * f->across, f->height * f->down);
+        picturesSaved = false;
+        return;
+    }
     MakeDirs(path);
-    if (!WritePng(path, img)) std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+    if (!WritePng(path, img)) {
+        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+        picturesSaved = false;
+    }
 }
+
+bool PicturesSaved() { return picturesSaved; }
 
 TextStyle Style(int size, Rgba fill, Face face) {
     TextStyle s;
@@ -1125,55 +1149,44 @@ Image IntroPage(int page) {
 void MakePlayPictures(const std::string& dir) {
     Image sheet(320, 640);
     for (int t = 0; t < 200; ++t) DrawBlock(sheet, (t % 10) * 32, (t / 10) * 32, t);
-    SavePicture(dir, "MainGame/Block/BlockData01.png", sheet);
-    for (int n = 1; n <= 20; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "MainGame/Danmaku/Danmaku%03d.png", n);
-        SavePicture(dir, name, BulletPicture(n));
-    }
-    SavePicture(dir, "MainGame/Stage/ball1.png", Ball());
-    SavePicture(dir, "MainGame/Stage/ber01.png", Paddle(true));
-    SavePicture(dir, "MainGame/Stage/ber02.png", Paddle(false));
-    SavePicture(dir, "Effect/Num1.png", DigitStrip());
-    SavePicture(dir, "Effect/Mai1.png", Sign("-", 28));
-    SavePicture(dir, "Effect/Mai2.png", Sign(".", 28));
-    SavePicture(dir, "Effect/Mai3.png", Sign("fps", 11));
-    SavePicture(dir, "MainGame/StageBack/Back00.png", StatusBackdrop(kThemes[0], nullptr));
+    SavePicture(dir, kTableBlock, 0, sheet);
+    for (int n = 1; n <= 20; ++n) SavePicture(dir, kTableBullet, n, BulletPicture(n));
+    SavePicture(dir, kTableBall, 0, Ball());
+    SavePicture(dir, kTablePaddle, 1, Paddle(true));
+    SavePicture(dir, kTablePaddle, 2, Paddle(false));
+    SavePicture(dir, kTableDigit, 0, DigitStrip());
+    SavePicture(dir, kTableDigit, 10, Sign("-", 28));
+    SavePicture(dir, kTableDigit, 11, Sign(".", 28));
+    SavePicture(dir, kTableDigit, 12, Sign("fps", 11));
+    SavePicture(dir, kTableBackdrop, 0, StatusBackdrop(kThemes[0], nullptr));
     for (int i = 1; i < 5; ++i) {
         const Image field = FieldPicture(i - 1);
-        char name[64];
-        std::snprintf(name, sizeof name, "MainGame/StageBack/Field%02d.png", i);
-        SavePicture(dir, name, field);
-        std::snprintf(name, sizeof name, "MainGame/StageBack/Back%02d.png", i);
-        SavePicture(dir, name, StatusBackdrop(kThemes[i], &field));
+        SavePicture(dir, kTableField, i, field);
+        SavePicture(dir, kTableBackdrop, i, StatusBackdrop(kThemes[i], &field));
     }
-    for (int r = kClearAll; r <= kClearRuleLast; ++r) {
-        char name[64];
-        std::snprintf(name, sizeof name, "Effect/Clear%02d.png", r + 1);
-        SavePicture(dir, name, ClearLabel(r));
-    }
-    SavePicture(dir, "Effect/EF10.png", Veil());
-    SavePicture(dir, "Effect/EF17.png", Pause());
-    SavePicture(dir, "Effect/EF19.png", Seal(true, false));
-    SavePicture(dir, "Effect/EF20.png", Seal(true, true));
-    SavePicture(dir, "Effect/EF21.png", Seal(false, false));
-    SavePicture(dir, "Effect/EF22.png",
+    for (int r = kClearAll; r <= kClearRuleLast; ++r)
+        SavePicture(dir, kTableClear, r, ClearLabel(r));
+    SavePicture(dir, kTableEffect, kEffectVeil, Veil());
+    SavePicture(dir, kTableEffect, kEffectPause, Pause());
+    SavePicture(dir, kTableEffect, kEffectClearFill, Seal(true, false));
+    SavePicture(dir, kTableEffect, kEffectClearGlow, Seal(true, true));
+    SavePicture(dir, kTableEffect, kEffectGameOver, Seal(false, false));
+    SavePicture(dir, kTableEffect, kEffectClearBanner1,
                 Banner("クリア条件達成！", "CLEAR CONDITION MET", C8(255, 170, 40)));
-    SavePicture(dir, "Effect/EF23.png",
+    SavePicture(dir, kTableEffect, kEffectClearBanner2,
                 Banner("Enter で結果へ", "残りのブロックを壊すほど高得点  PRESS ENTER TO FINISH",
                        C8(70, 150, 255)));
     for (int k = 0; k < 4; ++k)
-        SavePicture(dir, "Effect/EF" + std::to_string(24 + k) + ".png", DamageRing(k));
+        SavePicture(dir, kTableEffect, kEffectDamageRing + k, DamageRing(k));
     for (int c = 0; c < 3; ++c)
-        SavePicture(dir, "Effect/EF" + std::to_string(35 + c) + ".png", DecorationPicture(c));
-    SavePicture(dir, "Effect/EF38.png", PlayBackdrop());
-    SavePicture(dir, "MainGame/Feedback/Spark.png", SoftDot(12, pal::gold, 0.35));
-    SavePicture(dir, "MainGame/Feedback/Burst.png", Burst());
-    SavePicture(dir, "MainGame/Feedback/BlockFlash.png", BlockFlash());
-    SavePicture(dir, "MainGame/Feedback/Trail.png", Trail());
-    SavePicture(dir, "MainGame/Feedback/Pop.png", ScorePop());
-    SavePicture(dir, "MainGame/Feedback/PaddleCatch.png", PaddleFlash(pal::cyan));
-    SavePicture(dir, "MainGame/Feedback/PaddleHurt.png", PaddleFlash(C8(255, 60, 70)));
-    for (int p = 0; p < 3; ++p)
-        SavePicture(dir, "Effect/EF" + std::to_string(48 + p) + ".png", IntroPage(p));
+        SavePicture(dir, kTableEffect, kEffectBombOrbit + c, DecorationPicture(c));
+    SavePicture(dir, kTableEffect, kEffectStarField, PlayBackdrop());
+    SavePicture(dir, kTableFeedback, kFeedbackSpark, SoftDot(12, pal::gold, 0.35));
+    SavePicture(dir, kTableFeedback, kFeedbackBurst, Burst());
+    SavePicture(dir, kTableFeedback, kFeedbackBlockFlash, BlockFlash());
+    SavePicture(dir, kTableFeedback, kFeedbackTrail, Trail());
+    SavePicture(dir, kTableFeedback, kFeedbackPop, ScorePop());
+    SavePicture(dir, kTableFeedback, kFeedbackPaddleCatch, PaddleFlash(pal::cyan));
+    SavePicture(dir, kTableFeedback, kFeedbackPaddleHurt, PaddleFlash(C8(255, 60, 70)));
+    for (int p = 0; p < 3; ++p) SavePicture(dir, kTableEffect, kEffectIntroPage + p, IntroPage(p));
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "audio.h"
+#include "base/asset_files.h"
 #include "base/assets.h"
 #include "kit/host_files.h"
 
@@ -62,6 +63,14 @@ std::string Hash(const std::string& text) {
     return out;
 }
 
+// The file of (table, slot) under the image folder, as the asset table names it.
+std::string RowPath(AssetTableId table, int slot) {
+    const AssetFile* f = FindAssetFile(table, slot);
+    std::string rel = f ? f->path : "";
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    return rel;
+}
+
 struct Piece {
     std::string score;  // path of the score
     std::string out;    // path of the MP3
@@ -72,9 +81,8 @@ struct Piece {
 bool MakeEffects(const std::string& image, const std::string& music, std::vector<Piece>* pieces) {
     bool ok = true;
     for (int n = 1; n <= kLastSoundSlot; ++n) {
-        bool wave = SoundIsWave(n);
-        char name[64];
-        std::snprintf(name, sizeof name, "/MSE/SE%03d.%s", n, wave ? "wav" : "mp3");
+        const std::string name = "/" + RowPath(kTableSound, n);
+        const bool wave = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
         // the jingles are composed like the music
         if (n == kSoundClearJingle || n == kSoundGameOverJingle) {
             pieces->push_back(
@@ -97,10 +105,9 @@ bool MakeEffects(const std::string& image, const std::string& music, std::vector
     }
     pieces->push_back({music + "/opening.txt", image + "/NSE/NoMemSE01.mp3"});
     for (int t = 1; t <= kLastMusicTrack; ++t) {
-        char score[32], out[32];
+        char score[32];
         std::snprintf(score, sizeof score, "/bgm%02d.txt", t);
-        std::snprintf(out, sizeof out, "/BGM/BGM%02d.mp3", t);
-        pieces->push_back({music + score, image + out});
+        pieces->push_back({music + score, image + "/" + RowPath(kTableMusic, t)});
     }
     return ok;
 }

@@ -16,6 +16,7 @@
 #include "stage/stage_record.h"
 #include "tools/campaign/stage_bot.h"
 #include "tools/common/stage_text.h"
+#include "tools/common/system_texts.h"
 
 namespace {
 

@@ -118,7 +118,7 @@ int LiveBullets() {
 int BulletBlockCount() {
     int n = 0;
     for (int i = 0; i < kBlockSlots; ++i)
-        if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0) ++n;
+        if (stageRun.live.blockUsed[i] == 1 && BlockClassOf(stageRun.live.blockType[i]) == 0) ++n;
     return n;
 }
 
@@ -140,7 +140,7 @@ Result PlayStage(const StageRecord& record, const Options& o) {
         settled = true;
         r.framesToClear = readyFrame < 0 ? 0 : r.frames - readyFrame;
         r.launches = bot.launches();
-        r.ballsLeft = stage.ballStock;
+        r.ballsLeft = stageRun.live.ballStock;
         r.livesLost = stageRun.damageCount;
     };
     for (r.frames = 0; r.frames < o.maxFrames && SceneId == kScenePlay; ++r.frames) {
@@ -175,7 +175,7 @@ Result PlayStage(const StageRecord& record, const Options& o) {
         // The wait after the banners: go on while bullet blocks stand and balls can still get
         // at them.
         const bool stuck =
-            quiet > o.quietFrames || (stageRun.ballsInPlay <= 0 && stage.ballStock <= 0);
+            quiet > o.quietFrames || (stageRun.ballsInPlay <= 0 && stageRun.live.ballStock <= 0);
         if (stageRun.playPhase == -1 && (stageRun.classLeft[0] == 0 || stuck)) pressEnter = true;
     }
     if (!settled) settle();
@@ -187,12 +187,12 @@ Result PlayStage(const StageRecord& record, const Options& o) {
 }
 
 std::string BulletBlocksLeft() {
+    const StageRecord& live = stageRun.live;
     std::string left;
     for (int i = 0; i < kBlockSlots; ++i)
-        if (stage.blockUsed[i] == 1 && BlockClassOf(stage.blockType[i]) == 0)
-            left += " " + std::to_string(stage.blockType[i]) + "@" +
-                    std::to_string(int(stage.blockX[i])) + "," +
-                    std::to_string(int(stage.blockY[i]));
+        if (live.blockUsed[i] == 1 && BlockClassOf(live.blockType[i]) == 0)
+            left += " " + std::to_string(live.blockType[i]) + "@" +
+                    std::to_string(int(live.blockX[i])) + "," + std::to_string(int(live.blockY[i]));
     return left;
 }
 

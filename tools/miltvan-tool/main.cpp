@@ -22,6 +22,7 @@
 #include "stage/stage_record.h"
 #include "tools/common/archive_writer.h"
 #include "tools/common/stage_text.h"
+#include "tools/common/system_texts.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
@@ -327,38 +328,6 @@ bool SafeName(const std::string& name, uint32_t codePage) {
            !archive::HasSeparatingBackslash(name, codePage);
 }
 
-// Writes one unpacked file under a temporary name and renames it into place, without syncing:
-// Unpack syncs the file system once when every file is written, where the game's atomic writer
-// (WriteBytesAtomic) would sync every file and its folder, a wait per file of a large archive.
-bool WriteUnsynced(const std::string& target, const std::vector<uint8_t>& bytes) {
-    size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash + 1) + ".unpack.XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    int fd = mkstemp(templ.data());
-    if (fd < 0) return false;
-    // mkstemp makes the file private; an unpacked file gets the usual mode under the umask.
-    static const mode_t mode = [] {
-        mode_t mask = umask(022);
-        umask(mask);
-        return mode_t(0666 & ~mask);
-    }();
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(templ.data(), target.c_str()) == 0;
-    if (!ok) unlink(templ.data());
-    return ok;
-}
-
 int Unpack(const Args& a) {
     if (a.help) return Usage(kUnpackHelp);
     if (a.positional.size() != 1) return UsageError("unpack needs one archive", "unpack");
@@ -407,13 +376,14 @@ int Unpack(const Args& a) {
         }
         if (!ReadArchiveEntry(image, e.second, &bytes, &why))
             return Error(a.positional[0] + ": " + Shown(e.first) + ": " + why);
-        if (!WriteUnsynced(target, bytes)) return Error(Shown(target) + ": cannot write");
+        // Synced all at once below: a sync per file and folder would be a wait per file of a
+        // large archive.
+        if (!WriteBytesAtomic(target, bytes.data(), bytes.size(), AtomicSync::Later))
+            return Error(Shown(target) + ": cannot write");
         ++files;
     }
-    int folder = open(a.output.c_str(), O_RDONLY | O_DIRECTORY);
-    bool synced = folder >= 0 && syncfs(folder) == 0;
-    if (folder >= 0) close(folder);
-    if (!synced) return Error(a.output + ": cannot sync the unpacked files to the disk");
+    if (!SyncHostFiles(a.output))
+        return Error(a.output + ": cannot sync the unpacked files to the disk");
     std::printf("%s: %d files written under %s\n", a.positional[0].c_str(), files,
                 a.output.c_str());
     return 0;
