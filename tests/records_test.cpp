@@ -19,8 +19,12 @@
 #include "base/stage_pars.h"
 #include "base/stage_result.h"
 #include "base/system_files.h"
+#include "front/select_records.h"
+#include "kit/fake/fake_kit.h"
 #include "kit/host_files.h"
+#include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
@@ -461,6 +465,99 @@ TEST(Medals, ABuiltinClearIsMeasuredAgainstItsParAndAStageFileGetsBronze) {
         EXPECT_EQ(records.stages[0].bestMedal, c.medal);
         dir.Leave();
     }
+}
+
+}  // namespace
+
+// ---- the records on the stage select ----
+
+namespace {
+
+bool DrawsText(const std::string& text) {
+    for (const fake::DrawCall& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Text && d.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A stage of its own content for each `variant`.
+StageRecord VariantStage(int variant) {
+    StageRecord r{};
+    ResetStageRecord(&r);
+    for (int i = 0; i <= variant; ++i) {
+        r.blockUsed[i] = 1;
+        r.blockType[i] = 20;
+        r.blockX[i] = float(16 + 32 * i);
+        r.blockY[i] = 80;
+    }
+    SealStageRecord(&r);
+    return r;
+}
+
+TEST(SelectRecords, CardsAndAreasShowTheRecordsKeptByTheStagesContent) {
+    ResetGame();
+    fake::K().pretendAssets = true;
+    TempDir dir;
+    dir.Enter();
+    ASSERT_TRUE(MakeFolder("System"));
+    catalogue.areaCount = 2;
+    // Area 0: regular stages 0 and 1, hidden stage 0 (its file missing); area 1: one stage.
+    for (int flat : {StageFlatIndex(0, 0, 0), StageFlatIndex(0, 0, 1), StageFlatIndex(2, 0, 0),
+                     StageFlatIndex(0, 1, 0)})
+        catalogue.stageCard[flat] = 1;
+    ASSERT_TRUE(WriteStageFile("System/0000.mtvn", VariantStage(0)));
+    ASSERT_TRUE(WriteStageFile("System/0001.mtvn", VariantStage(1)));
+    ASSERT_TRUE(WriteStageFile("System/0010.mtvn", VariantStage(2)));
+    uint64_t first = 0, second = 0, other = 0, missing = 0;
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 0, &first));
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 1, &second));
+    ASSERT_TRUE(BuiltinStageDigest(0, 1, 0, &other));
+    EXPECT_FALSE(BuiltinStageDigest(2, 0, 0, &missing));
+    EXPECT_EQ(first, StageRecordDigest(VariantStage(0))) << "the digest play enters it with";
+
+    // Stage 0 cleared for gold, stage 1 only tried, area 1's stage cleared for bronze.
+    records.stages = {{first, 32612, 344, 1, 2, 0, 20261215, kMedalGold},
+                      {second, 0, 0, 0, 3, 2, 0, kMedalNone},
+                      {other, 900, 9000, 2, 2, 0, 20261215, kMedalBronze}};
+    const struct {
+        MedalCount count;
+        int gold, silver, bronze, possible;
+    } counts[] = {
+        {AreaMedals(0), 1, 0, 0, 3},
+        {AreaMedals(1), 0, 0, 1, 1},
+        {AreaMedals(5), 0, 0, 0, 0},
+        {CampaignMedals(), 1, 0, 1, 4},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(c.count.gold, c.gold);
+        EXPECT_EQ(c.count.silver, c.silver);
+        EXPECT_EQ(c.count.bronze, c.bronze);
+        EXPECT_EQ(c.count.possible, c.possible);
+    }
+
+    fake::K().draws.clear();
+    DrawCardRecords(first, 512, 448, 255);
+    EXPECT_TRUE(DrawsText("0:08.60"));
+    EXPECT_TRUE(DrawsText("32,612"));
+    EXPECT_FALSE(DrawsText("no clear yet"));
+    fake::K().draws.clear();
+    DrawCardRecords(second, 512, 448, 255);
+    EXPECT_TRUE(DrawsText("no clear yet"));
+    fake::K().draws.clear();
+    DrawAreaMedals(AreaMedals(0), 512, 246, 255);
+    EXPECT_TRUE(DrawsText("Medals 1 of 3: 1 gold, 0 silver, 0 bronze"));
+    fake::K().draws.clear();
+    DrawCampaignMedals(CampaignMedals());
+    EXPECT_TRUE(DrawsText("Campaign medals 2 of 4"));
+
+    // An edited stage is another stage: its card starts with no records of the old one.
+    ASSERT_TRUE(WriteStageFile("System/0000.mtvn", VariantStage(5)));
+    selectRecords = SelectRecordsState();
+    uint64_t edited = 0;
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 0, &edited));
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(StageRecordsOf(edited), nullptr);
+    EXPECT_EQ(AreaMedals(0).Won(), 0);
+    dir.Leave();
 }
 
 }  // namespace
