@@ -19,6 +19,8 @@
 #include "base/stage_pars.h"
 #include "base/stage_result.h"
 #include "base/system_files.h"
+#include "front/front_state.h"
+#include "front/scenes.h"
 #include "front/select_records.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/host_files.h"
@@ -558,6 +560,70 @@ TEST(SelectRecords, CardsAndAreasShowTheRecordsKeptByTheStagesContent) {
     EXPECT_EQ(StageRecordsOf(edited), nullptr);
     EXPECT_EQ(AreaMedals(0).Won(), 0);
     dir.Leave();
+}
+
+}  // namespace
+
+namespace {
+
+// R (the pad's Y) on a card: the stage's best run when one is kept and fits, else why not.
+TEST(SelectRecords, RWatchesTheBestRunOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        bool recorded;        // the stage has records
+        const char* file;     // the best run kept: nullptr none, "good", "old version", "game over"
+        const char* message;  // shown instead of the run; nullptr: the select fades to it
+    };
+    const Case cases[] = {
+        {"never played", false, nullptr, "This stage has no best run yet"},
+        {"records without a run", true, nullptr, "This stage has no best run yet"},
+        {"a run of another version", true, "old version", "recorded by Miltvan 0.9"},
+        {"a run that is no clear", true, "game over", "no clear"},
+        {"a good run", true, "good", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        fake::K().pretendAssets = true;
+        TempDir dir;
+        dir.Enter();
+        ASSERT_TRUE(MakeFolder("System"));
+        const StageRecord stageFile = VariantStage(3);
+        ASSERT_TRUE(WriteStageFile("System/0000.mtvn", stageFile));
+        catalogue.areaCount = 1;
+        catalogue.stageCard[StageFlatIndex(0, 0, 0)] = 1;
+        save.unlocked[StageFlatIndex(0, 0, 0)] = 1;
+        const uint64_t digest = StageRecordDigest(stageFile);
+        if (c.recorded) records.stages = {{digest, 30000, 400, 1, 1, 0, 20261215, kMedalGold}};
+        if (c.file) {
+            Replay run;
+            run.stageDigest = digest;
+            run.stageCheckSum = ComputeCheckSum(stageFile);
+            run.source = PlaySource::Builtin(0, 0, 0);
+            run.outcome.cleared = std::string(c.file) != "game over";
+            if (std::string(c.file) == "old version") run.gameVersion = "0.9";
+            std::vector<uint8_t> bytes;
+            std::string why;
+            ASSERT_TRUE(EncodeReplay(run, &bytes, &why)) << why;
+            std::filesystem::create_directories("Replays");
+            WriteFile(BestRunPath(digest), bytes);
+        }
+        SceneId = kSceneStageSelect;
+        front.selectStep = 1;  // browsing
+        front.selectRow = 1;
+        KeyHold[kKeyR] = 1;
+        RunStageSelect();
+        KeyHold[kKeyR] = 0;
+        const std::string message = SelectMessageText();
+        if (c.message) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(front.selectStep, 1);
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(front.selectStep, 5) << "fading out toward the run";
+        }
+        dir.Leave();
+    }
 }
 
 }  // namespace
