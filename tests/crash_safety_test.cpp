@@ -1,5 +1,5 @@
-// Saves killed at random moments: the save record and a stage file on disk are always one whole
-// version, never a mix or a stump.
+// Saves killed at random moments: the save record, a stage file, the records and a stage's best
+// run on disk are always one whole version, never a mix or a stump.
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "base/records.h"
 #include "base/system_files.h"
 #include "kit/kit.h"
+#include "play/replay.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
 
@@ -41,7 +44,12 @@ std::vector<unsigned char> FileBytes(const char* path) {
 struct Versions {
     SaveRecord save[2];
     StageRecord stage[2];
+    std::vector<StageBest> records[2];
+    Replay bestRun[2];
 };
+
+// The best run as the game keeps it, by the stage's digest.
+constexpr uint64_t kBestStage = 0x0123456789ABCDEFull;
 
 Versions MakeVersions() {
     Versions v;
@@ -58,8 +66,33 @@ Versions MakeVersions() {
         stage.lives = 3 + k;
         SealStageRecord(&stage);
         v.stage[k] = stage;
+        // Many stages' records, so that a write takes a while; every figure differs.
+        for (int n = 0; n < 500; ++n)
+            v.records[k].push_back(StageBest{uint64_t(n) * 7919 + uint64_t(k), 1000 + k, 2000 + k,
+                                             1 + k, 2 + k, k, 20261215, 1 + k});
+        Replay& run = v.bestRun[k];
+        run.stageDigest = kBestStage;
+        run.source = PlaySource::Builtin(0, 0, 1);
+        run.start.seed = 77u + uint32_t(k);
+        run.outcome.cleared = true;
+        run.outcome.result = 30000 + k;
+        // A long run of changes: the mouse moves every frame.
+        for (int f = 0; f < 4000; ++f) {
+            run.input.push_back(0x41);
+            run.input.push_back(uint8_t(2 + 2 * k));  // one pixel right, or two
+        }
+        run.outcome.frames = 4000;
+        run.digests.assign(size_t(4000 / run.digestInterval), 0x5555u + uint64_t(k));
     }
     return v;
+}
+
+void WriteRecordsAndBestRun(const Versions& v, int k) {
+    records.stages = v.records[k];
+    SaveRecords();
+    recorder.run = v.bestRun[k];
+    recorder.finished = true;
+    KeepBestRun();
 }
 
 // The child: writes the two files back and forth until it is killed; one byte on `ready` once
@@ -70,6 +103,7 @@ Versions MakeVersions() {
         stage = v.stage[round & 1];
         SaveSaveRecord();
         WriteStageFile("stage.mtvn", stage);
+        WriteRecordsAndBestRun(v, round & 1);
         if (round == 0) {
             const char one = 1;
             if (write(ready, &one, 1) != 1) _exit(2);
@@ -87,6 +121,15 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
     stage = v.stage[0];
     ASSERT_TRUE(SaveSaveRecord());
     ASSERT_TRUE(WriteStageFile("stage.mtvn", stage));
+    WriteRecordsAndBestRun(v, 0);
+    const std::string bestRunPath = BestRunPath(kBestStage);
+    ASSERT_TRUE(std::ifstream(bestRunPath).good());
+    std::vector<unsigned char> recordsFiles[2], bestRuns[2];
+    for (int k = 0; k < 2; ++k) {
+        recordsFiles[k] = EncodeRecords(v.records[k]);
+        std::string why;
+        ASSERT_TRUE(EncodeReplay(v.bestRun[k], &bestRuns[k], &why)) << why;
+    }
     const std::vector<unsigned char> saves[2] = {BytesOf(&v.save[0], sizeof(SaveRecord)),
                                                  BytesOf(&v.save[1], sizeof(SaveRecord))};
     const std::vector<unsigned char> stages[2] = {BytesOf(&v.stage[0], sizeof(StageRecord)),
@@ -97,6 +140,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
     for (int k = 0; k < 4; ++k) {
         SaveSaveRecord();
         WriteStageFile("stage.mtvn", stage);
+        WriteRecordsAndBestRun(v, 0);
     }
     const auto roundUs = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - start)
@@ -104,7 +148,7 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
                          4;
     std::mt19937 chance(20261214);
     std::uniform_int_distribution<long> delayUs(0, std::max<long>(200, long(roundUs) * 4));
-    int seen[2][2] = {};
+    int seen[4][2] = {};
     for (int attempt = 0; attempt < 200; ++attempt) {
         int pipeEnds[2];
         ASSERT_EQ(pipe(pipeEnds), 0);
@@ -134,6 +178,18 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
                                << " bytes is neither version";
         ++seen[0][saveIs];
         ++seen[1][stageIs];
+        const auto onDiskRecords = FileBytes("System/records.dat");
+        const int recordsIs = onDiskRecords == recordsFiles[0]   ? 0
+                              : onDiskRecords == recordsFiles[1] ? 1
+                                                                 : -1;
+        ASSERT_NE(recordsIs, -1) << "kill " << attempt << ": records of " << onDiskRecords.size()
+                                 << " bytes are neither version";
+        const auto onDiskRun = FileBytes(bestRunPath.c_str());
+        const int runIs = onDiskRun == bestRuns[0] ? 0 : onDiskRun == bestRuns[1] ? 1 : -1;
+        ASSERT_NE(runIs, -1) << "kill " << attempt << ": best run of " << onDiskRun.size()
+                             << " bytes is neither version";
+        ++seen[2][recordsIs];
+        ++seen[3][runIs];
 
         // And the game takes them back: the record reads whole and the stage passes its check.
         ResetStageRecord(&stage);
@@ -142,7 +198,8 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveOneWholeVersion) {
         ASSERT_EQ(ReadFilePrefix("System\\Systems.mtvn", &save, sizeof save), long(sizeof save));
     }
     // The kills fell at different points of the loop, not always before the first rewrite.
-    EXPECT_GT(seen[0][0] * seen[0][1] * seen[1][0] * seen[1][1], 0);
+    for (int file = 0; file < 4; ++file)
+        EXPECT_GT(seen[file][0] * seen[file][1], 0) << "file " << file;
     dir.Leave();
 }
 

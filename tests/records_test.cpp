@@ -19,8 +19,14 @@
 #include "base/stage_pars.h"
 #include "base/stage_result.h"
 #include "base/system_files.h"
+#include "front/front_state.h"
+#include "front/scenes.h"
+#include "front/select_records.h"
+#include "kit/fake/fake_kit.h"
 #include "kit/host_files.h"
+#include "kit/kit.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/support.h"
@@ -464,6 +470,163 @@ TEST(Medals, ABuiltinClearIsMeasuredAgainstItsParAndAStageFileGetsBronze) {
         EXPECT_EQ(records.last.medal, c.medal);
         ASSERT_EQ(records.stages.size(), 1u);
         EXPECT_EQ(records.stages[0].bestMedal, c.medal);
+        dir.Leave();
+    }
+}
+
+}  // namespace
+
+// ---- the records on the stage select ----
+
+namespace {
+
+bool DrawsText(const std::string& text) {
+    for (const fake::DrawCall& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::Text && d.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A stage of its own content for each `variant`.
+StageRecord VariantStage(int variant) {
+    StageRecord r{};
+    ResetStageRecord(&r);
+    for (int i = 0; i <= variant; ++i) {
+        r.blockUsed[i] = 1;
+        r.blockType[i] = 20;
+        r.blockX[i] = float(16 + 32 * i);
+        r.blockY[i] = 80;
+    }
+    SealStageRecord(&r);
+    return r;
+}
+
+TEST(SelectRecords, CardsAndAreasShowTheRecordsKeptByTheStagesContent) {
+    ResetGame();
+    fake::K().pretendAssets = true;
+    TempDir dir;
+    dir.Enter();
+    ASSERT_TRUE(MakeFolder("System"));
+    catalogue.areaCount = 2;
+    // Area 0: regular stages 0 and 1, hidden stage 0 (its file missing); area 1: one stage.
+    for (int flat : {StageFlatIndex(0, 0, 0), StageFlatIndex(0, 0, 1), StageFlatIndex(2, 0, 0),
+                     StageFlatIndex(0, 1, 0)})
+        catalogue.stageCard[flat] = 1;
+    ASSERT_TRUE(WriteStageFile("System/0000.mtvn", VariantStage(0)));
+    ASSERT_TRUE(WriteStageFile("System/0001.mtvn", VariantStage(1)));
+    ASSERT_TRUE(WriteStageFile("System/0010.mtvn", VariantStage(2)));
+    uint64_t first = 0, second = 0, other = 0, missing = 0;
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 0, &first));
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 1, &second));
+    ASSERT_TRUE(BuiltinStageDigest(0, 1, 0, &other));
+    EXPECT_FALSE(BuiltinStageDigest(2, 0, 0, &missing));
+    EXPECT_EQ(first, StageRecordDigest(VariantStage(0))) << "the digest play enters it with";
+
+    // Stage 0 cleared for gold, stage 1 only tried, area 1's stage cleared for bronze.
+    records.stages = {{first, 32612, 344, 1, 2, 0, 20261215, kMedalGold},
+                      {second, 0, 0, 0, 3, 2, 0, kMedalNone},
+                      {other, 900, 9000, 2, 2, 0, 20261215, kMedalBronze}};
+    const struct {
+        MedalCount count;
+        int gold, silver, bronze, possible;
+    } counts[] = {
+        {AreaMedals(0), 1, 0, 0, 3},
+        {AreaMedals(1), 0, 0, 1, 1},
+        {AreaMedals(5), 0, 0, 0, 0},
+        {CampaignMedals(), 1, 0, 1, 4},
+    };
+    for (const auto& c : counts) {
+        EXPECT_EQ(c.count.gold, c.gold);
+        EXPECT_EQ(c.count.silver, c.silver);
+        EXPECT_EQ(c.count.bronze, c.bronze);
+        EXPECT_EQ(c.count.possible, c.possible);
+    }
+
+    fake::K().draws.clear();
+    DrawCardRecords(first, 512, 448, 255);
+    EXPECT_TRUE(DrawsText("0:08.60"));
+    EXPECT_TRUE(DrawsText("32,612"));
+    EXPECT_FALSE(DrawsText("no clear yet"));
+    fake::K().draws.clear();
+    DrawCardRecords(second, 512, 448, 255);
+    EXPECT_TRUE(DrawsText("no clear yet"));
+    fake::K().draws.clear();
+    DrawAreaMedals(AreaMedals(0), 512, 246, 255);
+    EXPECT_TRUE(DrawsText("Medals 1 of 3: 1 gold, 0 silver, 0 bronze"));
+    fake::K().draws.clear();
+    DrawCampaignMedals(CampaignMedals());
+    EXPECT_TRUE(DrawsText("Campaign medals 2 of 4"));
+
+    // An edited stage is another stage: its card starts with no records of the old one.
+    ASSERT_TRUE(WriteStageFile("System/0000.mtvn", VariantStage(5)));
+    selectRecords = SelectRecordsState();
+    uint64_t edited = 0;
+    ASSERT_TRUE(BuiltinStageDigest(0, 0, 0, &edited));
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(StageRecordsOf(edited), nullptr);
+    EXPECT_EQ(AreaMedals(0).Won(), 0);
+    dir.Leave();
+}
+
+}  // namespace
+
+namespace {
+
+// R (the pad's Y) on a card: the stage's best run when one is kept and fits, else why not.
+TEST(SelectRecords, RWatchesTheBestRunOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        bool recorded;        // the stage has records
+        const char* file;     // the best run kept: nullptr none, "good", "old version", "game over"
+        const char* message;  // shown instead of the run; nullptr: the select fades to it
+    };
+    const Case cases[] = {
+        {"never played", false, nullptr, "This stage has no best run yet"},
+        {"records without a run", true, nullptr, "This stage has no best run yet"},
+        {"a run of another version", true, "old version", "recorded by Miltvan 0.9"},
+        {"a run that is no clear", true, "game over", "no clear"},
+        {"a good run", true, "good", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame();
+        fake::K().pretendAssets = true;
+        TempDir dir;
+        dir.Enter();
+        ASSERT_TRUE(MakeFolder("System"));
+        const StageRecord stageFile = VariantStage(3);
+        ASSERT_TRUE(WriteStageFile("System/0000.mtvn", stageFile));
+        catalogue.areaCount = 1;
+        catalogue.stageCard[StageFlatIndex(0, 0, 0)] = 1;
+        save.unlocked[StageFlatIndex(0, 0, 0)] = 1;
+        const uint64_t digest = StageRecordDigest(stageFile);
+        if (c.recorded) records.stages = {{digest, 30000, 400, 1, 1, 0, 20261215, kMedalGold}};
+        if (c.file) {
+            Replay run;
+            run.stageDigest = digest;
+            run.stageCheckSum = ComputeCheckSum(stageFile);
+            run.source = PlaySource::Builtin(0, 0, 0);
+            run.outcome.cleared = std::string(c.file) != "game over";
+            if (std::string(c.file) == "old version") run.gameVersion = "0.9";
+            std::vector<uint8_t> bytes;
+            std::string why;
+            ASSERT_TRUE(EncodeReplay(run, &bytes, &why)) << why;
+            std::filesystem::create_directories("Replays");
+            WriteFile(BestRunPath(digest), bytes);
+        }
+        SceneId = kSceneStageSelect;
+        front.selectStep = 1;  // browsing
+        front.selectRow = 1;
+        KeyHold[kKeyR] = 1;
+        RunStageSelect();
+        KeyHold[kKeyR] = 0;
+        const std::string message = SelectMessageText();
+        if (c.message) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_EQ(front.selectStep, 1);
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(front.selectStep, 5) << "fading out toward the run";
+        }
         dir.Leave();
     }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,14 +19,17 @@
 #include "app/playback.h"
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/records.h"
 #include "bullets/bullets.h"
 #include "front/front_state.h"
+#include "front/select_records.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/play_state.h"
+#include "play/stage_end.h"
 #include "stage/stage_record.h"
 #include "tests/play_harness.h"
 #include "tests/support.h"
@@ -198,7 +202,7 @@ TEST_F(ReplayTest, ARunOnThePadPlaysBackTheSameWithItsStick) {
     EXPECT_GT(stickFrames, 50);
     EXPECT_GT(partTilts, 10) << "the stick was not only at full tilt";
     const std::vector<uint8_t> recorded = Encoded(run);
-    EXPECT_EQ(recorded[4], 2) << "format 2 carries the stick";
+    EXPECT_EQ(recorded[4], 3) << "format 2 added the stick, 3 the result";
 
     Fresh();
     fake::TiltStick(-32767, 0);  // the player's own pad does nothing to a playback
@@ -322,13 +326,114 @@ TEST_F(ReplayTest, TheGameKeepsTheLastRunOfEachBuiltinStage) {
     EXPECT_EQ(kept.outcome.frames, 100);
     EXPECT_FALSE(kept.outcome.cleared);
 
-    // Stage files are the playtest's to record, not the game's.
+    // The last runs of stage files are the playtest's to record, not the game's (a best run
+    // is kept by the stage's content, whatever its origin).
     Fresh();
     shell.keepLastRuns = true;
     story->FromStageFile();
     std::filesystem::remove_all("Replays");
-    Record(20000);
-    EXPECT_FALSE(std::filesystem::exists("Replays"));
+    ASSERT_TRUE(Record(20000).outcome.cleared);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator("Replays"))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{BestRunPath(StageRecordDigest(atEntry)).substr(8)});
+}
+
+// A clear that sets a new best result is kept as the stage's best run, by the stage's digest,
+// with the result in its header; a clear that sets none leaves the best run as it was.
+TEST_F(ReplayTest, ANewBestResultKeepsTheRunAsTheStagesBestRun) {
+    shell.keepLastRuns = true;
+    front.rowSelection[1] = 2;
+    const Replay run = Record(20000);
+    ASSERT_TRUE(run.outcome.cleared);
+    ASSERT_TRUE(records.last.news.newResult) << "the first clear is a best";
+    const std::string path = BestRunPath(StageRecordDigest(atEntry));
+    Replay best;
+    std::string why;
+    ASSERT_TRUE(ReadReplayFile(path, &best, &why)) << why;
+    EXPECT_EQ(Encoded(best), Encoded(run));
+    EXPECT_EQ(best.outcome.result, records.last.result.total);
+    EXPECT_GT(best.outcome.result, 0);
+    EXPECT_EQ(best.stageDigest, StageRecordDigest(atEntry));
+
+    // A best no clear can beat: the next clear is no new best and the file stays.
+    ASSERT_EQ(records.stages.size(), 1u);
+    records.stages[0].bestResult = 999999;
+    stage = atEntry;
+    ASSERT_TRUE(Record(20000).outcome.cleared);
+    EXPECT_FALSE(records.last.news.newResult);
+    ASSERT_TRUE(ReadReplayFile(path, &best, &why)) << why;
+    EXPECT_EQ(Encoded(best), Encoded(run));
+}
+
+// Watching a run in the game: each pass takes the recording's input while the player's own
+// does nothing, a banner says it is a replay, and the run counts for nothing.
+TEST_F(ReplayTest, AWatchedRunPlaysWithItsBannerAndCountsForNothing) {
+    const Replay run = Record(20000);
+    ASSERT_TRUE(run.outcome.cleared);
+    Fresh();
+    const SaveRecord saveBefore = save;
+    EnterPlay(run.source);
+    StartWatching(run);
+    fake::MoveMouse(30, 30);
+    fake::Press(kKeyLeft);
+    bool banner = false;
+    for (int n = 0; n < run.outcome.frames + 10 && SceneId == kScenePlay; ++n) {
+        story->Frames(1);
+        for (const fake::DrawCall& d : fake::K().draws)
+            banner = banner || (d.kind == fake::DrawKind::Text &&
+                                d.text.find("リプレイ再生中") != std::string::npos);
+    }
+    EXPECT_EQ(SceneId, kSceneResults);
+    EXPECT_TRUE(banner);
+    EXPECT_FALSE(watch.active);
+    EXPECT_EQ(SelectMessageText(), "") << "it played as recorded";
+    EXPECT_EQ(recorder.run.outcome.frames, run.outcome.frames);
+    EXPECT_TRUE(records.stages.empty()) << "no attempt, no clear";
+    EXPECT_TRUE(records.last.valid) << "the results screen shows the watched clear";
+    EXPECT_FALSE(records.last.news.newResult);
+    EXPECT_EQ(save.totalScore, saveBefore.totalScore);
+    EXPECT_EQ(std::memcmp(save.unlocked, saveBefore.unlocked, sizeof save.unlocked), 0);
+}
+
+// A watched run that goes another way than its recording stops and says at which frame; X (the
+// pad's B) leaves a watched run for the stage select.
+TEST_F(ReplayTest, AWatchedRunThatDiffersStopsAndSaysWhereAndXLeavesIt) {
+    const Replay run = Record(20000);
+    ASSERT_GT(run.outcome.frames, 600);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int leaveAt;  // frame at which X is pressed; -1 never
+        bool differs;
+    };
+    const Case cases[] = {
+        {"a block moved", [] { stage.blockY[3] += 32; }, -1, true},
+        {"X pressed", [] {}, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        c.change();
+        EnterPlay(run.source);
+        StartWatching(run);
+        for (int n = 0; n < run.outcome.frames + 10 && SceneId == kScenePlay; ++n) {
+            if (n == c.leaveAt) fake::Press(kKeyX);
+            story->Frames(1);
+        }
+        fake::ReleaseAll();
+        EXPECT_EQ(SceneId, kSceneStageSelect);
+        EXPECT_FALSE(watch.active);
+        const std::string message = SelectMessageText();
+        EXPECT_EQ(message.rfind("this replay differs from the game at frame ", 0) == 0, c.differs)
+            << message;
+        if (!c.differs) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(KeyHold[kKeyX] > 1 || KeyHold[kKeyX] == 0, true)
+                << "the X that left is no new press on the select";
+        }
+        EXPECT_TRUE(records.stages.empty());
+    }
 }
 
 // An installed game keeps its runs with the save record in the player's folder, which the first
@@ -394,12 +499,14 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
     };
     const Case cases[] = {
         {"not a replay", [](auto& b) { b[0] = 'X'; }, "not a replay file"},
-        {"a later format", [](auto& b) { b[4] = 3; }, "format 3 is not known"},
+        {"a later format", [](auto& b) { b[4] = 4; }, "format 4 is not known"},
         {"no format", [](auto& b) { b[4] = 0; }, "format 0 is not known"},
         {"a stick in format 1, which has none",
          [&](auto& b) {
+             // Format 1 has no result in its header either.
              b[4] = 1;
-             b[input] = 0x60;
+             b.erase(b.begin() + 160, b.begin() + 164);
+             b[input - 4] = 0x60;
          },
          "(input)"},
         {"a version without its end",
@@ -419,7 +526,7 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
         {"a key held for ever",
          [&](auto& b) {
              put32(b, 72, 1);
-             b.insert(b.begin() + 160, {uint8_t(kKeyEnter), 0xFF, 0xFF, 0xFF, 0x7F});
+             b.insert(b.begin() + 164, {uint8_t(kKeyEnter), 0xFF, 0xFF, 0xFF, 0x7F});
          },
          "held keys"},
         {"a bullet slot out of range", [&](auto& b) { put32(b, 104, 4096); }, "start state"},

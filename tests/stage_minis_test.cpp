@@ -126,12 +126,14 @@ TEST_F(StageMiniCards, TheCardsInViewShowTheirStagesReadOnceAndAMissingFileShows
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(r.get()), sizeof(StageRecord));
     }
-    // A plan is its plate, the first screen's outline and a cell a block.
-    constexpr int kRectsACard = 2 + 5;
+    // A plan is its plate, the first screen's outline and a cell a block; its records strip
+    // ("no clear yet") is one more. The area's medals and the campaign's each have a plate.
+    constexpr int kRectsACard = 2 + 5 + 1;
+    constexpr int kMedalPlates = 2;
     SceneId = kSceneStageSelect;
     fake::K().draws.clear();
     RunStageSelect();
-    EXPECT_EQ(RectsDrawn(), 2 * kRectsACard);
+    EXPECT_EQ(RectsDrawn(), 2 * kRectsACard + kMedalPlates);
     // The plates hide the cards' own words, the faded card's too: they are drawn solid, and only
     // the plan on the faded card takes its alpha.
     int plates = 0, fadedCells = 0;
@@ -153,7 +155,7 @@ TEST_F(StageMiniCards, TheCardsInViewShowTheirStagesReadOnceAndAMissingFileShows
     for (int s : {0, 1}) std::remove(("System/000" + std::to_string(s) + ".mtvn").c_str());
     fake::K().draws.clear();
     RunStageSelect();
-    EXPECT_EQ(RectsDrawn(), 2 * kRectsACard);
+    EXPECT_EQ(RectsDrawn(), 2 * kRectsACard + kMedalPlates);
 
     // A cut-short file shows no plan.
     std::ofstream("System/0002.mtvn", std::ios::binary) << "short";
@@ -163,7 +165,8 @@ TEST_F(StageMiniCards, TheCardsInViewShowTheirStagesReadOnceAndAMissingFileShows
     RunStageSelect();
     EXPECT_TRUE(front.stageMinis[size_t(StageFlatIndex(0, 0, 2))].made);
     EXPECT_FALSE(front.stageMinis[size_t(StageFlatIndex(0, 0, 2))].whole);
-    EXPECT_EQ(RectsDrawn(), kRectsACard) << "only stage 1's plan, left of the chosen card";
+    EXPECT_EQ(RectsDrawn(), kRectsACard + kMedalPlates)
+        << "only stage 1's plan and records, left of the chosen card";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -181,8 +182,13 @@ TEST_F(StageNamesFile, TheStageSelectNamesTheChosenCardOfEachRow) {
     SceneId = kSceneStageSelect;
     auto texts = [] {
         std::vector<std::string> seen;
+        // The names among the select's other words (records, medals).
+        const std::vector<std::string> names = {"家",      "The House", "虹",
+                                                "Rainbow", "蝶",        "Butterfly"};
         for (const auto& d : fake::K().draws)
-            if (d.kind == fake::DrawKind::Text) seen.push_back(d.text);
+            if (d.kind == fake::DrawKind::Text &&
+                std::find(names.begin(), names.end(), d.text) != names.end())
+                seen.push_back(d.text);
         return seen;
     };
     fake::K().draws.clear();

@@ -5,13 +5,14 @@
 #include "app/shell.h"
 #include "base/records.h"
 #include "base/scene.h"
-#include "base/stage_pars.h"
 #include "base/settings.h"
+#include "base/stage_pars.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
 #include "front/results.h"
+#include "front/select_records.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "play/ball.h"
@@ -42,6 +43,7 @@ void ResetRun() {
     front = FrontState();
     results = ResultsState();
     stageNames = StageNamesState();
+    selectRecords = SelectRecordsState();
     editor = EditorState();
     ResetEditorHistory();
     ResetEditorTestPlay();
@@ -53,4 +55,5 @@ void ResetRun() {
     for (auto& n : PendingNotice) n = 0;
     // The recorder lives for the whole program: a run left unfinished is dropped with it.
     recorder = RecorderState();
+    StopWatching();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/assets.h"
 #include "base/records.h"
@@ -14,6 +15,7 @@
 #include "front/front_state.h"
 #include "front/results.h"
 #include "front/scenes.h"
+#include "front/select_records.h"
 #include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -62,6 +64,39 @@ bool CountersAtZero(int first) {
     std::memcpy(&c, &KeyHold[first + 4], sizeof c);
     std::memcpy(&d, &KeyHold[first + 6], sizeof d);
     return (a | b | c | d) == 0;
+}
+
+// The pass's input while a recorded run is watched in the game: the recording's next frame, or
+// nullptr once the watch has ended. X (the pad's B) leaves it, as it leaves the select, and so
+// does a recording that ends while play goes on.
+const InputSnapshot* WatchedInput(InputSnapshot* watched) {
+    if (SceneId != kScenePlay) {
+        StopWatching();  // the run has handed over to the results or the select
+        return nullptr;
+    }
+    const InputSnapshot player = ReadKitInput();
+    if (player.keys[kKeyX] == 0 && NextWatchedFrame(watched)) return watched;
+    LeaveWatchedRun();
+    // What the player holds now is no new press on the select.
+    for (int k = 0; k < 256; ++k) KeyHold[k] = player.keys[k] ? 1 : 0;
+    return nullptr;
+}
+
+// After a watched pass: a run that goes another way than its recording is stopped and says so
+// on the select.
+void CheckWatchedPass(bool runEnded) {
+    int32_t differs = WatchedPassDiffers();
+    if (differs < 0 && runEnded) differs = WatchedOutcomeDiffers(recorder.run.outcome);
+    if (differs >= 0) {
+        ShowSelectMessage(
+            "このリプレイはフレーム " + std::to_string(differs) + " でゲームと食い違います",
+            ReplayDiffersText(differs));
+        if (SceneId == kScenePlay) {
+            LeaveWatchedRun();
+            return;
+        }
+    }
+    if (runEnded) StopWatching();
 }
 
 }  // namespace
@@ -160,6 +195,9 @@ int StartUp() {
 bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     *endNow = false;
     if (ClearScreen() != 0) return false;
+    InputSnapshot watched;
+    if (!replayed && watch.active) replayed = WatchedInput(&watched);
+    const bool watching = replayed == &watched;
     UpdateKeyHold(replayed);
     if (SceneId == kSceneEditor && EditorEndsProgram()) return false;
     const bool testPlay = !replayed && SceneId == kScenePlay && stageRun.source.IsEditorTest();
@@ -182,7 +220,15 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     }
     const bool playing = SceneId == kScenePlay;
     RunScene();
-    if (playing && RecordPlayPass(Input) && shell.keepLastRuns) KeepLastRun();
+    const bool runEnded = playing && RecordPlayPass(Input);
+    if (watching) {
+        DrawWatchBanner();
+        CheckWatchedPass(runEnded);
+    } else if (runEnded && shell.keepLastRuns) {
+        KeepLastRun();
+        // A clear that set the stage's best result is the stage's best run.
+        if (records.last.news.newResult) KeepBestRun();
+    }
     DrawFrameMeter();
     shell.frameCounter++;
     PresentFrame();
@@ -205,7 +251,9 @@ bool KeepRunningAfterClose() {
 
 int EndProgram() {
     // A run cut short by the end of the program is the stage's last run all the same.
-    if (CutRecording() && shell.keepLastRuns) KeepLastRun();
+    // (A watched run is the recording's, not the player's.)
+    const bool watching = watch.active;
+    if (CutRecording() && shell.keepLastRuns && !watching) KeepLastRun();
     SaveSaveRecord();
     KitEnd();
     return 0;

@@ -54,7 +54,7 @@ const StageBest* FindStageBest(const std::vector<StageBest>& stages, uint64_t st
 
 RecordsNews ApplyRunEnd(std::vector<StageBest>* stages, uint64_t stageDigest, const RunEnd& run) {
     RecordsNews news;
-    if (run.testPlay) return news;
+    if (run.testPlay || run.watched) return news;
     StageBest* best = const_cast<StageBest*>(FindStageBest(*stages, stageDigest));
     if (!best) {
         StageBest fresh{};

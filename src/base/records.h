@@ -57,6 +57,7 @@ constexpr uint32_t kMostRecordedStages = 100000;
 struct RunEnd {
     bool cleared = false;
     bool testPlay = false;  // the editor's test play: no part of the player's records
+    bool watched = false;   // a recorded run played back: shown, never counted
     int32_t frames = 0;     // StageTally::frames
     int32_t result = 0;     // StageResult::total
     int32_t livesLost = 0;

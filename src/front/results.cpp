@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "front/results.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "base/records.h"
 #include "base/scene.h"
 #include "front/scenes.h"
+#include "front/select_records.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -47,22 +47,6 @@ void DrawRight(int right, int y, int size, unsigned colour, const std::string& t
     DrawText(right - TextWidth(text.c_str()), y, colour, "%s", text.c_str());
 }
 
-std::string Grouped(long long n) {
-    const bool negative = n < 0;
-    std::string digits = std::to_string(negative ? -n : n);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
-    return negative ? "-" + digits : digits;
-}
-
-// m:ss.cc from frames (40 a second).
-std::string TimeText(int frames) {
-    if (frames < 0) frames = 0;
-    const int seconds = frames / 40, hundredths = (frames % 40) * 100 / 40;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d.%02d", seconds / 60, seconds % 60, hundredths);
-    return text;
-}
-
 struct PartRow {
     const char* jp;
     const char* en;
@@ -77,7 +61,7 @@ void DrawParts(const LastRun& run) {
     const StageTally& t = run.tally;
     const StageResult& r = run.result;
     const std::string counts[] = {
-        std::to_string(t.blocksDestroyed), TimeText(t.frames),          std::to_string(t.livesLeft),
+        std::to_string(t.blocksDestroyed), RecordTimeText(t.frames),    std::to_string(t.livesLeft),
         std::to_string(t.ballsLeft),       std::to_string(t.bombsLeft), std::to_string(t.hits),
     };
     const int points[] = {r.blocks, r.time, r.lives, r.balls, r.bombs, r.hits};
@@ -85,7 +69,8 @@ void DrawParts(const LastRun& run) {
         const int y = kFirstRowY + i * kRowStep;
         DrawCaption(kLabelX, y, kPartRows[i].jp, kPartRows[i].en);
         DrawRight(kCountX + 90, y + 2, 24, c.navy, counts[i]);
-        DrawRight(kPointsRight, y + 2, 24, points[i] < 0 ? c.red : c.navy, Grouped(points[i]));
+        DrawRight(kPointsRight, y + 2, 24, points[i] < 0 ? c.red : c.navy,
+                  GroupedFigure(points[i]));
         DrawRect(kLabelX, y + 46, kPointsRight, y + 47, c.rule, 1);
     }
 }
@@ -98,33 +83,10 @@ void DrawNewRecord(int x, int y) {
     DrawText(x, y, Palette().red, "NEW RECORD");
 }
 
-struct MedalLook {
-    const char* jp;
-    const char* en;
-    int red, green, blue;
-};
-constexpr MedalLook kMedals[] = {
-    {"なし", "No medal", 150, 150, 160},
-    {"銅メダル", "Bronze", 176, 110, 60},
-    {"銀メダル", "Silver", 170, 178, 190},
-    {"金メダル", "Gold", 230, 180, 30},
-};
-
 void DrawMedal(int medal) {
-    const MedalLook& m = kMedals[medal >= kMedalNone && medal <= kMedalGold ? medal : kMedalNone];
-    constexpr int kCx = 800, kCy = 300, kR = 58, kRim = 6;
-    const unsigned fill = GetColour(m.red, m.green, m.blue);
-    const unsigned rim = GetColour(m.red * 2 / 3, m.green * 2 / 3, m.blue * 2 / 3);
-    // A round medal of one-pixel bars: the kit draws rectangles only.
-    for (int dy = -kR; dy <= kR; ++dy) {
-        const int outer = int(std::sqrt(double(kR * kR - dy * dy)));
-        DrawRect(kCx - outer, kCy + dy, kCx + outer + 1, kCy + dy + 1, rim, 1);
-        const int in = kR - kRim;
-        if (dy * dy < in * in) {
-            const int inner = int(std::sqrt(double(in * in - dy * dy)));
-            DrawRect(kCx - inner, kCy + dy, kCx + inner + 1, kCy + dy + 1, fill, 1);
-        }
-    }
+    const MedalLook& m = MedalLookOf(medal);
+    constexpr int kCx = 800, kCy = 300, kR = 58;
+    DrawMedalDisc(kCx, kCy, kR, medal);
     SetFontSize(22);
     DrawText(kCx - TextWidth(m.jp) / 2, kCy + kR + 14, Palette().navy, "%s", m.jp);
     SetFontSize(13);
@@ -151,7 +113,7 @@ void DrawResults() {
 
     const int totalY = kFirstRowY + 6 * kRowStep + 10;
     DrawCaption(kLabelX, totalY, "合計", "Total", 32);
-    DrawRight(kPointsRight, totalY, 40, c.navy, Grouped(run.result.total));
+    DrawRight(kPointsRight, totalY, 40, c.navy, GroupedFigure(run.result.total));
     if (run.news.newResult) DrawNewRecord(kPointsRight - 120, totalY + 50);
 
     const int usedY = totalY + 84;

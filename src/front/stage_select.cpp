@@ -1,6 +1,9 @@
 // The area and stage select: three sliding rows, notice banners, the hand-over to play.
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,12 +12,14 @@
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
+#include "front/select_records.h"
 #include "front/stage_minis.h"
 #include "front/stage_names.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
 
@@ -30,7 +35,13 @@ constexpr int kShellFontSize = 20;   // what the shell sets at start-up
 constexpr int kCardHalfHeight = 65;  // a stage card is 130 pixels high
 constexpr int kCardHalfWidth = 150;  // and 300 wide
 
-enum SelectStep { kSelectFadeIn = 0, kSelectBrowse = 1, kSelectToTitle = 3, kSelectToPlay = 4 };
+enum SelectStep {
+    kSelectFadeIn = 0,
+    kSelectBrowse = 1,
+    kSelectToTitle = 3,
+    kSelectToPlay = 4,
+    kSelectToReplay = 5,  // fading out toward the chosen stage's best run
+};
 
 struct RowLayout {
     int y;     // centre line of the row
@@ -74,6 +85,9 @@ bool Playable(int kind, int area, int stageNo) {
     return ReadFilePrefix(path.c_str(), probe.data(), kStageFileSize) == kStageFileSize;
 }
 
+// The best run chosen on the select, read and checked, until the fade-out ends.
+std::unique_ptr<Replay> chosenBestRun;
+
 bool AtRest(int row) { return front.rowScroll[row] % kRowStep == 0; }
 
 int RowKind(int row) { return row >= 0 && row < 3 && kRows[row].kind >= 0 ? kRows[row].kind : 0; }
@@ -83,9 +97,20 @@ void DrawRowItem(int row, int i, int image) {
     DrawImageRotated(512 + kRowStep * i + front.rowScroll[row], kRows[row].y, 1.0, 0.0, image, 1);
 }
 
+// The records of built-in stage (kind, area, stageNo) on its card centred at (x, y).
+void DrawBuiltinCardRecords(int kind, int area, int stageNo, int x, int y, int alpha) {
+    uint64_t digest = 0;
+    if (BuiltinStageDigest(kind, area, stageNo, &digest)) DrawCardRecords(digest, x, y, alpha);
+}
+
 void DrawRows() {
     const int area = Area();
-    for (int i = 0; i < AreaCount(); ++i) DrawRowItem(0, i, AreaImage[i]);
+    for (int i = 0; i < AreaCount(); ++i) {
+        DrawRowItem(0, i, AreaImage[i]);
+        const int x = 512 + kRowStep * i + front.rowScroll[0];
+        if (x > -kCardHalfWidth && x < 1024 + kCardHalfWidth)
+            DrawAreaMedals(AreaMedals(i), x, kRows[0].y + 54, i == Area() ? 255 : 100);
+    }
     for (int row = 1; row <= 2; ++row) {
         const int kind = kRows[row].kind;
         for (int i = 0; i < kStagesPerArea; ++i) {
@@ -95,9 +120,11 @@ void DrawRows() {
             DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
             // The stage's plan on its card; cards off the screen cost nothing.
             const int x = 512 + kRowStep * i + front.rowScroll[row];
-            if (card <= kCardCount && x > -kCardHalfWidth && x < 1024 + kCardHalfWidth)
-                DrawStageMini(kind, area, i, x, kRows[row].y,
-                              i == front.rowSelection[row] ? 255 : 100);
+            if (card <= kCardCount && x > -kCardHalfWidth && x < 1024 + kCardHalfWidth) {
+                const int alpha = i == front.rowSelection[row] ? 255 : 100;
+                DrawStageMini(kind, area, i, x, kRows[row].y, alpha);
+                DrawBuiltinCardRecords(kind, area, i, x, kRows[row].y, alpha);
+            }
         }
         if (!Unlocked(kind, area, 0)) {
             SetBlend(kBlendNone, 0);
@@ -223,9 +250,44 @@ bool NoticeWaiting() {
     return false;
 }
 
+// R (the pad's Y) on a stage: its best run, when one is kept and still fits the stage and this
+// game; else a message that says why not.
+void ChooseBestRun(int row) {
+    const int kind = RowKind(row), stageNo = front.rowSelection[row];
+    uint64_t digest = 0;
+    if (!Playable(kind, Area(), stageNo) || !BuiltinStageDigest(kind, Area(), stageNo, &digest))
+        return;
+    PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
+    const std::string path = BestRunPath(digest);
+    if (!FindStageBest(records.stages, digest) || access(path.c_str(), F_OK) != 0) {
+        ShowSelectMessage("このステージのベストランはまだありません",
+                          "This stage has no best run yet");
+        return;
+    }
+    std::unique_ptr<Replay> run(new Replay());
+    std::unique_ptr<StageRecord> record(new StageRecord());
+    std::string why;
+    const std::string stagePath = BuiltinStagePath(kind, Area(), stageNo);
+    if (ReadStageFile(HostPath(stagePath.c_str()), record.get()) != kStageFileSize) return;
+    if (!ReadReplayFile(path, run.get(), &why) || !ReplayFitsStage(*run, *record, &why) ||
+        !run->outcome.cleared) {
+        if (why.empty()) why = "the run it holds is no clear";
+        ShowSelectMessage("ベストランを再生できません", "The best run cannot be played: " + why);
+        return;
+    }
+    chosenBestRun = std::move(run);
+    front.selectStep = kSelectToReplay;
+}
+
 void Browse() {
     // Keys wait until the last of several banners has left the screen.
     if (RunNoticeBanner() || NoticeWaiting()) return;
+    // A message stays until it has been read, or a key puts it away.
+    if (RunSelectMessage()) {
+        for (int key : {kKeyEnter, kKeyZ, kKeyX, kKeyR})
+            if (KeyHold[key] == 1) selectRecords.messageFrames = 0;
+        return;
+    }
 
     int& row = front.selectRow;
     if (KeyHold[kKeyUp] == 1 && row > 0 && AtRest(row)) {
@@ -252,6 +314,8 @@ void Browse() {
         Playable(RowKind(row), Area(), front.rowSelection[row])) {
         front.selectStep = kSelectToPlay;
         PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
+    } else if (row >= 1 && KeyHold[kKeyR] == 1 && front.selectStep == kSelectBrowse) {
+        ChooseBestRun(row);
     }
 }
 
@@ -283,6 +347,13 @@ void StartChosenStage() {
         name ? StageTitle{name->jp, name->en} : StageTitle());
 }
 
+// The chosen stage's best run, played in the window as it was recorded.
+void StartBestRun() {
+    StartChosenStage();
+    if (chosenBestRun) StartWatching(*chosenBestRun);
+    chosenBestRun.reset();
+}
+
 }  // namespace
 
 std::string BuiltinStagePath(int kind, int area, int stageNo) {
@@ -312,6 +383,7 @@ void RunStageSelect() {
     ReadStageNames();
     DrawRows();
     DrawStageNames();
+    DrawCampaignMedals(CampaignMedals());
     SetBlend(kBlendNone, 0);
     DrawImage(0, 118 + 256 * front.selectRow, EffectImage[kEffectSelectCursor], 1);
 
@@ -332,6 +404,10 @@ void RunStageSelect() {
         case kSelectToPlay:
             if (!RaiseVeil()) break;
             StartChosenStage();
+            break;
+        case kSelectToReplay:
+            if (!RaiseVeil()) break;
+            StartBestRun();
             break;
         default:
             front.selectStep = kSelectBrowse;

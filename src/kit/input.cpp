@@ -6,10 +6,11 @@
 
 InputSnapshot Input;
 
-const PadKey kPadKeys[11] = {
+const PadKey kPadKeys[12] = {
     {kPadA, kKeyZ},
     {kPadB, kKeyX},
     {kPadX, kKeyC},
+    {kPadY, kKeyR},
     {kPadStart, kKeySpace},
     {kPadBack, kKeyEnter},
     {kPadLeftShoulder, kKeyLShift},

@@ -24,13 +24,14 @@ struct InputSnapshot {
 
 // The pad's buttons as the keyboard keys whose actions they take, so every scene, the key hold
 // counters and replays treat a pad press as that key: A and B launch left and right (Z, X) and
-// confirm and go back in the menus, X bombs (C), Start pauses (Space), Back leaves a paused
-// stage (Enter), a shoulder slows the paddle (Shift) and the d-pad is the arrow keys.
+// confirm and go back in the menus, X bombs (C), Y watches a stage's best run on the stage
+// select (R), Start pauses (Space), Back leaves a paused stage (Enter), a shoulder slows the
+// paddle (Shift) and the d-pad is the arrow keys.
 struct PadKey {
     int button;  // KitPadButton
     int key;     // KitKey
 };
-extern const PadKey kPadKeys[11];
+extern const PadKey kPadKeys[12];
 
 // Stick travel that counts as rest: pads drift a little there, and a drifting stick must neither
 // move the paddle nor fill a replay with changes.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/records.h"
 #include "base/scene.h"
 #include "bullets/bullets.h"
 #include "kit/folders.h"
@@ -20,15 +21,17 @@
 #include "stage/stage_record.h"
 
 RecorderState recorder;
+WatchState watch;
 
 namespace {
 
 // ---- limits: a damaged or hostile file never makes us allocate or loop without bound ----
 
 constexpr char kMagic[4] = {'M', 'T', 'V', 'R'};
-constexpr uint16_t kFormatVersion = 2;  // 2 added the pad's stick; 1 is still read
+// 2 added the pad's stick, 3 the stage result; 1 and 2 are still read
+constexpr uint16_t kFormatVersion = 3;
 constexpr size_t kVersionField = 16;
-constexpr size_t kHeaderSize = 160;                // up to the held keys
+constexpr size_t kHeaderSize = 164;                // up to the held keys; 160 before format 3
 constexpr int32_t kMaxFrames = 40 * 60 * 60 * 24;  // a day of play at 40 frames a second
 constexpr size_t kMaxInputBytes = size_t(64) << 20;
 constexpr size_t kMaxFileBytes = kHeaderSize + 256 * 5 + size_t(kMaxFrames) * 8 + kMaxInputBytes;
@@ -346,8 +349,18 @@ void FinishRun(bool leftPlay) {
     run.outcome.cleared = leftPlay && recorder.clearSeen;
     run.outcome.score = stageRun.blocksDestroyed;
     run.outcome.finalDigest = PlayStateDigest();
+    // The stage end has just given the run's result to the records.
+    run.outcome.result = run.outcome.cleared && records.last.valid ? records.last.result.total : 0;
     recorder.recording = false;
     recorder.finished = true;
+}
+
+// The Replays folder beside System in the game folder, or in the player's folder; made when
+// it is not there. Empty when it cannot be made.
+std::string ReplaysFolder() {
+    const std::string folder = PlayerFilePath("Replays", "Replays");
+    if (!MakePlayerFolder() || !MakeHostFolders(folder, 0755)) return std::string();
+    return folder;
 }
 
 // A run longer than a file may hold is no longer recorded (and so not kept).
@@ -534,11 +547,27 @@ bool KeepLastRun() {
     std::snprintf(name, sizeof name, "/%d%02d%d.mtvr", run.source.kind, run.source.area,
                   run.source.stageNo);
     // Beside System in the game folder, or in the player's folder of an installed game.
-    const std::string folder = PlayerFilePath("Replays", "Replays");
-    if (!MakePlayerFolder() || !MakeHostFolders(folder, 0755)) return false;
+    const std::string folder = ReplaysFolder();
+    if (folder.empty()) return false;
     std::vector<uint8_t> bytes;
     return EncodeReplay(run, &bytes, nullptr) &&
            WriteBytesAtomic(folder + name, bytes.data(), bytes.size());
+}
+
+std::string BestRunPath(uint64_t stageDigest) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/best-%016llx.mtvr",
+                  static_cast<unsigned long long>(stageDigest));
+    return PlayerFilePath("Replays", "Replays") + name;
+}
+
+bool KeepBestRun() {
+    const Replay& run = recorder.run;
+    if (!recorder.finished || !run.outcome.cleared || run.source.IsEditorTest()) return false;
+    if (ReplaysFolder().empty()) return false;
+    std::vector<uint8_t> bytes;
+    const std::string path = BestRunPath(run.stageDigest);
+    return EncodeReplay(run, &bytes, nullptr) && WriteBytesAtomic(path, bytes.data(), bytes.size());
 }
 
 // ---- the file ----
@@ -584,6 +613,7 @@ bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* bytes, std::string
     for (float f : s.orbitX) w.F32(f);
     for (float f : s.orbitY) w.F32(f);
     w.F32(s.resultAngle);
+    w.I32(r.outcome.result);
     for (int k = 0; k < 256; ++k) {
         if (s.keyHold[k] <= 0) continue;
         w.U8(uint8_t(k));
@@ -595,7 +625,7 @@ bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* bytes, std::string
 }
 
 bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string* why) {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0)
+    if (bytes.size() < kHeaderSize - 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         return Fail(why, "not a replay file");
     Reader in{bytes.data() + 4};
     const uint16_t format = in.U16();
@@ -603,6 +633,8 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
         return Fail(why, "replay format " + std::to_string(format) +
                              " is not known (this game reads " + std::to_string(kFormatVersion) +
                              ")");
+    const size_t headerSize = format >= 3 ? kHeaderSize : kHeaderSize - 4;
+    if (bytes.size() < headerSize) return Fail(why, "the replay is cut short");
     in.U16();
     Replay r;
     r.format = format;
@@ -642,7 +674,7 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
         return Fail(why, "the replay is damaged (digest count)");
     if (held > 256 || inputLength > kMaxInputBytes)
         return Fail(why, "the replay is damaged (counts)");
-    const uint64_t expected = uint64_t(kHeaderSize) + uint64_t(held) * 5 +
+    const uint64_t expected = uint64_t(headerSize) + uint64_t(held) * 5 +
                               uint64_t(digestCount) * 8 + uint64_t(inputLength);
     if (bytes.size() != expected)
         return Fail(why, bytes.size() < expected ? "the replay is cut short"
@@ -670,6 +702,11 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
         plausible = plausible && Within(s.orbitAngle[k], -720, 720) &&
                     Within(s.orbitX[k], -2000, 2000) && Within(s.orbitY[k], -2000, 2000);
     if (!plausible) return Fail(why, "the replay is damaged (start state)");
+    if (format >= 3) {
+        r.outcome.result = in.I32();
+        if (r.outcome.result < 0 || (r.outcome.result > 0 && !r.outcome.cleared))
+            return Fail(why, "the replay is damaged (result)");
+    }
     for (uint32_t n = 0; n < held; ++n) {
         const uint8_t key = in.U8();
         const int32_t count = in.I32();
@@ -741,6 +778,10 @@ bool ReplayFitsStage(const Replay& replay, const StageRecord& record, std::strin
     return true;
 }
 
+std::string ReplayDiffersText(int32_t frame) {
+    return "this replay differs from the game at frame " + std::to_string(frame);
+}
+
 // ---- playback ----
 
 void StartCursor(const Replay&, ReplayCursor* cursor) {
@@ -776,4 +817,46 @@ void ApplyRunStart(const Replay& replay) {
     SeedRandom(start.seed);
     CarriedIn(start, [](const auto& kept, auto& live) { live = kept; });
     StartRecording(replay.source, start.seed);
+}
+
+// ---- watching ----
+
+void StartWatching(const Replay& replay) {
+    watch.replay = replay;
+    watch.active = true;
+    ApplyRunStart(watch.replay);
+    StartCursor(watch.replay, &watch.cursor);
+}
+
+bool NextWatchedFrame(InputSnapshot* out) {
+    return watch.active && NextFrame(watch.replay, &watch.cursor, out);
+}
+
+int32_t WatchedPassDiffers() {
+    const Replay& r = watch.replay;
+    const int32_t f = watch.cursor.frame;
+    if (f > 0 && f % r.digestInterval == 0 && size_t(f / r.digestInterval) <= r.digests.size() &&
+        PlayStateDigest() != r.digests[size_t(f / r.digestInterval - 1)])
+        return f;
+    // Play was left before the recording's last frame (a recording that leaves later shows
+    // in its outcome).
+    if (SceneId != kScenePlay && f < r.outcome.frames) return f;
+    return -1;
+}
+
+int32_t WatchedOutcomeDiffers(const RunOutcome& got) {
+    const RunOutcome& want = watch.replay.outcome;
+    if (got.frames != want.frames) return got.frames < want.frames ? got.frames : want.frames;
+    // Files before the result was kept say nothing of it.
+    const bool resultDiffers = watch.replay.format >= 3 && got.result != want.result;
+    if (got.finalDigest != want.finalDigest || got.cleared != want.cleared ||
+        got.score != want.score || resultDiffers)
+        return got.frames;
+    return -1;
+}
+
+void StopWatching() {
+    watch.active = false;
+    watch.replay = Replay();
+    watch.cursor = ReplayCursor();
 }

@@ -41,6 +41,7 @@ struct RunOutcome {
     int32_t score = 0;     // blocks destroyed in the stage
     int32_t frames = 0;    // play passes run
     uint64_t finalDigest = 0;
+    int32_t result = 0;  // the clear's stage result (StageResult::total); 0 without a clear
 };
 
 struct Replay {
@@ -53,8 +54,8 @@ struct Replay {
     int32_t digestInterval = kDigestInterval;
     std::vector<uint64_t> digests;  // after frames interval, 2 x interval, ...
     std::vector<uint8_t> input;     // the snapshots, encoded (docs/replay-format.md)
-    // The file format the input is encoded in: 1 has no pad stick, 2 adds it. Written as 2.
-    uint16_t format = 2;
+    // The file's format: 1 has no pad stick, 2 adds it, 3 adds the stage result. Written as 3.
+    uint16_t format = 3;
 };
 
 // ---- the file ----
@@ -70,6 +71,8 @@ bool ReadReplayFile(const std::string& hostPath, Replay* replay, std::string* wh
 bool WriteReplayFile(const std::string& gamePath, const Replay& replay, std::string* why);
 // Whether the replay was recorded by this version on `record`; a one-line reason when not.
 bool ReplayFitsStage(const Replay& replay, const StageRecord& record, std::string* why);
+// The one-line report of a playback that went another way than its recording.
+std::string ReplayDiffersText(int32_t frame);
 
 // ---- the play state's digest ----
 
@@ -99,6 +102,12 @@ void StartRecording(const PlaySource& source, uint32_t seed);
 bool RecordPlayPass(const InputSnapshot& input);
 // Ends a run cut short (the program ends while playing). False when none was being recorded.
 bool CutRecording();
+// Where the best run of the stage with this digest is kept: "best-DIGEST.mtvr" in Replays,
+// beside the last runs and, in the player's folder, beside records.dat (a host path).
+std::string BestRunPath(uint64_t stageDigest);
+// Writes the last finished run as its stage's best run (atomically, over the one before);
+// false for a run that was no clear or when it cannot be written.
+bool KeepBestRun();
 // Writes the last finished run of a built-in stage to "Replays\KAAS.mtvr" beside System, or to
 // Replays in the player's folder when there is one (kit/folders.h).
 // False (and the game goes on) for a stage file or when it cannot be written.
@@ -120,3 +129,26 @@ bool NextFrame(const Replay& replay, ReplayCursor* cursor, InputSnapshot* out);
 // After EnterPlay: puts back what the recorded run carried in (seed, steering, KeyHold, ...)
 // and records the playback as the same run.
 void ApplyRunStart(const Replay& replay);
+
+// ---- watching a recorded run in the window ----
+
+// The run being watched: each pass takes its input from the recording instead of the player.
+struct WatchState {
+    bool active = false;
+    Replay replay;
+    ReplayCursor cursor;
+};
+extern WatchState watch;
+// After EnterPlay: the recorded run is played from here on (ApplyRunStart, the cursor before its
+// first frame). A watched run is no part of the player's records or progress.
+void StartWatching(const Replay& replay);
+// The snapshot for the next watched pass; false once the recording has no more.
+bool NextWatchedFrame(InputSnapshot* out);
+// After a watched pass: the frame at which play differs from the recording, or -1. Compares the
+// play-state digest at the recording's digest frames, and a run that leaves play at another
+// frame than the recording did.
+int32_t WatchedPassDiffers();
+// After the last pass of a playback (the recorder has finished the run it made of it): the frame
+// at which its outcome differs from the recorded one, or -1.
+int32_t WatchedOutcomeDiffers(const RunOutcome& played);
+void StopWatching();

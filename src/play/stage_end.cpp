@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "play/damage.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "stage/stage_record.h"
 
 uint8_t PendingNotice[4] = {};
@@ -100,6 +101,7 @@ void NoteRunEnd(bool cleared) {
     RunEnd run;
     run.cleared = cleared;
     run.testPlay = stageRun.source.IsEditorTest();
+    run.watched = watch.active;
     run.frames = t.frames;
     run.result = last.result.total;
     run.livesLost = last.livesLost;
@@ -129,12 +131,13 @@ void FadeOutAndLeave(bool cleared) {
     for (int& active : stageRun.ballActive) active = 0;
     PresentFrame();
 
-    // A test play from the editor is no part of the player's progress.
-    if (cleared && !stageRun.source.IsEditorTest())
-        save.totalScore = AddScore(save.totalScore, stageRun.blocksDestroyed);
+    // A test play from the editor, or a recorded run watched again, is no part of the
+    // player's progress.
+    const bool counts = !stageRun.source.IsEditorTest() && !watch.active;
+    if (cleared && counts) save.totalScore = AddScore(save.totalScore, stageRun.blocksDestroyed);
     LeavePlay();
 
-    if (cleared && !stageRun.source.IsStageFile())
+    if (cleared && counts && !stageRun.source.IsStageFile())
         RecordClear(stageRun.source.area, stageRun.source.RecordedStage());
 
     ClearBullets();
@@ -162,6 +165,17 @@ void LeaveTestPlay() {
     PlayMusic(kMusicStop);
     if (TransitionAlpha < 255) TransitionAlpha = 255;
     SceneId = kSceneEditor;
+}
+
+void LeaveWatchedRun() {
+    CutRecording();
+    StopWatching();
+    LeavePlay();
+    ClearBullets();
+    SwapImageSet(kSetSelect);
+    PlayMusic(kMusicStop);
+    PlayMusic(kMusicSelect);
+    if (TransitionAlpha < 255) TransitionAlpha = 255;
 }
 
 void EnterClearPicture() {

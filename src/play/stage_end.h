@@ -12,6 +12,9 @@ void RunGameOverSequence();
 // Ends a test play from the editor at once (Escape, the window closing): the play state reset
 // and SceneId back to the editor, which restores the stage it handed over.
 void LeaveTestPlay();
+// Leaves a watched run before its recording ends (the player's way out, or a playback that went
+// another way than its recording): back to the stage select, nothing counted.
+void LeaveWatchedRun();
 // What the last clear opened, raised by RecordClear and shown (and cleared) by the stage
 // select: 0 new regular stage, 1 new area, 2 new hidden stage, 3 everything unlocked.
 extern uint8_t PendingNotice[4];

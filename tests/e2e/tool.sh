@@ -127,6 +127,27 @@ check "info says the check sum holds" bash -c "'$TOOL' stage info '$WORK/0000.mt
 check "dump" "$TOOL" stage dump "$WORK/0000.mtvn" -o "$WORK/0000.txt"
 check "build the dump" "$TOOL" stage build "$WORK/0000.txt" -o "$WORK/0000b.mtvn"
 check "the same bytes" cmp "$WORK/0000.mtvn" "$WORK/0000b.mtvn"
+
+# records: a records file beside the stage lists that stage by its file name, any other by "-";
+# a damaged file is refused with its reason.
+python3 - "$WORK/0000.mtvn" "$WORK/records.dat" <<'PY'
+import struct, sys
+digest = 14695981039346656037
+for b in open(sys.argv[1], 'rb').read():
+    digest = ((digest ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+entry = struct.Struct('<Qiiiiiii')
+with open(sys.argv[2], 'wb') as out:
+    out.write(b'MTRC' + struct.pack('<HHI', 1, entry.size, 2))
+    out.write(entry.pack(digest, 32612, 344, 1, 2, 0, 20261215, 3))
+    out.write(entry.pack(5, 0, 0, 0, 3, 2, 0, 0))
+PY
+check "records names a built-in stage by its file and shows its bests" \
+    bash -c "'$TOOL' records '$WORK/records.dat' | grep -E '^0000 +[0-9a-f]{16} +32612 +0:08.60 gold +1/2\$'"
+check "records shows a stage of no known file as - with no clear yet" \
+    bash -c "'$TOOL' records '$WORK/records.dat' | grep -E '^- +0000000000000005 +0 +- +- +0/3\$'"
+head -c 40 "$WORK/records.dat" >"$WORK/cut.dat"
+check "a damaged records file is refused with its reason and status 1" \
+    bash -c "'$TOOL' records '$WORK/cut.dat' 2>&1; [ \$? -eq 1 ] && '$TOOL' records '$WORK/cut.dat' 2>&1 | grep -q 'does not match its count'"
 sed -n '/^```stage$/,/^```$/p' "$SOURCE_DIR/docs/stage-format.md" | sed '1d;$d' >"$WORK/example.txt"
 check "the documented example builds" "$TOOL" stage build "$WORK/example.txt" -o "$WORK/example.mtvn"
 check "dump of the example" "$TOOL" stage dump "$WORK/example.mtvn" -o "$WORK/example2.txt"

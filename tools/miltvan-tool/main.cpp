@@ -8,16 +8,22 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/records.h"
 #include "base/stage_pars.h"
 #include "base/system_files.h"
+#include "front/select_records.h"
 #include "front/stage_names.h"
 #include "kit/archive.h"
+#include "kit/folders.h"
 #include "kit/host_files.h"
+#include "kit/kit.h"
+#include "play/replay.h"
 #include "render.h"
 #include "stage/stage_record.h"
 #include "tools/common/archive_writer.h"
@@ -48,6 +54,7 @@ const char kTopHelp[] =
     "  catalogue dump FILE [-o TEXT] write a stage catalogue as text\n"
     "  catalogue names TEXT -o FILE  write the stage names of a catalogue text\n"
     "  catalogue pars TEXT -o FILE   write the stage par times of a catalogue text\n"
+    "  records [FILE]              list the player's records (records.dat)\n"
     "\n"
     "Every command takes --help. The text forms are described in docs/stage-format.md.\n";
 
@@ -124,6 +131,16 @@ const char kCatalogueHelp[] =
     "  regular|hidden AREA STAGE card=N backdrop=N\n"
     "  #name KAAS JAPANESE | ENGLISH   (a comment to build; names writes System/StageNames.txt)\n"
     "  #par KAAS SECONDS               (a comment to build; pars writes System/StagePars.txt)\n";
+
+const char kRecordsHelp[] =
+    "usage: miltvan-tool records [FILE]\n"
+    "\n"
+    "Lists the player's records, one stage a line: the stage (its file name KAAS when a\n"
+    "built-in stage of the game has that content, else -), the digest of its content, the best\n"
+    "result, the best time, the best medal, and clears of attempts. Without FILE, the records\n"
+    "the game keeps: records.dat in the player's folder ($XDG_DATA_HOME/miltvan or\n"
+    "~/.local/share/miltvan), else System/records.dat in the current folder.\n"
+    "A damaged file is reported with its reason and exit status 1.\n";
 
 int Usage(const char* help) {
     std::fputs(help, stdout);
@@ -633,6 +650,72 @@ int Catalogue(int argc, char** argv) {
     return UsageError("unknown catalogue command '" + sub + "'", "catalogue");
 }
 
+// The records file the game would read, for `records` without a file.
+std::string GameRecordsPath() {
+    const std::string player = XdgPlayerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    struct stat st;
+    if (!player.empty() && stat((player + "/records.dat").c_str(), &st) == 0)
+        return player + "/records.dat";
+    return "System/records.dat";
+}
+
+// The built-in stage (KAAS) whose file beside the records, or in the game's System folder,
+// has this content; "-" when none has.
+struct BuiltinDigests {
+    std::vector<std::pair<uint64_t, std::string>> known;
+    void Scan(const std::string& folder) {
+        for (int kind : {0, 2})
+            for (int area = 0; area < 100; ++area)
+                for (int s = 0; s < 10; ++s) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "%d%02d%d", kind, area, s);
+                    const std::string path = folder + "/" + name + ".mtvn";
+                    struct stat st;
+                    if (stat(path.c_str(), &st) != 0 || st.st_size != kStageFileSize) continue;
+                    std::unique_ptr<StageRecord> record(new StageRecord());
+                    if (ReadStageFile(path, record.get()) != kStageFileSize) continue;
+                    known.emplace_back(StageRecordDigest(*record), name);
+                }
+    }
+    std::string NameOf(uint64_t digest) const {
+        for (const auto& k : known)
+            if (k.first == digest) return k.second;
+        return "-";
+    }
+};
+
+int Records(const Args& a) {
+    if (a.help) return Usage(kRecordsHelp);
+    if (a.positional.size() > 1) return UsageError("records takes at most one file", "records");
+    const std::string path = a.positional.empty() ? GameRecordsPath() : a.positional[0];
+    HostFile file;
+    const size_t limit = sizeof(RecordsHeader) + size_t(kMostRecordedStages) * sizeof(StageBest);
+    if (!ReadHostFile(path, limit + 1, &file)) return Error(path + ": " + file.problem);
+    std::vector<StageBest> stages;
+    std::string why;
+    if (file.size > limit) return Error(path + ": the file is too large to be a records file");
+    if (!DecodeRecords(file.bytes.data(), file.bytes.size(), &stages, &why))
+        return Error(path + ": " + why);
+    BuiltinDigests builtin;
+    const size_t slash = path.rfind('/');
+    builtin.Scan(slash == std::string::npos ? "." : path.substr(0, slash));
+    if (builtin.known.empty()) {
+        const DataFolderChoice data = FindDataFolder("", CurrentDirectory(), ProgramFolder());
+        if (!data.folder.empty()) builtin.Scan(data.folder + "/System");
+    }
+    static const char* const kMedalWords[] = {"-", "bronze", "silver", "gold"};
+    std::printf("%-6s %-16s %11s %10s %-7s %s\n", "stage", "digest", "best result", "best time",
+                "medal", "clears/attempts");
+    for (const StageBest& s : stages) {
+        const std::string time = s.clears > 0 ? RecordTimeText(s.bestFrames) : "-";
+        std::printf("%-6s %016llx %11d %10s %-7s %d/%d\n", builtin.NameOf(s.stageDigest).c_str(),
+                    static_cast<unsigned long long>(s.stageDigest), s.bestResult, time.c_str(),
+                    kMedalWords[s.bestMedal], s.clears, s.attempts);
+    }
+    std::printf("%zu stage%s\n", stages.size(), stages.size() == 1 ? "" : "s");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -649,5 +732,6 @@ int main(int argc, char** argv) {
     if (command == "pack") return Pack(a);
     if (command == "unpack") return Unpack(a);
     if (command == "list") return List(a);
+    if (command == "records") return Records(a);
     return UsageError("unknown command '" + command + "'", "");
 }

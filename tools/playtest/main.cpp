@@ -279,8 +279,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (played.firstDifference >= 0) {
-        std::fprintf(stderr, "miltvan-playtest: %s: play differs from the recording at frame %d\n",
-                     options.replay, played.firstDifference);
+        std::fprintf(stderr, "miltvan-playtest: %s: %s\n", options.replay,
+                     ReplayDiffersText(played.firstDifference).c_str());
         return kExitDiffers;
     }
     return 0;
