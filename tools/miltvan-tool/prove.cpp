@@ -70,8 +70,8 @@ int StageProve(const std::vector<std::string>& paths, double seconds, double qui
             verdict = "stuck: a glide to a screen with no block (view " + view +
                       "), nothing broke for " + Seconds(options.quietFrames) + " s";
         } else {
-            verdict = "stuck: nothing broke for " + Seconds(options.quietFrames) +
-                      " s, at view " + view;
+            verdict =
+                "stuck: nothing broke for " + Seconds(options.quietFrames) + " s, at view " + view;
         }
         std::printf("%s: NOT CLEARED: %s (%s)\n", path.c_str(), verdict.c_str(), hits.c_str());
         std::fflush(stdout);
