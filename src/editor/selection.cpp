@@ -302,16 +302,35 @@ bool ToolButtonClicked() {
 void DrawHints() {
     const Selection& s = S();
     const unsigned colour = GetColour(0, 0, 160);
+    // Above the keys line that the field's backdrop carries along its bottom edge.
+    if (s.carrying || s.active) DrawRect(0, 700, 799, 740, GetColour(236, 240, 250), 1);
     if (s.carrying) {
-        DrawText(8, 728, colour, "クリックで貼り付け・右クリックで取り消し");
-        DrawText(8, 746, colour, "Click drops the copy, right click cancels");
+        DrawText(8, 700, colour, "クリックで貼り付け・右クリックで取り消し");
+        DrawText(8, 720, colour, "Click drops the copy, right click cancels");
     } else if (s.active) {
-        DrawText(8, 728, colour, "選択: ブロック %d・トリガー %d", int(s.blocks.size()),
+        DrawText(8, 700, colour, "選択: ブロック %d・トリガー %d", int(s.blocks.size()),
                  int(s.triggers.size()));
-        DrawText(8, 746, colour,
+        DrawText(8, 720, colour,
                  "Ctrl+C copy  Ctrl+X cut  Ctrl+V paste  Del delete  arrows move  H/V mirror");
     }
-    if (s.note) DrawText(8, 710, GetColour(200, 0, 0), "%s", s.note);
+    if (s.note) DrawText(8, 678, GetColour(200, 0, 0), "%s", s.note);
+}
+
+// Whether the blocks and triggers are as the selection left them. A save seals the record
+// (neighbour flags, check sum) and keeps what is selected.
+bool PiecesAsLeft(const StageRecord& a) {
+    auto same = [&](const void* x, const void* y, size_t n) { return std::memcmp(x, y, n) == 0; };
+    return same(a.blockUsed, stage.blockUsed, sizeof a.blockUsed) &&
+           same(a.blockType, stage.blockType, sizeof a.blockType) &&
+           same(a.blockX, stage.blockX, sizeof a.blockX) &&
+           same(a.blockY, stage.blockY, sizeof a.blockY) &&
+           same(a.triggerKind, stage.triggerKind, sizeof a.triggerKind) &&
+           same(a.triggerValue, stage.triggerValue, sizeof a.triggerValue) &&
+           same(a.triggerScrollX, stage.triggerScrollX, sizeof a.triggerScrollX) &&
+           same(a.triggerScrollY, stage.triggerScrollY, sizeof a.triggerScrollY) &&
+           same(a.triggerX, stage.triggerX, sizeof a.triggerX) &&
+           same(a.triggerY, stage.triggerY, sizeof a.triggerY) &&
+           same(a.triggerRepeat, stage.triggerRepeat, sizeof a.triggerRepeat);
 }
 
 }  // namespace
@@ -350,7 +369,7 @@ int EditorSelectedTriggers() { return int(S().triggers.size()); }
 SelectionUse SelectionTools() {
     Selection& s = S();
     SelectionUse use;
-    if (s.active && s.asLeft && std::memcmp(s.asLeft.get(), &stage, sizeof stage) != 0) Drop();
+    if (s.active && s.asLeft && !PiecesAsLeft(*s.asLeft)) Drop();
 
     const bool left = (Input.mouseButtons & kMouseLeft) != 0;
     const bool right = (Input.mouseButtons & kMouseRight) != 0;
