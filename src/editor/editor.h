@@ -40,6 +40,9 @@ void EditorFrame();
 void FieldTools();
 // The arrow keys move the view; stage page only, after FieldTools.
 void ScrollKeys();
+// An erased block slot or trigger slot, as the eraser leaves it (the triggers' hits kept).
+void EraseBlockSlot(int i);
+void EraseTriggerSlot(int t);
 
 // ---- unsaved changes, undo and redo ----
 

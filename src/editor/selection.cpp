@@ -117,23 +117,6 @@ void FinishMark() {
     if (s.active) Remember();
 }
 
-void EraseBlock(int i) {
-    stage.blockUsed[i] = 0;
-    stage.blockType[i] = 0;
-    stage.blockX[i] = 0;
-    stage.blockY[i] = 0;
-}
-
-void EraseTrigger(int t) {
-    stage.triggerKind[t] = kTriggerFree;
-    stage.triggerValue[t] = 0;
-    stage.triggerScrollX[t] = 0;
-    stage.triggerScrollY[t] = 0;
-    stage.triggerX[t] = 0;
-    stage.triggerY[t] = 0;
-    stage.triggerRepeat[t] = 0;
-}
-
 void CopySelection() {
     Selection& s = S();
     s.copiedBlocks.clear();
@@ -152,8 +135,8 @@ void CopySelection() {
 
 void DeleteSelection() {
     Selection& s = S();
-    for (int i : s.blocks) EraseBlock(i);
-    for (int t : s.triggers) EraseTrigger(t);
+    for (int i : s.blocks) EraseBlockSlot(i);
+    for (int t : s.triggers) EraseTriggerSlot(t);
     Drop();
 }
 
