@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -664,12 +665,14 @@ TEST_F(EditorTest, ShiftClickPlacesExactlyAndStacks) {
     EXPECT_EQ(stage.blockY[2], 208);
 }
 
+// A hand that trembles a few pixels still places one block; a Shift drag further marks a
+// rectangle instead (the selection's tests).
 TEST_F(EditorTest, HoldingShiftWithTheButtonDownPlacesOneBlock) {
     fake::Press(kKeyRShift);
     fake::MoveMouse(300, 300);
     fake::SetButtons(kMouseLeft);
     for (int i = 0; i < 10; ++i) {
-        fake::MoveMouse(300 + 10 * i, 300);
+        fake::MoveMouse(300 + i / 2, 300 - i / 3);
         Pass();
     }
     EXPECT_EQ(UsedBlocks(), 1);
@@ -1413,6 +1416,106 @@ TEST_F(EditorHistoryTest, ATestPlayLeftWithEscapeLeavesNothingToTheNext) {
     EXPECT_EQ(stage.ballStock, 5) << "the stage as the editor handed it over";
 }
 
+// ---- the overview, block names and testing from the view ----
+
+TEST_F(EditorTest, TabShowsTheWholeStageAndAClickMovesTheViewThere) {
+    Pass();
+    editor.selectedType = 20;
+    Click(400, 100);  // (416, 112)
+    stage.blockUsed[1] = 1;
+    stage.blockType[1] = 30;
+    stage.blockX[1] = 400;
+    stage.blockY[1] = 3000;  // far below the start screen
+    Tap(kKeyTab);
+    ASSERT_TRUE(EditorOverviewOpen());
+    // Both blocks are drawn, scaled down so that the whole stage fits.
+    Pass();
+    std::vector<fake::DrawCall> far;
+    for (const auto& d : fake::K().draws)
+        if (d.kind == fake::DrawKind::RotatedF && d.handle == BlockImage[30]) far.push_back(d);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_LT(far[0].scale, 0.3);
+    EXPECT_LT(far[0].y, 768);
+    const std::vector<fake::DrawCall> near = fake::DrawsOf(BlockImage[20]);
+    EXPECT_TRUE(std::any_of(near.begin(), near.end(),
+                            [](const fake::DrawCall& d) { return d.scale < 0.3; }));
+    // Nothing is placed or erased there; a click moves the view and closes it.
+    const int used = UsedBlocks();
+    RightClick(int(far[0].x), int(far[0].y));
+    EXPECT_EQ(UsedBlocks(), used);
+    Click(int(far[0].x), int(far[0].y));
+    EXPECT_FALSE(EditorOverviewOpen());
+    EXPECT_EQ(UsedBlocks(), used);
+    const double y = 3000 + editor.editorViewY;
+    EXPECT_TRUE(y > 300 && y < 468) << "the clicked place is in the middle of the view: " << y;
+    EXPECT_EQ(std::fmod(editor.editorViewY, 32.0f), 0) << "on whole cells";
+    // The button opens it as Tab does, and Tab closes it.
+    Click(500, 10);
+    EXPECT_TRUE(EditorOverviewOpen());
+    Tap(kKeyTab);
+    EXPECT_FALSE(EditorOverviewOpen());
+    EXPECT_EQ(UsedBlocks(), used);
+}
+
+TEST_F(EditorTest, TheRestingMouseShowsTheNameAndCodeOfTheBlockUnderIt) {
+    Pass();
+    editor.selectedType = 16;
+    Click(100, 100);  // a placed arrow block at (112, 112)
+    struct Case {
+        int page, x, y;
+        const char* name;  // nullptr: no name shown
+    } cases[] = {
+        {0, 840, 70, "0: 壊れない壁 / Unbreakable wall"},
+        {0, 873, 135, "11: 特殊ブロック / Special block"},
+        {0, 840, 200, "20: 弾幕ブロック / Bullet block"},
+        {0, 840, 100, nullptr},  // an odd row holds no code
+        {3, 904, 200, "142: ダメージ / Costs a life"},
+        {kExtraPalettePage, 833, 65, "5: 壊れない壁"},
+        {0, 118, 104, "16: 上向き矢印 / Turns the ball up"},
+        {0, 300, 300, nullptr},  // an empty cell
+    };
+    for (const Case& c : cases) {
+        editor.palettePage = c.page;
+        fake::MoveMouse(c.x, c.y);
+        Pass();
+        std::string shown;
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Text && d.text.find(": ") != std::string::npos &&
+                d.text.find(" / ") != std::string::npos)
+                shown = d.text;
+        if (c.name)
+            EXPECT_EQ(shown.compare(0, std::strlen(c.name), c.name), 0)
+                << c.x << "," << c.y << ": " << shown;
+        else
+            EXPECT_EQ(shown, "") << c.x << "," << c.y;
+    }
+}
+
+TEST_F(EditorHistoryTest, ShiftF5PlaysFromTheScreenInView) {
+    for (bool shift : {false, true}) {
+        Restart();
+        Pass();
+        Click(100, 100);
+        Tap(kKeyDown);
+        Tap(kKeyDown);
+        Tap(kKeyRight);
+        const float viewX = editor.editorViewX, viewY = editor.editorViewY;
+        ASSERT_EQ(viewY, -64);
+        if (shift) fake::Press(kKeyLShift);
+        Tap(kKeyF5);
+        if (shift) fake::Release(kKeyLShift);
+        ASSERT_EQ(SceneId, kScenePlay) << shift;
+        EXPECT_TRUE(stageRun.source.IsEditorTest());
+        EXPECT_EQ(stageRun.viewX, shift ? viewX : 0) << shift;
+        EXPECT_EQ(stageRun.viewY, shift ? viewY : 0) << shift;
+        Passes(20);
+        Tap(kKeyEscape);
+        ASSERT_EQ(SceneId, kSceneEditor);
+        Pass();
+        EXPECT_EQ(editor.editorViewY, viewY) << "the editor's view is kept";
+    }
+}
+
 // ---- the short-stop warning ----
 
 TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
@@ -1465,6 +1568,224 @@ TEST_F(EditorTest, SettingsPageWarnsWhenSlowGlidesStopShort) {
                                  }))
             << c.what << ": only the settings page warns";
     }
+}
+
+// ---- the selection ----
+
+class EditorSelectionTest : public EditorHistoryTest {
+   protected:
+    struct Block {
+        int type, cx, cy;  // a block in cell (cx, cy) of 32 pixels
+        bool operator==(const Block& o) const {
+            return type == o.type && cx == o.cx && cy == o.cy;
+        }
+        bool operator<(const Block& o) const {
+            return std::tie(cy, cx, type) < std::tie(o.cy, o.cx, o.type);
+        }
+    };
+    struct Trigger {
+        int kind, cx, cy, value;
+        bool operator==(const Trigger& o) const {
+            return kind == o.kind && cx == o.cx && cy == o.cy && value == o.value;
+        }
+        bool operator<(const Trigger& o) const {
+            return std::tie(cy, cx, kind, value) < std::tie(o.cy, o.cx, o.kind, o.value);
+        }
+    };
+    static float Centre(int cell) { return float(32 * cell + 16); }
+    void Lay(const std::vector<Block>& blocks, const std::vector<Trigger>& triggers) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            stage.blockUsed[i] = 1;
+            stage.blockType[i] = blocks[i].type;
+            stage.blockX[i] = Centre(blocks[i].cx);
+            stage.blockY[i] = Centre(blocks[i].cy);
+        }
+        for (size_t t = 0; t < triggers.size(); ++t) {
+            stage.triggerKind[t] = triggers[t].kind;
+            stage.triggerX[t] = Centre(triggers[t].cx);
+            stage.triggerY[t] = Centre(triggers[t].cy);
+            stage.triggerValue[t] = triggers[t].value;
+        }
+    }
+    // The stage's blocks in cells, in reading order; a block off the cell centres shows as -99.
+    std::vector<Block> Blocks() {
+        std::vector<Block> out;
+        auto cell = [](float v) {
+            return std::fmod(v - 16, 32.0f) == 0 ? int((v - 16) / 32) : -99;
+        };
+        for (int i = 0; i < kBlockSlots; ++i)
+            if (stage.blockUsed[i] == 1)
+                out.push_back({stage.blockType[i], cell(stage.blockX[i]), cell(stage.blockY[i])});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Triggers with the cell of the trigger an "after" trigger waits for in place of its slot.
+    std::vector<Trigger> Triggers() {
+        std::vector<Trigger> out;
+        for (int t = 0; t < kTriggerSlots; ++t) {
+            if (stage.triggerKind[t] <= 0) continue;
+            int value = stage.triggerValue[t];
+            if (stage.triggerKind[t] == kTriggerAfter)
+                value = 100 * int((stage.triggerX[value] - 16) / 32) +
+                        int((stage.triggerY[value] - 16) / 32);
+            out.push_back({stage.triggerKind[t], int((stage.triggerX[t] - 16) / 32),
+                           int((stage.triggerY[t] - 16) / 32), value});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // A drag with the left button from one screen point to another, in small steps.
+    void DragFrom(int x1, int y1, int x2, int y2, bool shift) {
+        if (shift) fake::Press(kKeyLShift);
+        fake::MoveMouse(x1, y1);
+        fake::SetButtons(kMouseLeft);
+        Pass();
+        for (int k = 1; k <= 4; ++k) {
+            fake::MoveMouse(x1 + (x2 - x1) * k / 4, y1 + (y2 - y1) * k / 4);
+            Pass();
+        }
+        fake::SetButtons(0);
+        Pass();
+        if (shift) fake::Release(kKeyLShift);
+    }
+    void SelectTool() { Click(580, 10); }
+};
+
+TEST_F(EditorSelectionTest, EachActionChangesTheStageAsExpectedAndIsOneUndoStep) {
+    // Two blocks side by side in cells (1, 1) and (2, 1) with a trigger under them, and one far off.
+    const std::vector<Block> pair = {{18, 1, 1}, {20, 2, 1}, {30, 9, 9}};
+    struct Case {
+        const char* what;
+        std::vector<Block> before;
+        std::vector<Trigger> triggersBefore;
+        std::function<void()> act;
+        std::vector<Block> after;
+        std::vector<Trigger> triggersAfter;
+        int steps;  // undo steps the actions made
+    };
+    const Case cases[] = {
+        {"select tool drag, Delete", pair, {{kTriggerTouch, 2, 2, 0}},
+         [this] {
+             SelectTool();
+             DragFrom(40, 40, 90, 70, false);
+             Tap(kKeyDelete);
+         },
+         {{30, 9, 9}}, {}, 1},
+        {"Shift drag, Ctrl+X, Ctrl+V, click", pair, {{kTriggerTouch, 2, 2, 0}},
+         [this] {
+             DragFrom(40, 40, 90, 70, true);
+             Ctrl(kKeyX);
+             Ctrl(kKeyV);
+             Passes(2);
+             Click(200, 300);  // the copy's top-left corner lands in cell (6, 9)
+         },
+         {{30, 9, 9}, {18, 6, 9}, {20, 7, 9}}, {{kTriggerTouch, 7, 10, 0}}, 2},
+        {"Ctrl+C, then Ctrl+V twice", pair, {},
+         [this] {
+             DragFrom(40, 40, 70, 40, true);
+             Ctrl(kKeyC);
+             Ctrl(kKeyV);
+             Click(100, 200);
+             Ctrl(kKeyV);
+             Click(100, 400);
+         },
+         {{18, 1, 1}, {20, 2, 1}, {18, 3, 6}, {20, 4, 6}, {30, 9, 9}, {18, 3, 12}, {20, 4, 12}},
+         {}, 2},
+        {"arrows move it and the trigger inside", pair, {{kTriggerView, 1, 1, 0}},
+         [this] {
+             DragFrom(40, 40, 70, 40, true);
+             Tap(kKeyRight);
+             Tap(kKeyDown);
+             Tap(kKeyDown);
+         },
+         {{18, 2, 3}, {20, 3, 3}, {30, 9, 9}}, {{kTriggerView, 2, 3, 0}}, 3},
+        {"H mirrors left to right and turns a left arrow right", pair, {{kTriggerView, 1, 1, 0}},
+         [this] {
+             SelectTool();
+             DragFrom(40, 40, 100, 40, false);  // cells 1 to 3
+             Tap(kKeyH);
+         },
+         {{20, 2, 1}, {19, 3, 1}, {30, 9, 9}}, {{kTriggerView, 3, 1, 0}}, 1},
+        {"V mirrors top to bottom and turns up and down", {{16, 1, 1}, {17, 1, 2}, {18, 1, 3}}, {},
+         [this] {
+             SelectTool();
+             DragFrom(40, 40, 40, 100, false);  // rows 1 to 3
+             Tap(kKeyV);
+         },
+         {{18, 1, 1}, {16, 1, 2}, {17, 1, 3}}, {}, 1},
+        {"a pasted \"after\" trigger waits for the pasted copy of its partner", {},
+         {{kTriggerTouch, 1, 1, 0}, {kTriggerAfter, 2, 1, 0}},
+         [this] {
+             DragFrom(40, 40, 70, 40, true);
+             Ctrl(kKeyC);
+             Ctrl(kKeyV);
+             Click(40, 200);  // cell (1, 6)
+         },
+         {},
+         {{kTriggerTouch, 1, 1, 0}, {kTriggerAfter, 2, 1, 101}, {kTriggerTouch, 1, 6, 0},
+          {kTriggerAfter, 2, 6, 106}},
+         1},
+        {"a click elsewhere lets it go: the arrows move the view again", pair, {},
+         [this] {
+             DragFrom(40, 40, 70, 40, true);
+             Click(300, 500);  // places a block in cell (9, 15)
+             Tap(kKeyRight);
+             EXPECT_EQ(editor.editorViewX, -32);
+             Tap(kKeyLeft);
+         },
+         {{18, 1, 1}, {20, 2, 1}, {30, 9, 9}, {0, 9, 15}}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        ResetEditorClipboard();
+        editor.selectTool = 0;
+        editor.selectedType = 0;
+        Lay(c.before, c.triggersBefore);
+        Pass();  // the history starts from the laid-out stage
+        const StageRecord before = stage;
+        const std::vector<Trigger> triggersBefore = Triggers();
+        c.act();
+        std::vector<Block> after = c.after;
+        std::sort(after.begin(), after.end());
+        std::vector<Trigger> triggersAfter = c.triggersAfter;
+        std::sort(triggersAfter.begin(), triggersAfter.end());
+        EXPECT_EQ(Blocks(), after) << c.what;
+        EXPECT_EQ(Triggers(), triggersAfter) << c.what;
+        EXPECT_EQ(editor.editorViewX, 0) << c.what;
+        EXPECT_EQ(editor.editorViewY, 0) << c.what << ": the arrows did not move the view";
+        EXPECT_EQ(EditorUndoSteps(), c.steps) << c.what;
+        for (int i = 0; i < c.steps; ++i) Ctrl(kKeyZ);
+        EXPECT_EQ(std::memcmp(&before, &stage, sizeof stage), 0) << c.what << ": undone";
+        EXPECT_EQ(Triggers(), triggersBefore) << c.what;
+    }
+}
+
+TEST_F(EditorSelectionTest, AShiftClickStillPlacesAndCtrlXDoesNotLeave) {
+    Pass();
+    Click(101, 203, true);
+    EXPECT_EQ(UsedBlocks(), 1) << "a Shift click without a drag places freely";
+    EXPECT_FALSE(EditorHasSelection());
+    DragFrom(90, 190, 130, 230, true);
+    EXPECT_EQ(UsedBlocks(), 1) << "a Shift drag places nothing";
+    ASSERT_TRUE(EditorHasSelection());
+    EXPECT_EQ(EditorSelectedBlocks(), 1);
+    Ctrl(kKeyX);
+    EXPECT_EQ(editor.leavingEditor, 0);
+    EXPECT_EQ(EditorOpenQuestion(), EditorQuestion::None);
+    EXPECT_EQ(UsedBlocks(), 0);
+    // Pasting into a stage without enough free slots places nothing and says why.
+    for (int i = 0; i < kBlockSlots; ++i) stage.blockUsed[i] = 1;
+    Pass();
+    Ctrl(kKeyV);
+    Click(300, 300);
+    EXPECT_TRUE(EditorCarriesCopy());
+    const auto& draws = fake::K().draws;
+    EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [](const fake::DrawCall& d) {
+        return d.kind == fake::DrawKind::Text && d.text.find("free slots") != std::string::npos;
+    }));
+    RightClick(300, 300);
+    EXPECT_FALSE(EditorCarriesCopy());
+    EXPECT_EQ(UsedBlocks(), kBlockSlots) << "the right click cancels and erases nothing";
 }
 
 // ---- the palette's last page ----

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "stage/stage_record.h"
+#include "tools/common/stage_lint.h"
 #include "tools/common/stage_text.h"
 #include "tests/support.h"
 
@@ -378,6 +379,56 @@ TEST_F(StageTextTest, DumpNotesStaleFlagsAndCheckSums) {
     EXPECT_EQ(notes.size(), 2u);
 }
 
+// What stage build refuses and what stage check warns of, from stage text.
+TEST_F(StageTextTest, ValuesTheEditorCannotSetAndViewsWithNothingToDo) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<std::string> outside;  // the start of each line OutOfEditorRange gives
+        std::vector<std::string> deadEnds;
+    };
+    const char* wall = "legend a 20\ngrid 0 0\n|aaaaa|\n";
+    const Case cases[] = {
+        {"a plain wall", "", {}, {}},
+        {"every start value at its edge", "start speed=8 lives=99 bombs=0 balls=9999\n", {}, {}},
+        {"top speed 9", "start speed=9\n", {"top speed 9 is outside 1..8"}, {}},
+        {"lives 200 and no balls", "start lives=200 balls=0\n",
+         {"lives 200 is outside 1..99", "balls 0 is outside 1..9999"}, {}},
+        {"bombs 11", "start bombs=11\n", {"bombs 11 is outside 0..10"}, {}},
+        {"block type 250", "block 250 300 300\n",
+         {"1 block(s) with a type code outside 0..199 (block type 250 in slot 5)"}, {}},
+        {"clear rule 7", "clear rule=7 target=0\n", {"clear rule 7 is not 0, 1 or 2"}, {}},
+        {"clear count 0", "clear rule=2 target=0\n", {"clear target 0 is outside 1..4096"}, {}},
+        {"a touch trigger to an empty screen", "trigger 0 touch 400 300 scroll=0,-100\n", {},
+         {"trigger 0 (touch) glides to view 0,-100, which holds nothing"}},
+        {"a glide to a screen with a block", "trigger 0 touch 400 300 scroll=0,-100\nblock 20 400 3300\n",
+         {}, {}},
+        {"a glide to a screen with only an unbreakable block",
+         "trigger 0 touch 400 300 scroll=0,-100\nblock 0 400 3300\n", {},
+         {"trigger 0 (touch) glides to view 0,-100"}},
+        {"a glide to a screen where another trigger waits",
+         "trigger 0 touch 400 300 scroll=0,-100\ntrigger 1 view 400 3300 scroll=0,0\n", {}, {}},
+    };
+    auto starts = [](const std::vector<std::string>& got, const std::vector<std::string>& want) {
+        if (got.size() != want.size()) return false;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].compare(0, want[i].size(), want[i]) != 0) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<StageRecord> r = Build(std::string(wall) + c.text);
+        const std::vector<std::string> outside = OutOfEditorRange(*r);
+        const std::vector<std::string> deadEnds = DeadEndViews(*r);
+        EXPECT_TRUE(starts(outside, c.outside))
+            << c.what << ": " << (outside.empty() ? "none" : outside[0]);
+        EXPECT_TRUE(starts(deadEnds, c.deadEnds))
+            << c.what << ": " << (deadEnds.empty() ? "none" : deadEnds[0]);
+    }
+    // An empty start view is a dead end of its own.
+    std::unique_ptr<StageRecord> empty = Build("block 20 400 3300\n");
+    EXPECT_TRUE(starts(DeadEndViews(*empty), {"the start view holds nothing"}));
+}
+
 TEST_F(StageTextTest, DocumentedExampleAndShippedStagesBuild) {
     std::string doc = ReadText(std::string(MILTVAN_SOURCE_DIR) + "/docs/stage-format.md");
     size_t start = doc.find("```stage\n");
@@ -399,6 +450,10 @@ TEST_F(StageTextTest, DocumentedExampleAndShippedStagesBuild) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".txt") continue;
         auto stageRecord = Build(ReadText(folder + "/" + name));
         ExpectRoundTrip(*stageRecord, name);
+        const std::vector<std::string> outside = OutOfEditorRange(*stageRecord);
+        EXPECT_TRUE(outside.empty()) << name << ": " << outside[0];
+        const std::vector<std::string> deadEnds = DeadEndViews(*stageRecord);
+        EXPECT_TRUE(deadEnds.empty()) << name << ": " << deadEnds[0];
         ++built;
     }
     if (d) closedir(d);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "stage/stage_record.h"
@@ -27,6 +28,7 @@ struct EditorState {
     uint8_t mouseLatch = 0;     // set while a left click is consumed, until the button is up
     uint8_t leavingEditor = 0;  // set while fading out to the title menu
     uint8_t historyLive = 0;    // set from the first frame of a visit until the editor is left
+    uint8_t selectTool = 0;     // the field's left button marks a rectangle instead of placing
 };
 
 extern EditorState editor;
@@ -38,6 +40,9 @@ void EditorFrame();
 void FieldTools();
 // The arrow keys move the view; stage page only, after FieldTools.
 void ScrollKeys();
+// An erased block slot or trigger slot, as the eraser leaves it (the triggers' hits kept).
+void EraseBlockSlot(int i);
+void EraseTriggerSlot(int t);
 
 // ---- unsaved changes, undo and redo ----
 
@@ -89,6 +94,46 @@ bool EditorTestPlaying();
 // On the editor's first frame after a test play: the view as it was handed over (play spent a
 // copy of the stage, never the stage itself). Does nothing otherwise.
 void EditorBackFromTestPlay();
+
+// ---- the selection ----
+
+// What the selection took from the field tools and the scroll keys in this frame.
+struct SelectionUse {
+    bool mouse = false;   // the field's mouse: no placing, picking up or erasing
+    bool arrows = false;  // the plain arrow keys move the selection, not the view
+};
+// The select tool's button, the mark (the select tool's drag or a Shift drag), the carried copy
+// and the keys: Ctrl+C, Ctrl+X, Ctrl+V, Delete, the arrows, H and V (mirror). Stage page only,
+// before the field tools.
+SelectionUse SelectionTools();
+// The select tool's button at the top of the field: turns the tool on and off.
+void SelectToolButton();
+bool EditorHasSelection();
+bool EditorCarriesCopy();
+int EditorSelectedBlocks();
+int EditorSelectedTriggers();
+// A new visit starts with nothing selected; the copy is kept, so that it can go into another
+// stage. The whole-run reset forgets the copy too.
+void ResetEditorSelection();
+void ResetEditorClipboard();
+
+// ---- the overview ----
+
+// Tab or the button at the top of the field opens and closes the overview.
+void OverviewButton();
+// While the overview is open: draws the whole stage over the field and takes the field's mouse
+// (a click moves the view there and closes it); true then. Stage page only.
+bool RunOverview();
+bool EditorOverviewOpen();
+void ResetEditorOverview();
+
+// ---- block names ----
+
+// "CODE: 日本語 / English" for any type code.
+std::string BlockName(int code);
+// The name of the block type under the resting mouse (a palette cell or a placed block), in a
+// box beside it.
+void DrawBlockNameUnderMouse();
 
 // ---- the palette's last page ----
 

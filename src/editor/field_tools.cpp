@@ -104,24 +104,11 @@ void Erase() {
     auto inside = [&](float x, float y) {
         return x >= left && x <= right && y >= top && y <= bottom;
     };
-    for (int i = 0; i < kBlockSlots; ++i) {
-        if (stage.blockUsed[i] != 1 || !inside(stage.blockX[i], stage.blockY[i])) continue;
-        stage.blockUsed[i] = 0;
-        stage.blockType[i] = 0;
-        stage.blockX[i] = 0;
-        stage.blockY[i] = 0;
-    }
-    for (int t = 0; t < kTriggerSlots; ++t) {
-        if (stage.triggerKind[t] <= kTriggerFree || !inside(stage.triggerX[t], stage.triggerY[t]))
-            continue;
-        stage.triggerKind[t] = kTriggerFree;
-        stage.triggerValue[t] = 0;
-        stage.triggerScrollX[t] = 0;
-        stage.triggerScrollY[t] = 0;
-        stage.triggerX[t] = 0;
-        stage.triggerY[t] = 0;
-        stage.triggerRepeat[t] = 0;
-    }
+    for (int i = 0; i < kBlockSlots; ++i)
+        if (stage.blockUsed[i] == 1 && inside(stage.blockX[i], stage.blockY[i])) EraseBlockSlot(i);
+    for (int t = 0; t < kTriggerSlots; ++t)
+        if (stage.triggerKind[t] > kTriggerFree && inside(stage.triggerX[t], stage.triggerY[t]))
+            EraseTriggerSlot(t);
 }
 
 struct ScrollKey {
@@ -140,6 +127,23 @@ const ScrollKey kScrollKeys[] = {
 // clang-format on
 
 }  // namespace
+
+void EraseBlockSlot(int i) {
+    stage.blockUsed[i] = 0;
+    stage.blockType[i] = 0;
+    stage.blockX[i] = 0;
+    stage.blockY[i] = 0;
+}
+
+void EraseTriggerSlot(int t) {
+    stage.triggerKind[t] = kTriggerFree;
+    stage.triggerValue[t] = 0;
+    stage.triggerScrollX[t] = 0;
+    stage.triggerScrollY[t] = 0;
+    stage.triggerX[t] = 0;
+    stage.triggerY[t] = 0;
+    stage.triggerRepeat[t] = 0;
+}
 
 void FieldTools() {
     if (editor.mouseLatch) return;

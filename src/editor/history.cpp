@@ -37,7 +37,7 @@ bool Same(const StageRecord& a, const StageRecord& b) {
 
 std::unique_ptr<StageRecord> Copy() { return std::unique_ptr<StageRecord>(new StageRecord(stage)); }
 
-bool CtrlDown() { return KeyDown(kKeyLControl); }
+bool CtrlDown() { return KeyDown(kKeyLControl) || KeyDown(kKeyRControl); }
 bool ShiftHeld() { return KeyDown(kKeyLShift) || KeyDown(kKeyRShift); }
 
 // Small buttons at the top right of the field, above everything the field shows.
@@ -101,7 +101,10 @@ void EditorStageSaved() {
     h.committed = Copy();
 }
 
-void ResetEditorHistory() { H() = History(); }
+void ResetEditorHistory() {
+    H() = History();
+    ResetEditorClipboard();
+}
 
 void EditorHistoryStart() {
     History& h = H();
@@ -109,6 +112,8 @@ void EditorHistoryStart() {
     h.redo.clear();
     h.question = EditorQuestion::None;
     h.endProgram = false;
+    ResetEditorSelection();
+    ResetEditorOverview();
     EditorStageSaved();
 }
 

@@ -73,9 +73,11 @@ void Act(PanelAction action) {
             break;
         case PanelAction::PlaceBlocks:
             editor.placeMode = 0;
+            editor.selectTool = 0;
             break;
         case PanelAction::PlaceTriggers:
             editor.placeMode = 1;
+            editor.selectTool = 0;
             break;
         case PanelAction::PageBack:
             editor.palettePage--;
@@ -242,15 +244,21 @@ void DrawStagePage() {
 void RunStagePage() {
     DrawStagePage();
     TestButtons(kStageButtons);
-    if (KeyHold[kKeyX] == 1 && editor.leavingEditor == 0) {
+    OverviewButton();
+    SelectToolButton();
+    // The overview takes the field's mouse; the arrows still move the view it outlines.
+    const SelectionUse selection = RunOverview() ? SelectionUse{true, false} : SelectionTools();
+    const bool ctrl = KeyDown(kKeyLControl) || KeyDown(kKeyRControl);  // Ctrl+X cuts
+    if (KeyHold[kKeyX] == 1 && !ctrl && editor.leavingEditor == 0) {
         if (!EditorAsksFirst(EditorQuestion::Leave)) {
             PlaySound(SoundEffect[kSoundConfirm], kPlayOnce);
             editor.leavingEditor = 1;
         }
-    } else {
+    } else if (!selection.mouse) {
         FieldTools();
     }
-    ScrollKeys();
+    if (!selection.arrows) ScrollKeys();
+    if (!EditorOverviewOpen() && !EditorCarriesCopy()) DrawBlockNameUnderMouse();
     RunFade();
     if (KeyHold[kKeyF1] == 1) editor.editorPage = 1;
 }

@@ -31,7 +31,8 @@ TestPlay& T() {
 // Beside the undo and redo buttons at the top right of the field.
 constexpr int kButtonX1 = 626, kButtonX2 = 701, kButtonY1 = 0, kButtonY2 = 22;
 
-void StartTestPlay() {
+// From the start screen, or (Shift+F5) from the screen in view.
+void StartTestPlay(bool fromView) {
     TestPlay& t = T();
     t.active = true;
     t.viewX = editor.editorViewX;
@@ -40,6 +41,10 @@ void StartTestPlay() {
     SwapImageSet(
         kSetStageFile);  // the play backdrop and its music; the editor's pictures stay loaded
     EnterPlay(PlaySource::EditorTest());
+    if (fromView) {
+        stageRun.viewX = editor.editorViewX;
+        stageRun.viewY = editor.editorViewY;
+    }
 }
 
 }  // namespace
@@ -75,6 +80,6 @@ bool EditorTestPlayKeyAndButton() {
     if (KeyHold[kKeyF5] == 0) t.f5Held = false;
     if (!clicked && (KeyHold[kKeyF5] != 1 || t.f5Held)) return false;
     if (editor.leavingEditor) return false;
-    StartTestPlay();
+    StartTestPlay(!clicked && (KeyDown(kKeyLShift) || KeyDown(kKeyRShift)));
     return true;
 }

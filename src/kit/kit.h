@@ -75,6 +75,7 @@ enum KitKey : int {
     kKeyRShift = 54,
     kKeySpace = 57,
     kKeyF1 = 59, kKeyF2 = 60, kKeyF3 = 61, kKeyF4 = 62, kKeyF5 = 63,
+    kKeyRControl = 157,
     kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205, kKeyDown = 208, kKeyDelete = 211,
 };
 

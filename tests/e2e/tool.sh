@@ -120,6 +120,38 @@ PY
 fi
 fails "a key that shares its first letters says the key does not match" bash -c "'$TOOL' pack '$WORK/src' -o '$WORK/wq.pack' --key wqab && '$TOOL' list '$WORK/wq.pack' --key wqoj 2>&1 >/dev/null | grep -q 'the key does not match' && '$TOOL' list '$WORK/wq.pack' --key wqoj"
 
+# ---- ranges and proofs ----
+cat >"$WORK/softlock.txt" <<'STAGE'
+# A touch trigger in the middle of the first screen glides to a screen far below with nothing on it.
+stage 1
+legend a 20
+grid 0 0
+|.........................|
+|..aaaaaaaaaaaaaaaaaaaaa..|
+|..aaaaaaaaaaaaaaaaaaaaa..|
+trigger 0 touch 400 300 scroll=0,-100
+STAGE
+check "a stage that glides to an empty screen builds" "$TOOL" stage build "$WORK/softlock.txt" -o "$WORK/softlock.mtvn"
+check "with a warning that names the trigger" bash -c "'$TOOL' stage build '$WORK/softlock.txt' -o '$WORK/softlock.mtvn' 2>&1 | grep -q '^miltvan-tool: warning: .*softlock.txt: trigger 0 (touch) glides to view 0,-100, which holds nothing'"
+check "stage check warns of it too" bash -c "'$TOOL' stage check '$WORK/softlock.mtvn' | grep -q 'softlock.mtvn: warning: trigger 0 (touch) glides to view 0,-100'"
+check "stage prove says it is not cleared, and why: stuck at the empty screen" bash -c "'$TOOL' stage prove '$WORK/softlock.mtvn' --quiet 20 > '$WORK/prove.out'; test \$? -eq 1 && grep -q 'softlock.mtvn: NOT CLEARED: stuck: a glide to a screen with no block (view 0,-100), nothing broke for 20.0 s' '$WORK/prove.out'"
+check "stage prove clears the first shipped stage" bash -c "'$TOOL' stage prove '$SOURCE_DIR/data/stages/0000.txt' | grep -q '0000.txt: cleared in [0-9.]* s, [0-9]* hits\?, [0-9]* ball(s) left'"
+fails "stage prove of a missing file" "$TOOL" stage prove "$WORK/none.mtvn"
+fails "stage prove --quiet needs seconds" "$TOOL" stage prove "$WORK/softlock.mtvn" --quiet soon
+# Values the editor cannot set are refused, one line each naming the field and its range.
+for bad in "start speed=9|top speed 9 is outside 1..8" "start lives=200|lives 200 is outside 1..99" \
+           "start balls=0|balls 0 is outside 1..9999" "start bombs=11|bombs 11 is outside 0..10" \
+           "block 250 48 48|block type 250 in slot" "clear count 5000|clear target 5000 is outside 1..4096"; do
+    line=${bad%%|*}
+    words=${bad#*|}
+    printf 'stage 1\nlegend a 20\ngrid 0 0\n|aaa|\n%s\n' "$line" >"$WORK/range.txt"
+    fails "stage build refuses '$line'" "$TOOL" stage build "$WORK/range.txt" -o "$WORK/range.mtvn"
+    check "  naming it: $words" bash -c "'$TOOL' stage build '$WORK/range.txt' -o '$WORK/range.mtvn' 2>&1 | grep -q 'range.txt: .*$words.*--allow-any'"
+    check "  and writes nothing" test ! -e "$WORK/range.mtvn"
+    check "  --allow-any builds it as written" "$TOOL" stage build "$WORK/range.txt" -o "$WORK/range.mtvn" --allow-any
+    rm -f "$WORK/range.mtvn"
+done
+
 # ---- stages ----
 check "build the example stage" "$TOOL" stage build "$SOURCE_DIR/data/stages/0000.txt" -o "$WORK/0000.mtvn"
 check "it is 77124 bytes" test "$(stat -c %s "$WORK/0000.mtvn")" -eq 77124

@@ -1,6 +1,6 @@
 // The SDL kit's game pads on SDL's virtual joystick (dummy video driver, no pad or display
 // needed): plugging in and out while running, buttons, the stick, quick taps, the player's own
-// mapping file, and which device was used last.
+// mapping file, and which device was used last; and a quick key chord split across two passes.
 // SPDX-License-Identifier: MIT
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -172,6 +172,43 @@ TEST_F(SdlPad, TheNumberEntryCountsWithTheDpadAndTakesTheNumberWithA) {
         EXPECT_EQ(InputNumber(100, 100, 25, 2, 0), c.expected);
     }
     EXPECT_EQ(ProcessMessages(), 0);
+}
+
+// Ctrl goes down in one pass; Z goes down and up and Ctrl comes up before the next: that pass
+// still reads Ctrl+Z. A Ctrl let go alone reads as up.
+TEST_F(SdlPad, AQuickChordSplitAcrossTwoPassesKeepsItsModifier) {
+    auto send = [](Uint32 type, SDL_Scancode code) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.key.keysym.scancode = code;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    unsigned char keys[256];
+    ProcessMessages();
+    send(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+    ProcessMessages();
+    GetKeyStates(keys);
+    EXPECT_EQ(keys[kKeyLControl], 1);
+    send(SDL_KEYDOWN, SDL_SCANCODE_Z);
+    send(SDL_KEYUP, SDL_SCANCODE_Z);
+    send(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+    ProcessMessages();
+    GetKeyStates(keys);
+    EXPECT_EQ(keys[kKeyZ], 1);
+    EXPECT_EQ(keys[kKeyLControl], 1) << "the chord's Ctrl";
+    ProcessMessages();
+    GetKeyStates(keys);
+    EXPECT_EQ(keys[kKeyZ], 0);
+    EXPECT_EQ(keys[kKeyLControl], 0);
+    // Ctrl down and up alone is a tap of its own, and gone in the pass after.
+    send(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+    ProcessMessages();
+    send(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+    ProcessMessages();
+    GetKeyStates(keys);
+    EXPECT_EQ(keys[kKeyLControl], 0);
 }
 
 }  // namespace

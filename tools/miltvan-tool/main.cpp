@@ -24,9 +24,11 @@
 #include "kit/host_files.h"
 #include "kit/kit.h"
 #include "play/replay.h"
+#include "prove.h"
 #include "render.h"
 #include "stage/stage_record.h"
 #include "tools/common/archive_writer.h"
+#include "tools/common/stage_lint.h"
 #include "tools/common/stage_text.h"
 #include "tools/common/system_texts.h"
 
@@ -47,6 +49,7 @@ const char kTopHelp[] =
     "  list ARCHIVE                list the files of an asset archive\n"
     "  stage info FILE             a stage file at a glance\n"
     "  stage check FILE...         whether the game opens these stage files\n"
+    "  stage prove STAGE...        whether the stage bot can finish these stages\n"
     "  stage build TEXT -o FILE    build a stage file from stage text\n"
     "  stage dump FILE [-o TEXT]   write a stage file as stage text\n"
     "  stage render STAGE -o PNG   draw a whole stage into a picture\n"
@@ -89,16 +92,19 @@ const char kListHelp[] =
 const char kStageHelp[] =
     "usage: miltvan-tool stage info FILE\n"
     "       miltvan-tool stage check FILE...\n"
-    "       miltvan-tool stage build TEXT -o FILE\n"
+    "       miltvan-tool stage prove STAGE... [--seconds N] [--quiet N]\n"
+    "       miltvan-tool stage build TEXT -o FILE [--allow-any]\n"
     "       miltvan-tool stage dump FILE [-o TEXT]\n"
     "       miltvan-tool stage render STAGE -o PICTURE.png [--scale S] [--game DIR]\n"
     "\n"
     "info   blocks by class, triggers by kind, the clear rule, the start values, whether the\n"
     "       check sum holds, and warnings for values the editor would not make; exits 1 when\n"
     "       the game refuses the file\n"
-    "check  exits 0 when the game opens every FILE, 1 (saying why) when it refuses one\n"
+    "check  exits 0 when the game opens every FILE, 1 (saying why) when it refuses one; warns\n"
+    "       of views the stage can glide to and never leave\n"
+    "prove  the stage bot plays each stage: cleared, or why not; exits 1 when one is not\n"
     "build  writes a stage file from stage text as the editor saves it (neighbour flags, then\n"
-    "       the check sum)\n"
+    "       the check sum); refuses values the editor cannot set unless --allow-any\n"
     "dump   writes stage text that build turns back into the same file\n"
     "render draws every screen of a stage from a stage file or stage text into a PNG\n";
 
@@ -110,11 +116,28 @@ const char kStageCheckHelp[] =
     "usage: miltvan-tool stage check FILE...\n"
     "\n"
     "Exits 0 when the game opens every FILE: exactly 77124 bytes and a check sum that holds.\n"
-    "Otherwise one line for each refused file says why, and the exit status is 1.\n";
-const char kStageBuildHelp[] =
-    "usage: miltvan-tool stage build TEXT -o FILE\n"
+    "Otherwise one line for each refused file says why, and the exit status is 1.\n"
+    "A file the game opens gets a warning for each view it can come to rest on with nothing to\n"
+    "break or touch there (the start view, a trigger's target): play cannot go on from there.\n";
+const char kStageProveHelp[] =
+    "usage: miltvan-tool stage prove STAGE... [--seconds N] [--quiet N]\n"
     "\n"
-    "Builds a stage file from stage text (see docs/stage-format.md).\n";
+    "The stage bot plays each stage file or stage text headless, with the bullets flying and\n"
+    "lives enough never to end, and prints one line for it: cleared (its time, the hits it\n"
+    "took and the balls left) or NOT CLEARED and why: stuck (nothing broke for the quiet time,\n"
+    "and at which view; a glide to a screen with no block is named as such), out of balls, or\n"
+    "not cleared in the time limit. Exits 1 when a stage is not cleared.\n"
+    "\n"
+    "  --seconds N  the time limit of play for each stage (default 600)\n"
+    "  --quiet N    gives up when nothing has broken for N seconds (default 60)\n";
+const char kStageBuildHelp[] =
+    "usage: miltvan-tool stage build TEXT -o FILE [--allow-any]\n"
+    "\n"
+    "Builds a stage file from stage text (see docs/stage-format.md). Values the editor cannot\n"
+    "set (top speed 1 to 8, lives 1 to 99, bombs 0 to 10, balls 1 to 9999, clear rule 0 to 2,\n"
+    "clear target 1 to 4096, block types 0 to 199) are refused with exit status 1, each named\n"
+    "with its range; --allow-any builds them as written. Views the stage can glide to and never\n"
+    "leave are warned of.\n";
 const char kStageDumpHelp[] =
     "usage: miltvan-tool stage dump FILE [-o TEXT]\n"
     "\n"
@@ -167,6 +190,8 @@ struct Args {
     bool help = false;
     bool store = false;
     bool alternativeKey = false;
+    bool allowAny = false;
+    double seconds = 600, quietSeconds = 60;
     int version = archive::kNewestVersion;
     std::string error;
 };
@@ -194,6 +219,18 @@ Args ParseArgs(int argc, char** argv, int first) {
             a.store = true;
         } else if (s == "--alternative-key") {
             a.alternativeKey = true;
+        } else if (s == "--allow-any") {
+            a.allowAny = true;
+        } else if (s == "--seconds" || s == "--quiet") {
+            std::string v;
+            if (!value(&v)) break;
+            char* end = nullptr;
+            const double n = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(n > 0 && n <= 86400)) {
+                a.error = s + " must be a number of seconds above 0, at most 86400";
+                break;
+            }
+            (s == "--seconds" ? a.seconds : a.quietSeconds) = n;
         } else if (s == "--version") {
             std::string v;
             if (!value(&v)) break;
@@ -408,18 +445,6 @@ int Unpack(const Args& a) {
 
 // ---- stages ----
 
-struct Range {
-    const char* name;
-    int32_t StageRecord::*field;
-    int32_t lo, hi;
-};
-const Range kStartRanges[] = {
-    {"scroll speed", &StageRecord::scrollSpeedMax, 1, 8},
-    {"lives", &StageRecord::lives, 1, 99},
-    {"bombs", &StageRecord::bombs, 0, 10},
-    {"balls", &StageRecord::ballStock, 1, 9999},
-};
-
 int StageInfo(const Args& a) {
     if (a.help) return Usage(kStageInfoHelp);
     if (a.positional.size() != 1) return UsageError("stage info needs one file", "stage");
@@ -450,8 +475,6 @@ int StageInfo(const Args& a) {
         byClass[BlockClassOf(type)]++;
         if (!std::isfinite(r.blockX[i]) || !std::isfinite(r.blockY[i])) ++badPosition;
     }
-    if (badType)
-        warnings.push_back(std::to_string(badType) + " block(s) with a type code outside 0..199");
     if (badPosition)
         warnings.push_back(std::to_string(badPosition) + " block(s) at no real position");
     if (oddUsed)
@@ -479,16 +502,8 @@ int StageInfo(const Args& a) {
     if (badTrigger)
         warnings.push_back(std::to_string(badTrigger) +
                            " trigger(s) with values outside the editor's ranges");
-    for (const Range& range : kStartRanges) {
-        int32_t v = r.*range.field;
-        if (v < range.lo || v > range.hi)
-            warnings.push_back(std::string(range.name) + " " + std::to_string(v) + " is outside " +
-                               std::to_string(range.lo) + ".." + std::to_string(range.hi));
-    }
-    if (!IsKnownClearRule(r.clearRule))
-        warnings.push_back("clear rule " + std::to_string(r.clearRule) + " is not 0, 1 or 2");
-    if (r.clearRule == kClearCount && (r.clearTarget < 1 || r.clearTarget > 4096))
-        warnings.push_back("clear target " + std::to_string(r.clearTarget) + " is outside 1..4096");
+    for (const std::string& w : OutOfEditorRange(r)) warnings.push_back(w);
+    for (const std::string& w : DeadEndViews(r)) warnings.push_back(w);
     {
         std::unique_ptr<StageRecord> recomputed(new StageRecord(r));
         ComputeNeighbours(recomputed.get());
@@ -532,6 +547,11 @@ int StageCheck(const Args& a) {
             status = Error(path + ": the game refuses this file: " + why);
         } else {
             std::printf("%s: the game opens it\n", path.c_str());
+            std::unique_ptr<StageRecord> record(new StageRecord());
+            uint64_t size = 0;
+            if (LoadStage(path, record.get(), &size, &why))
+                for (const std::string& w : DeadEndViews(*record))
+                    std::printf("%s: warning: %s\n", path.c_str(), w.c_str());
         }
     }
     return status;
@@ -546,6 +566,14 @@ int StageBuild(const Args& a) {
     if (std::string problem = OutputProblem(a.output); !problem.empty()) return Error(problem);
     std::unique_ptr<StageRecord> record(new StageRecord());
     if (!StageFromText(text, record.get(), &why)) return Error(a.positional[0] + ": " + why);
+    const std::vector<std::string> outside = OutOfEditorRange(*record);
+    if (!outside.empty() && !a.allowAny) {
+        for (const std::string& w : outside)
+            Error(a.positional[0] + ": " + w + "; the editor cannot set it (--allow-any builds it)");
+        return 1;
+    }
+    for (const std::string& w : DeadEndViews(*record))
+        std::fprintf(stderr, "miltvan-tool: warning: %s: %s\n", a.positional[0].c_str(), w.c_str());
     if (!WriteBytesAtomic(a.output, record.get(), sizeof(StageRecord)))
         return Error(a.output + ": cannot write");
     return 0;
@@ -574,7 +602,7 @@ int StageDump(const Args& a) {
 }
 
 int Stage(int argc, char** argv) {
-    if (argc < 3) return UsageError("stage needs info, check, build, dump or render", "stage");
+    if (argc < 3) return UsageError("stage needs info, check, prove, build, dump or render", "stage");
     std::string sub = argv[2];
     if (sub == "render") return StageRender(argc - 3, argv + 3);
     Args a = ParseArgs(argc, argv, 3);
@@ -582,6 +610,11 @@ int Stage(int argc, char** argv) {
     if (!a.error.empty()) return UsageError(a.error, "stage");
     if (sub == "info") return StageInfo(a);
     if (sub == "check") return StageCheck(a);
+    if (sub == "prove") {
+        if (a.help) return Usage(kStageProveHelp);
+        if (a.positional.empty()) return UsageError("stage prove needs a stage", "stage");
+        return StageProve(a.positional, a.seconds, a.quietSeconds);
+    }
     if (sub == "build") return StageBuild(a);
     if (sub == "dump") return StageDump(a);
     return UsageError("unknown stage command '" + sub + "'", "stage");

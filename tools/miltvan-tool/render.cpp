@@ -141,35 +141,6 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* why) {
 
 // ---- the stage ----
 
-// A stage file or stage text. Text has no NUL bytes; a stage file always has some.
-bool ReadStageInput(const std::string& path, StageRecord* out, std::string* why) {
-    constexpr size_t kMaxInput = 64 * 1024 * 1024;
-    HostFile file;
-    if (!ReadHostFile(path, kMaxInput + 1, &file)) {
-        *why = path + ": cannot read the file (" + file.problem + ")";
-        return false;
-    }
-    if (file.size > kMaxInput) {
-        *why = path + ": too large to be a stage file or stage text";
-        return false;
-    }
-    const std::string bytes(file.bytes.begin(), file.bytes.end());
-    *out = StageRecord{};
-    if (bytes.find('\0') == std::string::npos && long(bytes.size()) != kStageFileSize) {
-        std::string textWhy;
-        if (StageFromText(bytes, out, &textWhy)) return true;
-        *why = path + ": neither a stage file nor stage text (" + textWhy + ")";
-        return false;
-    }
-    std::memcpy(out, bytes.data(), std::min(bytes.size(), sizeof(StageRecord)));
-    if (long(bytes.size()) != kStageFileSize)
-        Note(path + " is " + std::to_string(bytes.size()) + " bytes, not " +
-             std::to_string(kStageFileSize) +
-             (long(bytes.size()) < kStageFileSize ? " (the rest reads as zero)"
-                                                  : " (the rest is ignored)"));
-    return true;
-}
-
 // ---- the block pictures ----
 
 struct BlockSheet {
@@ -462,6 +433,35 @@ bool WritePngAtomic(const std::string& path, const Image& img) {
 }
 
 }  // namespace
+
+// Text has no NUL bytes; a stage file always has some.
+bool ReadStageInput(const std::string& path, StageRecord* out, std::string* why) {
+    constexpr size_t kMaxInput = 64 * 1024 * 1024;
+    HostFile file;
+    if (!ReadHostFile(path, kMaxInput + 1, &file)) {
+        *why = path + ": cannot read the file (" + file.problem + ")";
+        return false;
+    }
+    if (file.size > kMaxInput) {
+        *why = path + ": too large to be a stage file or stage text";
+        return false;
+    }
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
+    *out = StageRecord{};
+    if (bytes.find('\0') == std::string::npos && long(bytes.size()) != kStageFileSize) {
+        std::string textWhy;
+        if (StageFromText(bytes, out, &textWhy)) return true;
+        *why = path + ": neither a stage file nor stage text (" + textWhy + ")";
+        return false;
+    }
+    std::memcpy(out, bytes.data(), std::min(bytes.size(), sizeof(StageRecord)));
+    if (long(bytes.size()) != kStageFileSize)
+        Note(path + " is " + std::to_string(bytes.size()) + " bytes, not " +
+             std::to_string(kStageFileSize) +
+             (long(bytes.size()) < kStageFileSize ? " (the rest reads as zero)"
+                                                  : " (the rest is ignored)"));
+    return true;
+}
 
 int StageRender(int argc, char** argv) {
     Options o;

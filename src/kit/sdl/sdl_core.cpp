@@ -420,6 +420,7 @@ void LatchHeldInput() {
     RawKeyStates(states);
     for (int k = 0; k < 256; ++k) C().keyLatched[k] = states[k] != 0;
     for (bool& t : C().keyTapped) t = false;
+    for (bool& t : C().modifierLetGo) t = false;
     C().buttonsTapped = 0;
     int x, y;
     Uint32 b = 0;
@@ -677,9 +678,19 @@ int KitEnd() {
 
 // ---- frame loop ----
 
+namespace {
+
+bool IsModifierKey(int k) {
+    return k == kKeyLControl || k == kKeyRControl || k == kKeyLShift || k == kKeyRShift ||
+           k == 56 /* left Alt */ || k == 184 /* right Alt */;
+}
+
+}  // namespace
+
 int ProcessMessages() {
     auto& c = C();
     for (bool& t : c.keyTapped) t = false;
+    for (bool& t : c.modifierLetGo) t = false;
     c.buttonsTapped = 0;
     sdlkit::ForgetPadTaps();
     SDL_Event e;
@@ -687,6 +698,9 @@ int ProcessMessages() {
         if (sdlkit::HandleCommonEvent(e)) continue;
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             if (int k = sdlkit::KitKeyOf(e.key.keysym.scancode)) c.keyTapped[k] = true;
+        } else if (e.type == SDL_KEYUP) {
+            const int k = sdlkit::KitKeyOf(e.key.keysym.scancode);
+            if (IsModifierKey(k)) c.modifierLetGo[k] = true;
         } else if (e.type == SDL_MOUSEBUTTONDOWN) {
             if (e.button.button == SDL_BUTTON_LEFT) c.buttonsTapped |= kMouseLeft;
             if (e.button.button == SDL_BUTTON_RIGHT) c.buttonsTapped |= kMouseRight;
@@ -730,8 +744,10 @@ void SleepMs(int ms) {
 int GetKeyStates(unsigned char* states256) {
     if (!states256) return -1;
     sdlkit::RawKeyStates(states256);
+    bool chord = false;  // a key other than a modifier went down in this pass
+    for (int k = 0; k < 256; ++k) chord = chord || (C().keyTapped[k] && !IsModifierKey(k));
     for (int k = 0; k < 256; ++k) {
-        if (C().keyTapped[k]) states256[k] = 1;
+        if (C().keyTapped[k] || (chord && C().modifierLetGo[k])) states256[k] = 1;
         if (!states256[k])
             C().keyLatched[k] = false;
         else if (C().keyLatched[k])

@@ -39,6 +39,10 @@ struct Core {
     // Keys and buttons pressed since the last ProcessMessages: a tap that went down and up
     // between two passes still reads as down for one pass.
     bool keyTapped[256] = {};
+    // Ctrl, Shift and Alt let go since the last ProcessMessages. A quick chord (Ctrl+Z sent
+    // by a tool, or typed fast) may go down in one pass and come up with its key in the next;
+    // in a pass that taps a key, such a modifier still reads as down.
+    bool modifierLetGo[256] = {};
     int buttonsTapped = 0;
     bool pointerShown = true;  // as the game last set it
     // The game's 1024 x 768 frame for windows larger than it: drawings land here and
