@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 #include "tests/support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -226,4 +227,15 @@ bool WriteBytesAtomic(const std::string& path, const void* data, size_t size) {
         close(dir);
     }
     return true;
+}
+
+std::string PutFileAside(const std::string& path) {
+    for (int n = 1; n <= 99; ++n) {
+        std::string name = path + ".damaged";
+        if (n > 1) name += "-" + std::to_string(n);
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 || errno != ENOENT) continue;
+        return std::rename(path.c_str(), name.c_str()) == 0 ? name : std::string();
+    }
+    return std::string();
 }

@@ -35,3 +35,8 @@ std::string NotAFileProblem(const std::string& path);
 // files that a killed save of the same target left behind are removed first. Returns false and
 // leaves any old file whole when it cannot; a folder, FIFO or device is never replaced.
 bool WriteBytesAtomic(const std::string& path, const void* data, size_t size);
+
+// Renames a damaged file of the player's to the first free NAME.damaged, NAME.damaged-2, ...
+// (up to -99) beside it, so that a fresh one can be written and the old one looked at. The new
+// name, or empty when the file could not be moved (it is left as it is).
+std::string PutFileAside(const std::string& path);

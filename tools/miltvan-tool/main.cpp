@@ -20,8 +20,8 @@
 #include "kit/host_files.h"
 #include "render.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tools/common/archive_writer.h"
-#include "tools/common/stage_text.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
 #error "MILTVAN_ARCHIVE_KEY comes from the build (CMake cache variable of the same name)"
