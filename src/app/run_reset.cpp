@@ -3,16 +3,18 @@
 #include "app/run_reset.h"
 
 #include "app/shell.h"
+#include "base/pack_progress.h"
 #include "base/records.h"
 #include "base/scene.h"
-#include "base/stage_pars.h"
 #include "base/settings.h"
+#include "base/stage_pars.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "editor/editor.h"
 #include "front/front_state.h"
 #include "front/results.h"
 #include "front/stage_names.h"
+#include "front/stage_packs.h"
 #include "kit/input.h"
 #include "play/ball.h"
 #include "play/feedback.h"
@@ -33,6 +35,8 @@ void ResetRun() {
     catalogue = StageCatalogue{};
     save = SaveRecord{};
     records = RecordsState();
+    packProgress = PackProgressState();
+    packShelf = PackShelfState();
     stagePars = StageParsState();
     settings = Settings();
     stage = StageRecord{};
