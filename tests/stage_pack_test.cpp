@@ -284,7 +284,7 @@ TEST_F(StagePackFilesTest, ToolMakesAPackFromAFolderOfStages) {
     EXPECT_FALSE(Shell(tool + " stagepack new '" + Path("mine") + "' 2>/dev/null"));
 
     ASSERT_TRUE(Shell(tool + " stagepack build '" + Path("mine") + "' -o '" + Path("mine.zip") +
-                    "' >/dev/null"));
+                      "' >/dev/null"));
     ASSERT_TRUE(ReadStagePack(Path("mine.zip"), &info, &why)) << why;
     EXPECT_TRUE(Shell(tool + " stagepack check '" + Path("mine.zip") + "' >/dev/null"));
     EXPECT_TRUE(Shell(tool + " stagepack info '" + Path("mine.zip") + "' >/dev/null"));
@@ -292,12 +292,12 @@ TEST_F(StagePackFilesTest, ToolMakesAPackFromAFolderOfStages) {
     // A bad stage: build refuses and writes nothing; check and info exit 1 with the reason.
     WriteFile(Path("mine/second.txt"), "clear sometimes\n");
     EXPECT_FALSE(Shell(tool + " stagepack build '" + Path("mine") + "' -o '" + Path("bad.zip") +
-                     "' 2>/dev/null"));
+                       "' 2>/dev/null"));
     EXPECT_NE(access(Path("bad.zip").c_str(), F_OK), 0);
     ASSERT_TRUE(
         Shell("cd '" + Path("mine") + "' && zip -q ../bad.zip pack.txt first.txt second.txt"));
     EXPECT_FALSE(Shell(tool + " stagepack check '" + Path("mine.zip") + "' '" + Path("bad.zip") +
-                     "' 2>'" + Path("err.txt") + "' >/dev/null"));
+                       "' 2>'" + Path("err.txt") + "' >/dev/null"));
     HostFile err;
     ASSERT_TRUE(ReadHostFile(Path("err.txt"), 4096, &err));
     const std::string said(err.bytes.begin(), err.bytes.end());

@@ -165,9 +165,8 @@ int Check(const std::vector<std::string>& args) {
             status = Fail(path + ": the game skips this pack: " + why);
             continue;
         }
-        std::printf("%s: the game shows \"%s\" by %s, %s in %s\n", path.c_str(),
-                    info.title.c_str(), info.author.c_str(),
-                    Count(size_t(info.StageCount()), "stage").c_str(),
+        std::printf("%s: the game shows \"%s\" by %s, %s in %s\n", path.c_str(), info.title.c_str(),
+                    info.author.c_str(), Count(size_t(info.StageCount()), "stage").c_str(),
                     Count(info.areas.size(), "area").c_str());
     }
     return status;
