@@ -72,12 +72,12 @@ while [ "$running" -gt 0 ]; do
 done
 
 for target in archive_fuzz stage_text_fuzz stage_dump_fuzz stage_play_fuzz system_files_fuzz \
-    model_fuzz; do
-    clang++ "${FLAGS[@]}" -fsanitize=fuzzer "$SRC/fuzz/$target.cpp" "${OBJECTS[@]}" -lmpg123 \
+    model_fuzz stage_pack_fuzz; do
+    clang++ "${FLAGS[@]}" -fsanitize=fuzzer "$SRC/fuzz/$target.cpp" "${OBJECTS[@]}" -lmpg123 -lzip \
         -o "$OUT/$target"
     echo "built $OUT/$target"
 done
 # The start of play only, for many more records a second than the full 600 frames allow.
 clang++ "${FLAGS[@]}" -fsanitize=fuzzer -DMILTVAN_FUZZ_FRAMES=120 "$SRC/fuzz/stage_play_fuzz.cpp" \
-    "${OBJECTS[@]}" -lmpg123 -o "$OUT/stage_start_fuzz"
+    "${OBJECTS[@]}" -lmpg123 -lzip -o "$OUT/stage_start_fuzz"
 echo "built $OUT/stage_start_fuzz"

@@ -13,7 +13,7 @@ shift $(($# < 2 ? $# : 2))
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
     TARGETS=(archive_fuzz stage_text_fuzz stage_dump_fuzz stage_play_fuzz stage_start_fuzz
-             system_files_fuzz model_fuzz)
+             system_files_fuzz model_fuzz stage_pack_fuzz)
 fi
 mkdir -p "$OUT/crashes"
 status=0

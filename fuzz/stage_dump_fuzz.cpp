@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<StageRecord> record(new StageRecord());

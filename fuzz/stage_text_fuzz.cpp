@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -29,9 +29,9 @@
 #include "play/play_state.h"
 #include "play/stage_end.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tests/support.h"
 #include "tools/campaign/stage_bot.h"
-#include "tools/common/stage_text.h"
 
 namespace {
 

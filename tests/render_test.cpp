@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/archive_writer.h"
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 #include "tests/support.h"
+#include "tools/common/archive_writer.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "play/enter_play.h"
 #include "play/play_state.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tests/support.h"
-#include "tools/common/stage_text.h"
 #include "tools/common/system_texts.h"
 
 namespace {

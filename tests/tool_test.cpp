@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tools/common/stage_lint.h"
-#include "tools/common/stage_text.h"
 #include "tests/support.h"
 
 namespace {

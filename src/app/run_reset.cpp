@@ -3,6 +3,7 @@
 #include "app/run_reset.h"
 
 #include "app/shell.h"
+#include "base/pack_progress.h"
 #include "base/records.h"
 #include "base/scene.h"
 #include "base/settings.h"
@@ -14,6 +15,7 @@
 #include "front/results.h"
 #include "front/select_records.h"
 #include "front/stage_names.h"
+#include "front/stage_packs.h"
 #include "kit/input.h"
 #include "play/ball.h"
 #include "play/feedback.h"
@@ -34,6 +36,8 @@ void ResetRun() {
     catalogue = StageCatalogue{};
     save = SaveRecord{};
     records = RecordsState();
+    packProgress = PackProgressState();
+    packShelf = PackShelfState();
     stagePars = StageParsState();
     settings = Settings();
     stage = StageRecord{};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/assets.h"
+#include "base/pack_progress.h"
 #include "base/records.h"
 #include "base/settings.h"
 #include "base/system_files.h"
@@ -16,6 +17,7 @@
 #include "front/results.h"
 #include "front/scenes.h"
 #include "front/select_records.h"
+#include "front/stage_packs.h"
 #include "kit/folders.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -40,6 +42,12 @@ const char kLoadErrorText[] =
 #endif
 
 void RunScene() {
+    // A file dropped onto the window counts over the menus only; elsewhere it is let go.
+    if (SceneId == kSceneTitle || SceneId == kSceneStageSelect) {
+        if (RunDroppedFiles()) return;
+    } else {
+        TakeDroppedFiles();
+    }
     // clang-format off
     switch (SceneId) {
         case kSceneOpening: RunOpening(); break;
@@ -262,10 +270,15 @@ int EndProgram() {
 int GameMain() {
     shell.keepLastRuns = true;
     records.keepOnDisk = true;
+    packProgress.keepOnDisk = true;
     if (StartUp() != 0) {
         std::fprintf(stderr, "miltvan: %s\n", KitProblem());
         return 1;
     }
+    // Only the game itself reads the packs folders and the packs' progress: tests and tools
+    // start without the player's packs.
+    LoadPackProgress();
+    ScanPackFolders();
     // The game's first start writes the defaults, so the player finds the file to read or
     // change (the tools read it and leave it alone).
     if (!shell.settingsOnDisk) shell.settingsOnDisk = SaveSettings();

@@ -2,9 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/records.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -27,21 +24,6 @@ int32_t Added(int32_t a, int32_t b) {
 bool Fail(std::string* why, const char* text) {
     if (why) *why = text;
     return false;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// A free name beside `path` for a file put aside; empty when none of the names is free.
-std::string AsideName(const std::string& path) {
-    for (int n = 1; n <= 99; ++n) {
-        std::string name = path + ".damaged";
-        if (n > 1) name += "-" + std::to_string(n);
-        if (!Exists(name)) return name;
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -131,8 +113,8 @@ void LoadRecords() {
     std::string why;
     if (DecodeRecords(file.bytes.data(), file.bytes.size(), &records.stages, &why)) return;
     records.stages.clear();
-    const std::string aside = AsideName(path);
-    if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0) {
+    const std::string aside = PutFileAside(path);
+    if (!aside.empty()) {
         records.setAsideAs = aside;
         std::fprintf(stderr, "miltvan: %s: %s; kept as %s, the records start afresh\n",
                      path.c_str(), why.c_str(), aside.c_str());

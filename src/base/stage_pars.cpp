@@ -12,8 +12,6 @@ StageParsState stagePars;
 
 namespace {
 
-constexpr int32_t kFramesPerSecond = 40;
-
 // 1 to kLongestPar written in digits alone; 0 for anything else.
 int32_t ParSeconds(const std::string& s) {
     if (s.empty() || s.size() > 4) return 0;

@@ -12,6 +12,8 @@ constexpr const char* kStageParsHeader = "miltvan stage pars 1";
 constexpr long kStageParsMaxBytes = 64 * 1024;
 // A par is whole seconds, 1 to this.
 constexpr int32_t kLongestPar = 3600;
+// Play passes a second: a par in seconds is this many frames.
+constexpr int32_t kFramesPerSecond = 40;
 
 struct StageParsState {
     bool read = false;                   // the file has been looked at (found or not)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "front/stage_minis.h"
@@ -73,6 +74,7 @@ struct FrontState {
     // stage select: nothing is reset on entry, so the player returns to the stage just played
     int rowSelection[3] = {};  // the selected index in each row; rowSelection[0] is the shown area
     int selectStep = 0;
+    int skippedScroll = 0;  // the first pack shown on the page of packs left out
     int selectRow = 1;
     int rowScroll[3] = {};
     int scrollDirection = 0;
@@ -82,6 +84,12 @@ struct FrontState {
     int noticeTimer = 0;
     // The cards' stage plans by flat stage index, each read once in a run (front/stage_minis.h).
     std::vector<StageMini> stageMinis;
+
+    // a file dropped onto the window over the title menu or the stage select
+    int dropStep = 0;       // DropStep (front/dropped_files.cpp)
+    std::string dropPath;   // the pack waiting for the player's answer
+    std::string dropTitle;  // what the panel says, Japanese over English
+    std::string dropMessage;
 
     // menu background: shared by the title menu and the stage select, never reset
     float camPhaseA = 0, camPhaseB = 0, camPhaseC = 0;

@@ -144,7 +144,7 @@ bool GoOn() {
 // stage file.
 void HandOver() {
     results = ResultsState();
-    if (stageRun.source.IsStageFile()) {
+    if (!stageRun.source.BackToSelect()) {
         EntryVeilAlpha = 255;
         SceneId = kSceneTitle;
     } else {

@@ -11,6 +11,12 @@ void RunOptions();
 void RunPicturePages();
 void DrawMenuBackground(int mode);
 void LoadBuiltinStage(int kind, int stageNo);
+// Files dropped onto the window: a stage file plays as the title menu's stage-file item plays
+// one, a stage pack is checked and added after a question. True while the question or a notice
+// about a dropped file takes the frame (the scene under it waits).
+bool RunDroppedFiles();
+// The title menu's stage-file item with the stage already in the record: fades out to play.
+void PlayStageFileFromTitle();
 
 // Draws the small loading picture and shows the frame at once, before a slow load.
 void ShowLoadingPicture();

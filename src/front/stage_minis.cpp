@@ -94,18 +94,25 @@ void DrawStageMini(int kind, int area, int stageNo, int cardX, int cardY, int al
         if (!path.empty() && ReadStageFile(HostPath(path.c_str()), record.get()) == kStageFileSize)
             MakeStageMini(*record, &mini);
     }
-    if (!mini.whole) return;
+    DrawStageMiniOnCard(mini, cardX, cardY, alpha);
+}
 
+void DrawStageMiniOnCard(const StageMini& mini, int cardX, int cardY, int alpha) {
+    if (!mini.whole) return;
     // The card is 300 by 130: its number sits in the left box, the plan takes the right part.
     constexpr int kPlateLeft = 110 - 150, kPlateRight = 292 - 150, kPlateTop = 10 - 65,
                   kPlateBottom = 120 - 65;
-    const int px = cardX + (kPlateLeft + kPlateRight) / 2 - mini.width / 2;
-    const int py = cardY + (kPlateTop + kPlateBottom) / 2 - mini.height / 2;
     // The plate covers the card's own words (its number says the same): solid, so that not a
     // trace of them shows through on a faded card either; only what is drawn on it fades.
     SetBlend(kBlendNone, 0);
     DrawRect(cardX + kPlateLeft, cardY + kPlateTop, cardX + kPlateRight, cardY + kPlateBottom,
              GetColour(8, 12, 32), 1);
+    DrawStageMiniAt(mini, cardX + (kPlateLeft + kPlateRight) / 2 - mini.width / 2,
+                    cardY + (kPlateTop + kPlateBottom) / 2 - mini.height / 2, alpha);
+}
+
+void DrawStageMiniAt(const StageMini& mini, int px, int py, int alpha) {
+    if (!mini.whole) return;
     SetBlend(kBlendAlpha, alpha * 120 / 255);
     DrawRect(px + mini.screenX, py + mini.screenY, px + mini.screenX + mini.screenW,
              py + mini.screenY + mini.screenH, GetColour(60, 80, 140), 0);

@@ -41,3 +41,7 @@ void MakeStageMini(const StageRecord& record, StageMini* mini);
 // Draws the plan of built-in stage (kind, area, stageNo) over the right part of its card,
 // centred at (cardX, cardY), at the card's alpha. The file is read the first time only.
 void DrawStageMini(int kind, int area, int stageNo, int cardX, int cardY, int alpha);
+// A plan made already (a pack's stage) on a card centred at (cardX, cardY), as above.
+void DrawStageMiniOnCard(const StageMini& mini, int cardX, int cardY, int alpha);
+// The plan alone with its top left at (left, top), kMiniWidth by kMiniHeight at most.
+void DrawStageMiniAt(const StageMini& mini, int left, int top, int alpha);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "front/select_records.h"
 #include "front/stage_minis.h"
 #include "front/stage_names.h"
+#include "front/stage_packs.h"
 #include "kit/input.h"
 #include "kit/kit.h"
 #include "play/enter_play.h"
@@ -40,7 +43,8 @@ enum SelectStep {
     kSelectBrowse = 1,
     kSelectToTitle = 3,
     kSelectToPlay = 4,
-    kSelectToReplay = 5,  // fading out toward the chosen stage's best run
+    kSelectToReplay = 5,      // fading out toward the chosen stage's best run
+    kSelectSkippedPacks = 6,  // the page of packs left out, with why
 };
 
 struct RowLayout {
@@ -56,20 +60,36 @@ constexpr RowLayout kRows[3] = {
 };
 
 // The catalogue may claim any number of areas; only 0..99 have addresses.
-int AreaCount() {
+int BuiltinAreaCount() {
     const int n = catalogue.areaCount;
     return n < 0 ? 0 : (n > kMaxAreas ? kMaxAreas : n);
+}
+
+// The stage packs' areas follow the built-in ones (ScanPacks leaves room for them only).
+int AreaCount() {
+    const int n = BuiltinAreaCount() + int(packShelf.areas.size());
+    return n > kMaxAreas ? kMaxAreas : n;
+}
+
+// The pack area that stage select area `area` is (0 the first); -1 for a built-in area.
+int PackAreaIndex(int area) {
+    return area >= BuiltinAreaCount() && area < AreaCount() ? area - BuiltinAreaCount() : -1;
 }
 
 int Area() { return ShownArea(); }
 
 bool Unlocked(int kind, int area, int stageNo) {
+    // A pack has regular stages only, opened by its own progress.
+    if (PackAreaIndex(area) >= 0) return kind == 0 && PackStageOpen(PackAreaIndex(area), stageNo);
     if (area < 0 || area >= kMaxAreas || stageNo < 0 || stageNo >= kStagesPerArea) return false;
     const int flat = StageFlatIndex(kind, area, stageNo);
     return ValidFlatIndex(flat) && save.unlocked[flat] == 1;
 }
 
 int Card(int kind, int area, int stageNo) {
+    // A pack's stages show the cards numbered 1 to 10.
+    if (const PackArea* pack = PackAreaOf(PackAreaIndex(area)))
+        return kind == 0 && stageNo >= 0 && size_t(stageNo) < pack->stages.size() ? stageNo + 1 : 0;
     if (area < 0 || area >= kMaxAreas || stageNo < 0 || stageNo >= kStagesPerArea) return 0;
     const int flat = StageFlatIndex(kind, area, stageNo);
     return ValidFlatIndex(flat) ? catalogue.stageCard[flat] : 0;
@@ -79,6 +99,7 @@ int Card(int kind, int area, int stageNo) {
 // leave (part of) the record of whatever was played or edited before.
 bool Playable(int kind, int area, int stageNo) {
     if (!Unlocked(kind, area, stageNo) || Card(kind, area, stageNo) <= 0) return false;
+    if (PackAreaIndex(area) >= 0) return true;  // read whole and checked at start-up
     const std::string path = BuiltinStagePath(kind, area, stageNo);
     if (path.empty()) return false;
     std::vector<unsigned char> probe(kStageFileSize);
@@ -103,13 +124,58 @@ void DrawBuiltinCardRecords(int kind, int area, int stageNo, int x, int y, int a
     if (BuiltinStageDigest(kind, area, stageNo, &digest)) DrawCardRecords(digest, x, y, alpha);
 }
 
+// `text` cut to `width` pixels at the current font size, with an ellipsis when cut.
+std::string Fitted(const std::string& text, int width) {
+    if (TextWidth(text.c_str()) <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        // Drop one whole UTF-8 character from the end.
+        do cut.pop_back();
+        while (!cut.empty() && (uint8_t(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && (uint8_t(cut.back()) & 0xC0) == 0xC0) cut.pop_back();
+        if (TextWidth((cut + "…").c_str()) <= width) return cut + "…";
+    }
+    return cut;
+}
+
+// A pack's area in the area row: its pack's title and author over a plan of the area's first
+// stage, as wide as the row's step leaves room for.
+void DrawPackAreaTile(int i, int x, int y, int alpha) {
+    const ShelvedPack* pack = PackOfArea(PackAreaIndex(i));
+    const StageMini* mini = PackStageMini(PackAreaIndex(i), 0);
+    if (!pack || !mini) return;
+    constexpr int kHalfW = 160, kHalfH = 76;
+    SetBlend(kBlendAlpha, alpha * 220 / 255);
+    DrawRect(x - kHalfW, y - kHalfH, x + kHalfW, y + kHalfH, GetColour(16, 20, 48), 1);
+    SetBlend(kBlendAlpha, alpha);
+    DrawRect(x - kHalfW, y - kHalfH, x + kHalfW, y + kHalfH, GetColour(120, 150, 230), 0);
+    const std::string title = pack->info.areas.size() > 1
+                                  ? pack->info.title + " · " + PackAreaOf(PackAreaIndex(i))->title
+                                  : pack->info.title;
+    SetFontSize(16);
+    std::string line = Fitted(title, 2 * kHalfW - 16);
+    DrawText(x - TextWidth(line.c_str()) / 2, y - kHalfH + 5, GetColour(255, 255, 255), "%s",
+             line.c_str());
+    SetFontSize(12);
+    line = Fitted(pack->info.author, 2 * kHalfW - 16);
+    DrawText(x - TextWidth(line.c_str()) / 2, y - kHalfH + 25, GetColour(190, 210, 255), "%s",
+             line.c_str());
+    SetFontSize(kShellFontSize);
+    DrawStageMiniAt(*mini, x - mini->width / 2, y + kHalfH - 6 - mini->height, alpha);
+}
+
 void DrawRows() {
     const int area = Area();
     for (int i = 0; i < AreaCount(); ++i) {
-        DrawRowItem(0, i, AreaImage[i]);
         const int x = 512 + kRowStep * i + front.rowScroll[0];
-        if (x > -kCardHalfWidth && x < 1024 + kCardHalfWidth)
-            DrawAreaMedals(AreaMedals(i), x, kRows[0].y + 54, i == Area() ? 255 : 100);
+        if (PackAreaIndex(i) < 0) {
+            DrawRowItem(0, i, AreaImage[i]);
+            if (x > -kCardHalfWidth && x < 1024 + kCardHalfWidth)
+                DrawAreaMedals(AreaMedals(i), x, kRows[0].y + 54, i == Area() ? 255 : 100);
+            continue;
+        }
+        if (x > -200 && x < 1224)
+            DrawPackAreaTile(i, x, kRows[0].y, i == front.rowSelection[0] ? 255 : 100);
     }
     for (int row = 1; row <= 2; ++row) {
         const int kind = kRows[row].kind;
@@ -120,8 +186,14 @@ void DrawRows() {
             DrawRowItem(row, i, card <= kCardCount ? StageCardImage[card - 1] : -1);
             // The stage's plan on its card; cards off the screen cost nothing.
             const int x = 512 + kRowStep * i + front.rowScroll[row];
-            if (card <= kCardCount && x > -kCardHalfWidth && x < 1024 + kCardHalfWidth) {
-                const int alpha = i == front.rowSelection[row] ? 255 : 100;
+            const int alpha = i == front.rowSelection[row] ? 255 : 100;
+            if (card > kCardCount || x <= -kCardHalfWidth || x >= 1024 + kCardHalfWidth) continue;
+            if (const StageMini* mini = PackStageMini(PackAreaIndex(area), i)) {
+                DrawStageMiniOnCard(*mini, x, kRows[row].y, alpha);
+                uint64_t digest = 0;
+                if (PackStageDigest(PackAreaIndex(area), i, &digest))
+                    DrawCardRecords(digest, x, kRows[row].y, alpha);
+            } else {
                 DrawStageMini(kind, area, i, x, kRows[row].y, alpha);
                 DrawBuiltinCardRecords(kind, area, i, x, kRows[row].y, alpha);
             }
@@ -134,6 +206,16 @@ void DrawRows() {
     SetBlend(kBlendNone, 0);
 }
 
+// A pack's stage is named by its area's title over its file's name and par.
+bool PackStageName(int area, int stageNo, StageName* name) {
+    const PackArea* pack = PackAreaOf(PackAreaIndex(area));
+    if (!pack || stageNo < 0 || size_t(stageNo) >= pack->stages.size()) return false;
+    const PackStage& s = pack->stages[size_t(stageNo)];
+    name->jp = pack->title;
+    name->en = s.file + (s.par > 0 ? "  par " + std::to_string(s.par) + " s" : "");
+    return true;
+}
+
 // The chosen card's name in each stage row, Japanese over English, when the names file gives
 // it one.
 void DrawStageNames() {
@@ -142,7 +224,9 @@ void DrawStageNames() {
         const int i = front.rowSelection[row];
         const int kind = kRows[row].kind;
         if (!Unlocked(kind, area, i) || Card(kind, area, i) <= 0 || !AtRest(row)) continue;
-        const StageName* name = StageNameOf(kind, area, i);
+        StageName packName;
+        const StageName* name =
+            PackStageName(area, i, &packName) ? &packName : StageNameOf(kind, area, i);
         if (!name) continue;
         // Under the regular card; over the hidden one, which has no room under it.
         const int y = row == 1 ? kRows[row].y + kCardHalfHeight + 8
@@ -306,6 +390,12 @@ void Browse() {
     if (!AtRest(row))
         front.rowScroll[row] += front.scrollDirection == 1 ? -kSlideSpeed : kSlideSpeed;
 
+    if (KeyHold[kKeyP] == 1 && !packShelf.skipped.empty()) {
+        front.selectStep = kSelectSkippedPacks;
+        front.skippedScroll = 0;
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
+        return;
+    }
     if (KeyHold[kKeyX] == 1) {
         front.selectStep = kSelectToTitle;
         PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
@@ -330,8 +420,32 @@ void SetPlayWindowTitle(int row, const StageName* name) {
     SetWindowTitle(text.c_str());
 }
 
+// A pack's stage plays as a stage file does, over the star field, from the record read at
+// start-up; its clears go to the pack's own progress.
+void StartPackStage() {
+    const int packArea = PackAreaIndex(Area()), stageNo = front.rowSelection[1];
+    const ShelvedPack* pack = PackOfArea(packArea);
+    const PackStage& chosen = PackAreaOf(packArea)->stages[size_t(stageNo)];
+    DrawFadeVeil(TransitionAlpha);
+    ShowLoadingPicture();
+    SwapImageSet(kSetLeaveSelect);
+    SwapImageSet(kSetStageFile);
+    front.selectStep = kSelectFadeIn;
+    stage = *chosen.record;
+    play.introPage = 10;
+    const std::string title =
+        pack->info.title + " · " + PackAreaOf(packArea)->title + " " + std::to_string(stageNo + 1);
+    ShowGameTitle(title.c_str());
+    EnterPlay(PlaySource::PackStage(Area(), stageNo, pack->info.id, chosen.par),
+              StageTitle{PackAreaOf(packArea)->title, chosen.file});
+}
+
 void StartChosenStage() {
     const int row = front.selectRow;
+    if (PackAreaIndex(Area()) >= 0) {
+        StartPackStage();
+        return;
+    }
     DrawFadeVeil(TransitionAlpha);
     ShowLoadingPicture();
     SwapImageSet(kSetLeaveSelect);
@@ -371,6 +485,58 @@ void LoadBuiltinStage(int kind, int stageNo) {
     if (!path.empty()) ReadStageFile(HostPath(path.c_str()), &stage);
 }
 
+// When packs were left out, a plate at the top right, under the key help, says how many and
+// which key lists them.
+void DrawSkippedHint() {
+    if (packShelf.skipped.empty()) return;
+    const std::string en = std::to_string(packShelf.skipped.size()) +
+                           (packShelf.skipped.size() == 1 ? " pack" : " packs") +
+                           " left out: P shows why";
+    const std::string jp = "読み込めなかったパック " + std::to_string(packShelf.skipped.size()) +
+                           " 件（P キーで理由）";
+    SetFontSize(13);
+    const int width = std::max(TextWidth(en.c_str()), TextWidth(jp.c_str()));
+    SetBlend(kBlendAlpha, 220);
+    DrawRect(1014 - width - 12, 66, 1018, 106, GetColour(150, 30, 30), 1);
+    SetBlend(kBlendNone, 0);
+    DrawText(1014 - width - 4, 70, GetColour(255, 255, 255), "%s", jp.c_str());
+    DrawText(1014 - width - 4, 88, GetColour(255, 225, 215), "%s", en.c_str());
+    SetFontSize(kShellFontSize);
+}
+
+// The page of packs left out: each pack's file and the reason, a screenful at a time; Up and
+// Down scroll, X, Z, Enter or P go back.
+void RunSkippedPacks() {
+    constexpr int kTop = 110, kLineStep = 54, kShown = 11;
+    const int count = int(packShelf.skipped.size());
+    SetBlend(kBlendAlpha, 235);
+    DrawRect(24, 24, 1000, 744, GetColour(12, 14, 34), 1);
+    SetBlend(kBlendNone, 0);
+    DrawRect(24, 24, 1000, 744, GetColour(120, 150, 230), 0);
+    SetFontSize(22);
+    DrawText(48, 40, GetColour(255, 255, 255), "読み込めなかったパック");
+    SetFontSize(14);
+    DrawText(48, 72, GetColour(190, 210, 255),
+             "Packs left out of the stage select, and why (Up/Down to scroll, X to go back)");
+    int& first = front.skippedScroll;
+    if (KeyHold[kKeyDown] == 1 && first + kShown < count) first++;
+    if (KeyHold[kKeyUp] == 1 && first > 0) first--;
+    for (int k = 0; k < kShown && first + k < count; ++k) {
+        const SkippedPack& p = packShelf.skipped[size_t(first + k)];
+        const int y = kTop + k * kLineStep;
+        SetFontSize(15);
+        DrawText(48, y, GetColour(255, 230, 160), "%s", Fitted(p.path, 920).c_str());
+        SetFontSize(13);
+        DrawText(64, y + 20, GetColour(255, 255, 255), "%s", Fitted(p.why, 904).c_str());
+    }
+    SetFontSize(kShellFontSize);
+    if (KeyHold[kKeyX] == 1 || KeyHold[kKeyZ] == 1 || KeyHold[kKeyEnter] == 1 ||
+        KeyHold[kKeyP] == 1) {
+        PlaySound(SoundEffect[kSoundCursor], kPlayOnce, 1);
+        front.selectStep = kSelectBrowse;
+    }
+}
+
 void RunStageSelect() {
     if (KeyDown(kKeyJ) && KeyDown(kKeyW) && KeyHold[kKeyEnter] == 1) {
         for (int kind = 0; kind < 3; ++kind)
@@ -386,6 +552,7 @@ void RunStageSelect() {
     DrawCampaignMedals(CampaignMedals());
     SetBlend(kBlendNone, 0);
     DrawImage(0, 118 + 256 * front.selectRow, EffectImage[kEffectSelectCursor], 1);
+    DrawSkippedHint();
 
     switch (front.selectStep) {
         case kSelectFadeIn:
@@ -408,6 +575,9 @@ void RunStageSelect() {
         case kSelectToReplay:
             if (!RaiseVeil()) break;
             StartBestRun();
+            break;
+        case kSelectSkippedPacks:
+            RunSkippedPacks();
             break;
         default:
             front.selectStep = kSelectBrowse;

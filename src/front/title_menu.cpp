@@ -173,6 +173,11 @@ void DrawRecordsNotice() {
 
 }  // namespace
 
+void PlayStageFileFromTitle() {
+    front.titleCursor = kItemStageFile;
+    StartFadeOut(kItemStageFile);
+}
+
 void RunTitleMenu() {
     DrawMenuBackground(0);
 

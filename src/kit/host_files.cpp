@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -235,4 +236,15 @@ bool SyncHostFiles(const std::string& folder) {
     const bool synced = syncfs(fd) == 0;
     close(fd);
     return synced;
+}
+
+std::string PutFileAside(const std::string& path) {
+    for (int n = 1; n <= 99; ++n) {
+        std::string name = path + ".damaged";
+        if (n > 1) name += "-" + std::to_string(n);
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 || errno != ENOENT) continue;
+        return std::rename(path.c_str(), name.c_str()) == 0 ? name : std::string();
+    }
+    return std::string();
 }

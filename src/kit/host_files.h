@@ -44,3 +44,8 @@ bool WriteBytesAtomic(const std::string& path, const void* data, size_t size,
 // Syncs the file system that holds `folder` to the disk (what AtomicSync::Later left); false
 // when it cannot.
 bool SyncHostFiles(const std::string& folder);
+
+// Renames a damaged file of the player's to the first free NAME.damaged, NAME.damaged-2, ...
+// (up to -99) beside it, so that a fresh one can be written and the old one looked at. The new
+// name, or empty when the file could not be moved (it is left as it is).
+std::string PutFileAside(const std::string& path);

@@ -50,6 +50,8 @@ int KitEnd();
 
 // Pumps window messages; non-zero once the window has been closed or the kit must stop.
 int ProcessMessages();
+// The files dropped onto the window since the last call, oldest first, as host paths.
+std::vector<std::string> TakeDroppedFiles();
 // Clears the draw target to black; non-zero on failure.
 int ClearScreen();
 int PresentFrame();

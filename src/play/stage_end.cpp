@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/assets.h"
+#include "base/pack_progress.h"
 #include "base/records.h"
 #include "base/scene.h"
 #include "base/stage_pars.h"
@@ -93,9 +94,11 @@ void NoteRunEnd(bool cleared) {
     last.result = ScoreStage(t);
     last.livesLost = stageRun.damageCount;
     last.bombsUsed = stageRun.bombsUsed;
-    // Stage files have no par: their clears are bronze.
+    // Stage files have no par: their clears are bronze. A pack gives its own.
     const PlaySource& src = stageRun.source;
-    const int32_t par = src.IsStageFile() ? 0 : ParFramesOf(src.kind, src.area, src.stageNo);
+    const int32_t par = src.IsPackStage()   ? src.packPar * kFramesPerSecond
+                        : src.IsStageFile() ? 0
+                                            : ParFramesOf(src.kind, src.area, src.stageNo);
     last.medal = MedalOf(cleared, t.frames, last.livesLost, par);
 
     RunEnd run;
@@ -139,10 +142,13 @@ void FadeOutAndLeave(bool cleared) {
 
     if (cleared && counts && !stageRun.source.IsStageFile())
         RecordClear(stageRun.source.area, stageRun.source.RecordedStage());
+    // A pack's stages open only within their pack, by their own progress file.
+    if (cleared && stageRun.source.IsPackStage())
+        RecordPackClear(stageRun.source.packId, stageRun.stageDigest);
 
     ClearBullets();
 
-    if (!stageRun.source.IsStageFile()) {
+    if (stageRun.source.BackToSelect()) {
         SwapImageSet(kSetSelect);
         PlayMusic(kMusicStop);
         PlayMusic(kMusicSelect);

@@ -14,8 +14,8 @@
 #include "base/system_files.h"
 #include "front/stage_names.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
 #include "tools/campaign/stage_bot.h"
-#include "tools/common/stage_text.h"
 #include "tools/common/system_texts.h"
 
 namespace {

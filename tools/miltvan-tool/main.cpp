@@ -1,5 +1,5 @@
-// miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, and packs,
-// unpacks and lists asset archives.
+// miltvan-tool: builds, dumps and inspects stage files and the stage catalogue, packs, unpacks
+// and lists asset archives, and builds and checks stage packs.
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +27,10 @@
 #include "prove.h"
 #include "render.h"
 #include "stage/stage_record.h"
+#include "stage/stage_text.h"
+#include "stagepack.h"
 #include "tools/common/archive_writer.h"
 #include "tools/common/stage_lint.h"
-#include "tools/common/stage_text.h"
 #include "tools/common/system_texts.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY
@@ -58,8 +59,13 @@ const char kTopHelp[] =
     "  catalogue names TEXT -o FILE  write the stage names of a catalogue text\n"
     "  catalogue pars TEXT -o FILE   write the stage par times of a catalogue text\n"
     "  records [FILE]              list the player's records (records.dat)\n"
+    "  stagepack new FOLDER          write a pack.txt for the stages in a folder\n"
+    "  stagepack build FOLDER -o NAME.zip  check a folder's stages and make the stage pack\n"
+    "  stagepack check PACK...       whether the game shows these stage packs\n"
+    "  stagepack info PACK           what the game shows of a stage pack\n"
     "\n"
-    "Every command takes --help. The text forms are described in docs/stage-format.md.\n";
+    "Every command takes --help. The text forms are described in docs/stage-format.md, stage\n"
+    "packs in docs/packs.md.\n";
 
 const char kPackHelp[] =
     "usage: miltvan-tool pack DIR -o NAME.pack [--version N] [--store] [--key TEXT]\n"
@@ -760,6 +766,7 @@ int main(int argc, char** argv) {
     if (command == "--help" || command == "-h" || command == "help") return Usage(kTopHelp);
     if (command == "stage") return Stage(argc, argv);
     if (command == "catalogue") return Catalogue(argc, argv);
+    if (command == "stagepack") return StagePackCommand(argc, argv);
     Args a = ParseArgs(argc, argv, 2);
     if (!a.error.empty()) return UsageError(a.error, command.c_str());
     if (command == "pack") return Pack(a);

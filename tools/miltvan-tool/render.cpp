@@ -24,7 +24,7 @@
 #include "kit/host_files.h"
 #include "kit/kit.h"
 #include "stage/stage_record.h"
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 #include "tools/raster/raster.h"
 
 #ifndef MILTVAN_ARCHIVE_KEY

@@ -151,6 +151,11 @@ int KitEnd() {
 }
 
 int ProcessMessages() { return K().windowClosed ? 1 : 0; }
+std::vector<std::string> TakeDroppedFiles() {
+    std::vector<std::string> files;
+    files.swap(K().droppedFiles);
+    return files;
+}
 void CancelWindowClose() { K().windowClosed = false; }
 int ClearScreen() {
     if (K().failClear) return -1;

@@ -56,6 +56,7 @@ struct State {
     unsigned char keys[256] = {};
     int mouseX = 0, mouseY = 0, mouseButtons = 0;
     bool windowClosed = false;
+    std::vector<std::string> droppedFiles;  // what TakeDroppedFiles hands over next
     int pointerShown = 1;  // as the game last set it (ShowPointer)
     // the game pad: KitPadButton bits, the left stick, whether it was the last device used
     int padButtons = 0, stickX = 0, stickY = 0, padLastUsed = 0;

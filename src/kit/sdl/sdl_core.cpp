@@ -696,7 +696,10 @@ int ProcessMessages() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (sdlkit::HandleCommonEvent(e)) continue;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        if (e.type == SDL_DROPFILE) {
+            if (e.drop.file) c.droppedFiles.push_back(e.drop.file);
+            SDL_free(e.drop.file);
+        } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             if (int k = sdlkit::KitKeyOf(e.key.keysym.scancode)) c.keyTapped[k] = true;
         } else if (e.type == SDL_KEYUP) {
             const int k = sdlkit::KitKeyOf(e.key.keysym.scancode);
@@ -711,6 +714,12 @@ int ProcessMessages() {
 }
 
 void CancelWindowClose() { C().closed = false; }
+
+std::vector<std::string> TakeDroppedFiles() {
+    std::vector<std::string> files;
+    files.swap(C().droppedFiles);
+    return files;
+}
 
 int ClearScreen() {
     if (!C().renderer) return -1;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sdlkit {
 
@@ -32,6 +33,7 @@ struct Core {
     // Every drawing call returns at once: the benchmark times a frame's logic alone with it.
     bool drawNothing = false;
     bool closed = false;            // the window was closed; every later ProcessMessages reports it
+    std::vector<std::string> droppedFiles;  // dropped onto the window, not yet taken
     int blendMode = 0, blendLevel = 255;
     // Keys and buttons held when a modal dialog closed stay hidden from the game until released.
     bool keyLatched[256] = {};

@@ -1,4 +1,5 @@
-// The text form of stage files and of the stage catalogue, for people and for diffs.
+// The text form of stage files and of the stage catalogue, for people and for diffs; the tools
+// and the stage pack reader build stages from it.
 // SPDX-License-Identifier: MIT
 #pragma once
 

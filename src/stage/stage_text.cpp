@@ -1,6 +1,6 @@
 // Stage text and catalogue text: parsing, and writing text that builds back to the same bytes.
 // SPDX-License-Identifier: MIT
-#include "tools/common/stage_text.h"
+#include "stage/stage_text.h"
 
 #include <algorithm>
 #include <cctype>
