@@ -97,6 +97,7 @@ TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
     EXPECT_EQ(ImagePath(DigitImage[12]), "image\\Effect\\Mai3.png");
     EXPECT_EQ(ImagePath(ClearImage[2]), "image\\Effect\\Clear03.png");
     EXPECT_EQ(ImagePath(BulletImage[7]), "image\\MainGame\\Danmaku\\Danmaku007.png");
+    EXPECT_EQ(ImagePath(BulletRimImage[7]), "image\\MainGame\\Danmaku\\DanmakuRim007.png");
     EXPECT_EQ(ImagePath(StageCardImage[10]), "image\\MainGame\\Stage\\St10.png");
     EXPECT_EQ(ImagePath(BallImage), "image\\MainGame\\Stage\\ball1.png");
     EXPECT_EQ(ImagePath(PaddleImage[2]), "image\\MainGame\\Stage\\ber02.png");
@@ -391,7 +392,7 @@ const GeneratedFile kGenerated[] = {
     {"image/Effect/EF32.png", 440, 640},   {"image/Effect/EF33.png", 440, 640},
     {"image/Effect/EF34.png", 440, 640},   {"image/Effect/EF35.png", 64, 64},
     {"image/Effect/EF36.png", 64, 64},     {"image/Effect/EF37.png", 64, 64},
-    {"image/Effect/EF38.png", 800, 1536},  {"image/Effect/EF39.png", 1024, 7680},
+    {"image/Effect/EF38.png", 800, 1536},  {"image/Effect/EF39.png", 1024, 7680}, {"image/Effect/EF39en.png", 1024, 7680},
     {"image/Effect/EF40.png", 360, 80},    {"image/Effect/EF41.png", 360, 80},
     {"image/Effect/EF42.png", 360, 80},    {"image/Effect/EF43.png", 360, 80},
     {"image/Effect/EF44.png", 360, 80},    {"image/Effect/EF45.png", 460, 44},
@@ -472,6 +473,8 @@ TEST(GeneratedAssets, EveryFileOfTheCatalogueExistsWithItsSize) {
     for (int n = 1; n <= 20; ++n) {
         std::snprintf(name, sizeof name, "image/MainGame/Danmaku/Danmaku%03d.png", n);
         files.push_back({name, n <= 10 ? 24 : 32, n <= 10 ? 24 : 32});
+        std::snprintf(name, sizeof name, "image/MainGame/Danmaku/DanmakuRim%03d.png", n);
+        files.push_back({name, n <= 10 ? 30 : 38, n <= 10 ? 30 : 38});
     }
     for (int n = 0; n <= 10; ++n) {
         std::snprintf(name, sizeof name, "image/MainGame/Stage/St%d.png", n);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "kit/kit.h"
 
@@ -13,6 +14,7 @@ int BlockImage[200] = {};
 int DigitImage[13] = {};
 int ClearImage[3] = {};
 int BulletImage[21] = {};
+int BulletRimImage[21] = {};
 int SoundEffect[14] = {};
 int AreaImage[100] = {};
 int StageCardImage[11] = {};
@@ -36,7 +38,9 @@ constexpr int kSoundBuffers = 3;
 void LoadEffect(int slot) {
     if (slot < 1 || slot >= kEffectSlots || slot == kEffectUnused) return;
     char path[64];
-    std::snprintf(path, sizeof path, "image\\Effect\\EF%02d.png", slot);
+    // The picture pages explain the game: they come in the player's language.
+    const bool english = slot == kEffectPicturePages && settings.language == "en";
+    std::snprintf(path, sizeof path, "image\\Effect\\EF%02d%s.png", slot, english ? "en" : "");
     EffectImage[slot] = LoadImage(path);
 }
 
@@ -100,6 +104,8 @@ void LoadAssets() {
     for (int n = 1; n <= 20; ++n) {
         std::snprintf(path, sizeof path, "image\\MainGame\\Danmaku\\Danmaku%03d.png", n);
         BulletImage[n] = LoadImage(path);
+        std::snprintf(path, sizeof path, "image\\MainGame\\Danmaku\\DanmakuRim%03d.png", n);
+        BulletRimImage[n] = LoadImage(path);
     }
 
     for (int n = 1; n <= kLastSoundSlot; ++n) {

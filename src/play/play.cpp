@@ -8,6 +8,7 @@
 
 #include "base/assets.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/input.h"
@@ -46,7 +47,12 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
     // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
+    // The screen is black under it, so drawing it partly see-through darkens it: the dimmer
+    // costs no drawing beyond the backdrop's own.
+    const int dim = std::clamp(settings.backdropDim, 0, kDarkestBackdropDim);
+    if (dim > 0) SetBlend(kBlendAlpha, 255 * (100 - dim) / 100);
     DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[kEffectStarField], 0);
+    SetBlend(kBlendNone, 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }

@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "play/damage.h"
 #include "play/play_state.h"
+#include "play/replay.h"
 #include "stage/stage_record.h"
 
 uint8_t PendingNotice[4] = {};
@@ -96,6 +97,7 @@ void NoteRunEnd(bool cleared) {
     const PlaySource& src = stageRun.source;
     const int32_t par = src.IsStageFile() ? 0 : ParFramesOf(src.kind, src.area, src.stageNo);
     last.medal = MedalOf(cleared, t.frames, last.livesLost, par);
+    last.speed = recorder.run.speed;
 
     RunEnd run;
     run.cleared = cleared;
@@ -105,7 +107,7 @@ void NoteRunEnd(bool cleared) {
     run.livesLost = last.livesLost;
     run.medal = last.medal;
     run.date = TodayYmd();
-    RecordRunEnd(stageRun.stageDigest, run, last);
+    RecordRunEnd(RecordsKey(stageRun.stageDigest, last.speed), run, last);
 }
 
 // Fades the veil in and, once it is full, hands the scene back with the play state ready for

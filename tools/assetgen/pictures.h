@@ -41,6 +41,8 @@ void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p);
 void DrawBlock(Image& img, int ox, int oy, int type);
 Image BlockPicture(int type, int scale);
 Image BulletPicture(int n);
+// Bullet picture n with a rim round its body, a little larger, for the bullet outline option.
+Image RimmedBulletPicture(int n);
 Image CharacterPicture(int c);
 Image DecorationPicture(int c);
 Image DigitStrip();

@@ -610,6 +610,31 @@ Image BulletPicture(int n) {
     return img;
 }
 
+Image RimmedBulletPicture(int n) {
+    const Image bullet = BulletPicture(n);
+    constexpr int kPad = 3;
+    // The body is where the bullet is nearly solid; a sharp bullet's soft glow gets no rim. A
+    // glowing bullet is all glow: its body is where the glow is bright, filled solid, since
+    // it is laid over the field rather than added to it.
+    const bool glowing = n >= 11;
+    const double from = glowing ? 0.12 : 0.35, over = glowing ? 0.2 : 0.3;
+    Mask body(bullet.w + 2 * kPad, bullet.h + 2 * kPad);
+    for (int y = 0; y < bullet.h; ++y)
+        for (int x = 0; x < bullet.w; ++x)
+            body.at(x + kPad, y + kPad) =
+                float(std::clamp((bullet.at(x, y).a - from) / over, 0.0, 1.0));
+    const Mask rim = DilateMask(body, 2.2);
+    // A dark rim sets a bullet off from the field; a dark bullet gets a bright one instead.
+    const Rgba c = BulletColour(n);
+    const double luminance = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    const Rgba rimColour = luminance < 0.5 ? C8(250, 250, 255) : C8(12, 10, 28);
+    Image img(body.w, body.h);
+    PaintMask(img, rim, 0, 0, Solid(rimColour));
+    if (glowing) PaintMask(img, body, 0, 0, Solid(Mix(c, White(1), 0.2)));
+    Blit(img, bullet, kPad, kPad);
+    return img;
+}
+
 Image DigitStrip() {
     Image img(240, 32);
     for (int d = 0; d < 10; ++d) {
@@ -1130,6 +1155,8 @@ void MakePlayPictures(const std::string& dir) {
         char name[64];
         std::snprintf(name, sizeof name, "MainGame/Danmaku/Danmaku%03d.png", n);
         SavePicture(dir, name, BulletPicture(n));
+        std::snprintf(name, sizeof name, "MainGame/Danmaku/DanmakuRim%03d.png", n);
+        SavePicture(dir, name, RimmedBulletPicture(n));
     }
     SavePicture(dir, "MainGame/Stage/ball1.png", Ball());
     SavePicture(dir, "MainGame/Stage/ber01.png", Paddle(true));
