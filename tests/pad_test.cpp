@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "base/system_files.h"
@@ -190,6 +191,23 @@ TEST_F(PadPlay, TheHowToPagesNameThePadsButtonsWhileThePadIsInUse) {
         TapPad(kPadA);
     }
     EXPECT_EQ(play.introPage, 3) << "A turned the three pages";
+}
+
+// The strips name the buttons the player has chosen: the bomb on Y is shown as Y.
+TEST_F(PadPlay, TheHowToPagesNameThePlayersOwnButtons) {
+    settings.controls.pad[kControlBomb] = kPadY;
+    play.introPage = 1;
+    fake::K().padLastUsed = 1;
+    story->Frames(1);
+    ASSERT_TRUE(TextDrawn("ボム"));
+    int caps[2] = {};  // Y, X
+    for (const fake::DrawCall& d : fake::K().draws) {
+        if (d.kind != fake::DrawKind::Text) continue;
+        caps[0] += d.text == "Y";
+        caps[1] += d.text == "X";
+    }
+    EXPECT_GT(caps[0], 0) << "the player's button";
+    EXPECT_EQ(caps[1], 0) << "not the default one";
 }
 
 TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {
