@@ -125,6 +125,13 @@ TEST_F(PadMenus, TheOptionsNameThePadsButtonsOnlyWhileThePadIsInUse) {
         << "the keyboard's footer is replaced";
     EXPECT_TRUE(TextDrawn("戻る"));
     EXPECT_EQ(fake::K().fontSize, 20) << "the game's font size is put back";
+    // The back button the player chose is the one named.
+    settings.controls.pad[kControlBack] = kPadY;
+    Pass();
+    bool namesY = false;
+    for (const fake::DrawCall& d : fake::K().draws)
+        namesY = namesY || (d.kind == fake::DrawKind::Text && d.text == "Y");
+    EXPECT_TRUE(namesY);
     fake::K().padLastUsed = 0;  // a key or the mouse was used
     Pass();
     EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOptionFooter]).size(), 1u);

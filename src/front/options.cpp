@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "base/assets.h"
 #include "base/scene.h"
@@ -61,7 +62,8 @@ int ShownCharacter() {
 // pad's buttons.
 void DrawPadFooter() {
     constexpr int kW = 360, kH = 60;
-    const char* keys = "[十字] 項目・変更   [B] 戻る";
+    const std::string back = "[十字] 項目・変更   " + PadButtonCap(kControlBack) + " 戻る";
+    const char* keys = back.c_str();
     const char* note = "画面モードは次回の起動から反映されます";
     DrawPadHintPanel(kFooterX - kW / 2, kFooterY - kH / 2, kW, kH, HintLook::Light);
     DrawPadHintLine(kFooterX - PadHintLineWidth(keys) / 2, kFooterY - kH / 2 + 8, keys,

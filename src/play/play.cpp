@@ -2,7 +2,6 @@
 // pause, the status panel, the intro pages, the fade-in with the stage set-up and the end tests.
 // SPDX-License-Identifier: MIT
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -283,29 +282,23 @@ void EndTests() {
 
 // The pages name the keyboard's keys; while a pad is in use a strip under each page names the
 // pad's buttons for the same things, as the player has given them.
-std::string PadCap(int action) {
-    const char* name = PadButtonName(settings.controls.pad[action]);
-    std::string cap = name ? name : "?";
-    for (char& c : cap) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return "[" + cap + "]";
-}
-
 std::string IntroPadHint(int page) {
     switch (page) {
         case 0:
-            return "[スティック] [十字] 動かす   " + PadCap(kControlSlow) + " [RB] ゆっくり   " +
-                   PadCap(kControlLaunchLeft) + " " + PadCap(kControlLaunchRight) + " 打ち出す";
+            return "[スティック] [十字] 動かす   " + PadButtonCap(kControlSlow) +
+                   " [RB] ゆっくり   " + PadButtonCap(kControlLaunchLeft) + " " +
+                   PadButtonCap(kControlLaunchRight) + " 打ち出す";
         case 1:
-            return PadCap(kControlBomb) + " ボム";
+            return PadButtonCap(kControlBomb) + " ボム";
         default:
-            return PadCap(kControlPause) + " 一時停止   一時停止中に [BACK] でステージを出る";
+            return PadButtonCap(kControlPause) + " 一時停止   一時停止中に [BACK] でステージを出る";
     }
 }
 
 void DrawIntroPadHints(int page) {
     constexpr int kLeft = 152, kWidth = 720, kTop = 636, kHeight = 40, kMargin = 16, kSize = 18;
     DrawPadHintPanel(kLeft, kTop, kWidth, kHeight, HintLook::Dark);
-    const std::string next = PadCap(kControlLaunchLeft) + " 次へ";
+    const std::string next = PadButtonCap(kControlLaunchLeft) + " 次へ";
     const int nextW = PadHintLineWidth(next.c_str(), kSize);
     DrawPadHintLine(kLeft + kWidth - kMargin - nextW, kTop + 10, next.c_str(), HintLook::Dark,
                     kSize);
