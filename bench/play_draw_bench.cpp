@@ -19,6 +19,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bench/heavy_frame.h"
 #include "bullets/bullets.h"
@@ -70,12 +71,17 @@ void MakeEveryBulletGlow() {
     for (int b = 0; b < kBulletSlots; ++b) bullets.pool[b].kind = kGlowing[b % 4];
 }
 
-enum class Variant { Normal, WithoutBullets, PlainLook, Glowing };
+// Seeing: the bullet outline on and the backdrop dimmed by half, the aids a player turns on
+// when bullets are lost against the field.
+enum class Variant { Normal, WithoutBullets, PlainLook, Glowing, Seeing };
 
 void SetUpFrame(Variant v) {
     RestoreHeavyFrame();
     SeedRandom(1);
     save.plainLook = v == Variant::PlainLook ? 1 : 0;
+    // Whatever the game folder's settings.txt says, the frame is the same in every run.
+    settings.bulletOutline = v == Variant::Seeing;
+    settings.backdropDim = v == Variant::Seeing ? 50 : 0;
     if (v == Variant::WithoutBullets) ClearBullets();
     if (v == Variant::Glowing) MakeEveryBulletGlow();
 }
@@ -478,6 +484,13 @@ int main() {
         "pixel_limit_ms=%.3f play_draw_ratio=%.2f\n",
         glowing, glowing / 25.0, play > 0 ? glowing / play : 0.0, glowLimit,
         glowLimit > 0 ? glowing / glowLimit : 0.0);
+    const double seeing = TimeDrawing(Variant::Seeing).Drawing();
+    const double seeingLimit = TimePixelLimit(CountFrame(Variant::Seeing));
+    std::printf(
+        "play_draw_seeing outline=on dim=50 median_ms=%.3f budget_ratio=%.3f vs_play_draw=%.2f "
+        "pixel_limit_ms=%.3f play_draw_ratio=%.2f\n",
+        seeing, seeing / 25.0, play > 0 ? seeing / play : 0.0, seeingLimit,
+        seeingLimit > 0 ? seeing / seeingLimit : 0.0);
     std::fflush(stdout);
     if (quick) {
         const sdlkit::CanvasCounts n = CountFrame(Variant::Normal);

@@ -101,6 +101,7 @@ TEST_F(Assets, SlotsHoldTheirNamedFilesAndCells) {
     EXPECT_EQ(ImagePath(DigitImage[12]), "image\\Effect\\Mai3.png");
     EXPECT_EQ(ImagePath(ClearImage[2]), "image\\Effect\\Clear03.png");
     EXPECT_EQ(ImagePath(BulletImage[7]), "image\\MainGame\\Danmaku\\Danmaku007.png");
+    EXPECT_EQ(ImagePath(BulletRimImage[7]), "image\\MainGame\\Danmaku\\DanmakuRim007.png");
     EXPECT_EQ(ImagePath(StageCardImage[10]), "image\\MainGame\\Stage\\St10.png");
     EXPECT_EQ(ImagePath(BallImage), "image\\MainGame\\Stage\\ball1.png");
     EXPECT_EQ(ImagePath(PaddleImage[2]), "image\\MainGame\\Stage\\ber02.png");

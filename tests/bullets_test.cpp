@@ -10,6 +10,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
 #include "play/play_state.h"
@@ -25,8 +26,10 @@ class Bullets : public ::testing::Test {
     void SetUp() override {
         ResetGame();
         fake::K().pretendAssets = true;
-        for (int n = 1; n <= 20; ++n)
+        for (int n = 1; n <= 20; ++n) {
             BulletImage[n] = LoadImage(("bullet" + std::to_string(n)).c_str());
+            BulletRimImage[n] = LoadImage(("rim" + std::to_string(n)).c_str());
+        }
         SoundEffect[5] = LoadSound("image\\MSE\\SE005.wav", 1);
         // Far below the bullets of most tests.
         play.paddleX = 400;
@@ -177,6 +180,30 @@ TEST_F(Bullets, DrawsSpinningAndGlowingBulletsWithTheirBlend) {
     EXPECT_EQ(g.transparent, 1);
     // The blend is off again for whatever play draws next.
     EXPECT_EQ(fake::K().blendMode, 0);
+}
+
+// With the outline on, each bullet is its rimmed picture in the plain one's place: the same
+// place, turn and number of draws, and a glowing one laid over the field, not added to it.
+TEST_F(Bullets, TheOutlineDrawsTheRimmedPictureInThePlainOnesPlace) {
+    settings.bulletOutline = true;
+    const int plain = Put(1, 100, 200, 0, 0, 0, 3);
+    const int glowing = Put(16, 300, 400, 0, 0, 0, 12);
+    SetBlend(0, 0);
+    Frames(2);
+    ASSERT_EQ(fake::K().draws.size(), 4u) << "one draw a bullet, as without the outline";
+    const fake::DrawCall& p = fake::K().draws[2];
+    EXPECT_EQ(p.handle, BulletRimImage[3]);
+    EXPECT_EQ(p.x, Slot(plain).x);
+    EXPECT_EQ(p.y, Slot(plain).y);
+    EXPECT_NEAR(p.angle, 66 * kDeg, 1e-9);
+    EXPECT_EQ(p.blendMode, 0);
+    const fake::DrawCall& g = fake::K().draws[3];
+    EXPECT_EQ(g.handle, BulletRimImage[12]);
+    EXPECT_EQ(g.x, Slot(glowing).x);
+    EXPECT_EQ(g.angle, 0.0);
+    EXPECT_EQ(g.blendMode, 0);
+    EXPECT_TRUE(fake::DrawsOf(BulletImage[3]).empty());
+    EXPECT_TRUE(fake::DrawsOf(BulletImage[12]).empty());
 }
 
 TEST_F(Bullets, LaterSlotsAreDrawnOnTop) {

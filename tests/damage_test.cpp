@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/fake/fake_kit.h"
@@ -378,6 +379,30 @@ TEST_F(Damage, CutInShakesWithTheFirstDrawForY) {
     EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 0);
     // The shake is looks only: the play stream (ball reflections) is where it was.
     EXPECT_EQ(Random(50), nextForPlay);
+}
+
+// "Reduce flashing": the bomb strikes with its sounds but without the three dark full-field
+// flashes, and the cut-in glides without shaking.
+TEST_F(Damage, ReducedFlashingDropsTheDarkFlashesAndTheShake) {
+    settings.reduceFlashing = true;
+    KeyHold[kKeyC] = 1;
+    UpdateBomb();
+    KeyHold[kKeyC] = 0;
+    fake::K().draws.clear();
+    std::vector<float> cutInY;
+    while (stageRun.bombState != 0) {
+        const size_t before = fake::K().draws.size();
+        UpdateBomb();
+        for (size_t i = before; i < fake::K().draws.size(); ++i)
+            if (fake::K().draws[i].handle == EffectImage[kEffectCharacter])
+                cutInY.push_back(fake::K().draws[i].y);
+    }
+    EXPECT_EQ(fake::PlaysOf(SoundEffect[13]), 3) << "the strikes still sound";
+    for (const auto& d : fake::K().draws)
+        EXPECT_FALSE(d.kind == fake::DrawKind::Rect && d.colour == GetColour(0, 0, 0));
+    ASSERT_GT(cutInY.size(), 100u);
+    for (size_t i = 1; i < cutInY.size(); ++i)
+        ASSERT_FLOAT_EQ(cutInY[i], cutInY[i - 1] - 1) << "frame " << i << ": a steady glide";
 }
 
 TEST_F(Damage, BombWorksThroughTheStageEnd) {

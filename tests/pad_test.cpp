@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "front/front_state.h"
 #include "front/scenes.h"
 #include "base/system_files.h"
@@ -124,6 +125,13 @@ TEST_F(PadMenus, TheOptionsNameThePadsButtonsOnlyWhileThePadIsInUse) {
         << "the keyboard's footer is replaced";
     EXPECT_TRUE(TextDrawn("戻る"));
     EXPECT_EQ(fake::K().fontSize, 20) << "the game's font size is put back";
+    // The back button the player chose is the one named.
+    settings.controls.pad[kControlBack] = kPadY;
+    Pass();
+    bool namesY = false;
+    for (const fake::DrawCall& d : fake::K().draws)
+        namesY = namesY || (d.kind == fake::DrawKind::Text && d.text == "Y");
+    EXPECT_TRUE(namesY);
     fake::K().padLastUsed = 0;  // a key or the mouse was used
     Pass();
     EXPECT_EQ(fake::DrawsOf(EffectImage[kEffectOptionFooter]).size(), 1u);
@@ -190,6 +198,23 @@ TEST_F(PadPlay, TheHowToPagesNameThePadsButtonsWhileThePadIsInUse) {
         TapPad(kPadA);
     }
     EXPECT_EQ(play.introPage, 3) << "A turned the three pages";
+}
+
+// The strips name the buttons the player has chosen: the bomb on Y is shown as Y.
+TEST_F(PadPlay, TheHowToPagesNameThePlayersOwnButtons) {
+    settings.controls.pad[kControlBomb] = kPadY;
+    play.introPage = 1;
+    fake::K().padLastUsed = 1;
+    story->Frames(1);
+    ASSERT_TRUE(TextDrawn("ボム"));
+    int caps[2] = {};  // Y, X
+    for (const fake::DrawCall& d : fake::K().draws) {
+        if (d.kind != fake::DrawKind::Text) continue;
+        caps[0] += d.text == "Y";
+        caps[1] += d.text == "X";
+    }
+    EXPECT_GT(caps[0], 0) << "the player's button";
+    EXPECT_EQ(caps[1], 0) << "not the default one";
 }
 
 TEST_F(PadPlay, FaceButtonsLaunchBombAndStartPauses) {

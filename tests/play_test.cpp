@@ -12,6 +12,7 @@
 
 #include "app/shell.h"
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "front/front_state.h"
@@ -1248,6 +1249,49 @@ class Bot {
    private:
     Story& s_;
 };
+
+// The game speed stretches play's passes and nothing else: on the fake kit, whose clock moves
+// only by the loop's waits, play runs at the chosen share of 40 passes a second.
+TEST_F(PlayTest, TheGameSpeedSetsPlaysPassesASecond) {
+    const struct {
+        int speed;
+        double passes;
+    } cases[] = {{100, 40}, {90, 36}, {80, 32}, {70, 28}, {60, 24}, {50, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ResetGame();
+        story.emplace();
+        S().Rule(kClearAll).Start(3, 1, 5).Block(0, 150, 400, 100);
+        settings.gameSpeed = c.speed;
+        S().EnterReady();
+        const int started = NowMs();
+        ASSERT_TRUE(S().Frames(400));
+        ASSERT_EQ(SceneId, kScenePlay);
+        EXPECT_NEAR(400 * 1000.0 / (NowMs() - started), c.passes, 0.05);
+    }
+}
+
+// The dimmer draws the field's backdrop partly see-through over the black screen: darker by
+// the chosen share, with no drawing added.
+TEST_F(PlayTest, TheDimmerDarkensTheBackdropByItsShare) {
+    const struct {
+        int dim, blendMode, level;
+    } cases[] = {{0, kBlendNone, 255}, {30, kBlendAlpha, 178}, {80, kBlendAlpha, 51}};
+    S().Rule(kClearAll).Start(3, 1, 5).Block(0, 150, 400, 100);
+    S().EnterReady();
+    const int field = StageField > 0 ? StageField : EffectImage[kEffectStarField];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dim);
+        settings.backdropDim = c.dim;
+        ASSERT_TRUE(S().Frames(1));
+        const auto backdrop = S().Draws(field);
+        ASSERT_EQ(backdrop.size(), 1u);
+        EXPECT_EQ(backdrop[0].blendMode, c.blendMode);
+        if (c.blendMode != kBlendNone) {
+            EXPECT_EQ(backdrop[0].blendLevel, c.level);
+        }
+    }
+}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "base/assets.h"
 #include "base/records.h"
+#include "base/settings.h"
 #include "bullets/bullets.h"
 #include "front/front_state.h"
 #include "front/select_records.h"
@@ -183,6 +184,49 @@ TEST_F(ReplayTest, ARunPlaysBackToTheSameStateAndRecordsTheSameFile) {
     EXPECT_TRUE(back.outcome.cleared);
     EXPECT_EQ(SceneId, kSceneResults);
     EXPECT_EQ(Encoded(recorder.run), recorded) << "the playback is the same run, byte for byte";
+}
+
+// A run at 70 % is the same run as at full speed, frame for frame: only the waits between its
+// passes are longer. The replay says so, plays back at 70 % whatever the player has chosen
+// since, and its records are kept apart from the full-speed ones and marked.
+TEST_F(ReplayTest, ARunAtSeventyPercentIsTheSameRunAndPlaysBackAtItsSpeed) {
+    const Replay full = Record(20000);
+    ASSERT_TRUE(full.outcome.cleared);
+    EXPECT_EQ(full.speed, 100);
+
+    Fresh();
+    settings.gameSpeed = 70;
+    const int started = NowMs();
+    const Replay slow = Record(20000);
+    const int took = NowMs() - started;
+    EXPECT_EQ(slow.speed, 70);
+    EXPECT_EQ(slow.digests, full.digests) << "a pass's work is the same at any speed";
+    EXPECT_EQ(slow.outcome.finalDigest, full.outcome.finalDigest);
+    EXPECT_EQ(slow.input, full.input);
+    EXPECT_NEAR(slow.outcome.frames * 1000.0 / took, 28.0, 0.1) << "passes a second";
+    ASSERT_NE(FindStageBest(records.stages, RecordsKey(slow.stageDigest, 70)), nullptr);
+    EXPECT_EQ(FindStageBest(records.stages, slow.stageDigest), nullptr)
+        << "nothing under the full-speed key";
+    EXPECT_EQ(records.last.speed, 70) << "the results screen marks the run";
+
+    const std::vector<uint8_t> bytes = Encoded(slow);
+    EXPECT_EQ(bytes[6], 70);
+    Replay decoded;
+    std::string why;
+    ASSERT_TRUE(DecodeReplay(bytes, &decoded, &why)) << why;
+    EXPECT_EQ(decoded.speed, 70);
+    std::vector<uint8_t> older = bytes;
+    older[6] = 0;  // written before speeds could be chosen
+    ASSERT_TRUE(DecodeReplay(older, &decoded, &why)) << why;
+    EXPECT_EQ(decoded.speed, 100);
+
+    Fresh();
+    settings.gameSpeed = 100;
+    const int playbackStarted = NowMs();
+    const PlaybackResult back = PlayBack(slow);
+    EXPECT_EQ(back.firstDifference, -1);
+    EXPECT_NEAR(back.outcome.frames * 1000.0 / (NowMs() - playbackStarted), 28.0, 0.1);
+    EXPECT_EQ(Encoded(recorder.run), bytes) << "the playback is the same run at the same speed";
 }
 
 TEST_F(ReplayTest, ARunOnThePadPlaysBackTheSameWithItsStick) {
@@ -531,6 +575,9 @@ TEST_F(ReplayTest, ADamagedFileIsRefusedWithAReasonAndNeverReadPastItsEnd) {
          "held keys"},
         {"a bullet slot out of range", [&](auto& b) { put32(b, 104, 4096); }, "start state"},
         {"an unknown input tag", [&](auto& b) { b[input] = 0xC0; }, "(input)"},
+        {"a game speed off the list", [](auto& b) { b[6] = 75; }, "game speed"},
+        {"a game speed below half", [](auto& b) { b[6] = 40; }, "game speed"},
+        {"a game speed above full", [](auto& b) { b[6] = 110; }, "game speed"},
         {"a repeat past the last frame",
          [&](auto& b) {
              b.push_back(0x00);

@@ -27,21 +27,26 @@ TEST(SettingsFile, DamagedLinesAreLeftOutAndTheRestKept) {
         bool meter;
         const char* language;
         size_t unknown;
+        int speed = 100;
     };
     const Case cases[] = {
         {"empty", "", 100, 100, true, "ja", 0},
-        {"all set", "format 1\nmusic-volume 30\neffects-volume 0\nframe-meter off\nlanguage en\n",
-         30, 0, false, "en", 0},
+        {"all set",
+         "format 1\nmusic-volume 30\neffects-volume 0\nframe-meter off\nlanguage en\n"
+         "game-speed 70\n",
+         30, 0, false, "en", 0, 70},
         {"Windows lines and a byte-order mark",
-         "\xEF\xBB\xBFmusic-volume 70\r\nframe-meter off\r\n", 70, 100, false, "ja", 0},
+         "\xEF\xBB\xBFmusic-volume 70\r\nframe-meter off\r\ngame-speed 50\r\n", 70, 100, false,
+         "ja", 0, 50},
         {"values out of range or not numbers",
          "music-volume 110\neffects-volume -10\nmusic-volume 35\neffects-volume ten\n"
-         "frame-meter maybe\nlanguage fr\n",
+         "frame-meter maybe\nlanguage fr\ngame-speed 40\ngame-speed 75\ngame-speed 110\n",
          100, 100, true, "ja", 0},
         {"a key without a value, a comment, blanks", "music-volume\n# effects-volume 10\n\n  \n",
          100, 100, true, "ja", 0},
-        {"a key given twice: the first good one counts", "music-volume 20\nmusic-volume 40\n", 20,
-         100, true, "ja", 0},
+        {"a key given twice: the first good one counts",
+         "music-volume 20\nmusic-volume 40\ngame-speed 90\ngame-speed 60\n", 20, 100, true, "ja", 0,
+         90},
         {"keys of a later version are kept", "zoom 2\nmusic-volume 60\ncolour-blind tritan\n", 60,
          100, true, "ja", 2},
         {"binary junk", "\x01\x02\xff\xfe\n\x00music-volume 50\n\x01key value"s, 100, 100, true,
@@ -54,11 +59,13 @@ TEST(SettingsFile, DamagedLinesAreLeftOutAndTheRestKept) {
         EXPECT_EQ(s.frameMeter, c.meter) << c.what;
         EXPECT_EQ(s.language, c.language) << c.what;
         EXPECT_EQ(s.unknown.size(), c.unknown) << c.what;
+        EXPECT_EQ(s.gameSpeed, c.speed) << c.what;
     }
     // What is written reads back the same, later keys included.
-    Settings s = ParseSettings("zoom 2\nmusic-volume 60\nframe-meter off\n");
+    Settings s = ParseSettings("zoom 2\nmusic-volume 60\nframe-meter off\ngame-speed 80\n");
     const Settings back = ParseSettings(SettingsText(s));
     EXPECT_EQ(back.musicVolume, 60);
+    EXPECT_EQ(back.gameSpeed, 80);
     EXPECT_FALSE(back.frameMeter);
     ASSERT_EQ(back.unknown.size(), 1u);
     EXPECT_EQ(back.unknown[0], (std::pair<std::string, std::string>{"zoom", "2"}));
@@ -139,6 +146,20 @@ TEST_F(SettingsPageTest, TheMeterRowHidesTheFrameMeter) {
     fake::K().draws.clear();
     Pass();
     EXPECT_FALSE(fake::DrawsOf(DigitImage[11]).empty()) << "the meter is back";
+}
+
+// The speed row on the third page steps by 10 between 50 and 100 % and is kept at once.
+TEST_F(SettingsPageTest, TheGameSpeedStepsByTenBetweenHalfAndFull) {
+    front.optionsRow = 5;
+    Tap(kKeyDown);
+    ASSERT_EQ(front.optionsRow, 6) << "the third page";
+    Tap(kKeyRight);
+    EXPECT_EQ(settings.gameSpeed, 100) << "stops at 100";
+    for (int i = 0; i < 3; ++i) Tap(kKeyLeft);
+    EXPECT_EQ(settings.gameSpeed, 70);
+    EXPECT_NE(Read("System/settings.txt").find("game-speed 70\n"), std::string::npos);
+    for (int i = 0; i < 5; ++i) Tap(kKeyLeft);
+    EXPECT_EQ(settings.gameSpeed, 50) << "stops at 50";
 }
 
 }  // namespace

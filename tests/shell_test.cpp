@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/assets.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "kit/fake/fake_kit.h"
 #include "kit/kit.h"
@@ -110,6 +111,7 @@ TEST_F(ShellTest, MeterStartsAfreshAfterAPassThatHeldTheLoopForOverASecond) {
 
 TEST_F(ShellTest, PacingSleepsWhatIsLeftOfTwentyFiveMilliseconds) {
     ASSERT_EQ(StartUp(), 0);
+    settings.gameSpeed = 50;  // slows play alone
     fake::K().sleepAdvancesClock = false;
     fake::K().clockMs = 1000;  // the first pass finds no previous end worth waiting for
     bool endNow = false;
@@ -254,6 +256,7 @@ TEST_F(ShellTest, MissingSystemFolderEndsNormallyWithoutWriting) {
 
 TEST_F(ShellTest, LoadFailureSavesProgressShowsTheMessageAndEnds) {
     ASSERT_EQ(StartUp(), 0);
+    settings.language = "ja";
     save.unlocked[42] = 1;
     SceneId = kSceneLoadFailure;
     bool endNow = false;
@@ -266,6 +269,18 @@ TEST_F(ShellTest, LoadFailureSavesProgressShowsTheMessageAndEnds) {
     auto bytes = ReadAll("System/Systems.mtvn");
     ASSERT_EQ(bytes.size(), sizeof(SaveRecord));
     EXPECT_EQ(bytes[42], 1);
+}
+
+// A player who chose English reads the message in English.
+TEST_F(ShellTest, TheLoadFailureSpeaksThePlayersLanguage) {
+    ASSERT_EQ(StartUp(), 0);
+    settings.language = "en";
+    SceneId = kSceneLoadFailure;
+    bool endNow = false;
+    EXPECT_FALSE(LoopPass(&endNow));
+    ASSERT_EQ(fake::K().errorBoxes.size(), 1u);
+    EXPECT_EQ(fake::K().errorBoxes[0].substr(0, fake::K().errorBoxes[0].find('\n')), "Load error");
+    EXPECT_NE(fake::K().errorBoxes[0].find("The game will now end."), std::string::npos);
 }
 
 TEST_F(ShellTest, AChangedSaveRecordIsOnDiskAfterThePassNotOnlyAtTheEnd) {

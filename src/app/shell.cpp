@@ -35,6 +35,12 @@ const char kLoadErrorText[] =
     "ミルトヴァンのステージファイルではない可能性があります。\n"
     "または、ステージファイル内容が改ざんされたためゲームを開始できません。\n"
     "ゲームを終了します。";
+const char kLoadErrorTitleEn[] = "Load error";
+const char kLoadErrorTextEn[] =
+    "The stage file could not be read.\n"
+    "It may not be a Miltvan stage file,\n"
+    "or its contents have been altered, so the game cannot start it.\n"
+    "The game will now end.";
 
 // Key of the asset archives; a build setting, not a literal of the game.
 #ifndef MILTVAN_ARCHIVE_KEY
@@ -107,10 +113,36 @@ void CheckWatchedPass(bool runEnded) {
     if (runEnded) StopWatching();
 }
 
+// Sleeps what is left of a pass at `speedPercent` of the full 40 passes a second. A slower
+// pass is no whole number of milliseconds (35.71 at 70 %): the hundredths left over are carried
+// to the next pass, so the rate holds over a second.
+void WaitOutThePass(int speedPercent) {
+    const int hundredths = PassHundredthsOfMs(speedPercent) + shell.paceCarryHundredths;
+    shell.paceCarryHundredths = hundredths % 100;
+    const int wait = hundredths / 100 - (NowMs() - shell.lastPassEndMs);
+    if (wait > 0) SleepMs(wait);
+    shell.lastPassEndMs = NowMs();
+}
+
+// The routes from the player's keys to the scenes' keys in this pass: none in the editor, which
+// has keys of its own, nor while the options wait for a key of the player's choice.
+const InputRoutes* RoutesNow() {
+    static InputRoutes routes;
+    if (SceneId == kSceneEditor || (SceneId == kSceneOptions && front.captureFrames >= 0))
+        return nullptr;
+    routes = ControlRoutes(settings.controls, SceneId == kScenePlay);
+    return &routes;
+}
+
 }  // namespace
 
+int PassHundredthsOfMs(int speedPercent) {
+    if (speedPercent < kSlowestGameSpeed || speedPercent > 100) speedPercent = 100;
+    return 250000 / speedPercent;
+}
+
 int UpdateKeyHold(const InputSnapshot* replayed) {
-    Input = replayed ? *replayed : ReadKitInput();
+    Input = replayed ? *replayed : ReadKitInput(RoutesNow());
     // Eight keys at a look: most are up with their counters at 0, and those stay as they are.
     for (int k = 0; k < 256; k += 8) {
         uint64_t down;
@@ -167,7 +199,9 @@ void KeepSaveRecordOnDisk() {
 void ShowLoadFailure() {
     // Progress made since start-up is kept even though the program ends here.
     SaveSaveRecord();
-    ShowErrorBox(kLoadErrorTitle, kLoadErrorText);
+    const bool english = settings.language == "en";
+    ShowErrorBox(english ? kLoadErrorTitleEn : kLoadErrorTitle,
+                 english ? kLoadErrorTextEn : kLoadErrorText);
     KitEnd();
 }
 
@@ -227,6 +261,9 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
         return false;
     }
     const bool playing = SceneId == kScenePlay;
+    // A run goes at the speed it was recorded at (the player's, or the replay's in a playback);
+    // every other scene at the full rate.
+    const int speed = playing && recorder.recording ? recorder.run.speed : 100;
     RunScene();
     const bool runEnded = playing && RecordPlayPass(Input);
     if (watching) {
@@ -240,9 +277,7 @@ bool LoopPass(bool* endNow, const InputSnapshot* replayed) {
     DrawFrameMeter();
     shell.frameCounter++;
     PresentFrame();
-    int wait = 25 - (NowMs() - shell.lastPassEndMs);
-    if (wait > 0) SleepMs(wait);
-    shell.lastPassEndMs = NowMs();
+    WaitOutThePass(speed);
     return true;
 }
 

@@ -14,6 +14,8 @@ int UpdateKeyHold(const InputSnapshot* replayed = nullptr);
 // A pass that took longer than this held the loop (a load, a dialog): the meter starts afresh.
 constexpr int kMeterRestartMs = 1000;
 void DrawFrameMeter();
+// A pass's length at a game speed (percent), in hundredths of a millisecond: 2500 at 100 %.
+int PassHundredthsOfMs(int speedPercent);
 
 // Frame meter and pacing state, grouped so a test can reset it.
 struct ShellState {
@@ -23,6 +25,7 @@ struct ShellState {
     int averageMs = 0;
     int frameCounter = 0;
     int lastPassEndMs = 0;
+    int paceCarryHundredths = 0;  // of a millisecond, left over from the last pass's length
     // The game keeps the last run of each built-in stage as a replay (off for tools and tests).
     bool keepLastRuns = false;
     // -1: the save record's window mode; 0 windowed or 1 full screen from the command line, for

@@ -24,6 +24,7 @@ enum class AssetSet : uint8_t {
     Editor,    // image set kSetEditor
     Backdrop,  // with a stage: the backdrop and field of its number (the slot)
     Music,     // PlayMusic: the track of its number (the slot)
+    English,   // read in place of the start-up row of its slot when the player reads English
 };
 
 struct AssetFile {
@@ -90,6 +91,26 @@ inline constexpr AssetFile kRows[] = {
     Picture("MainGame\\Danmaku\\Danmaku018.png", kTableBullet, 18, 32, 32),
     Picture("MainGame\\Danmaku\\Danmaku019.png", kTableBullet, 19, 32, 32),
     Picture("MainGame\\Danmaku\\Danmaku020.png", kTableBullet, 20, 32, 32),
+    Picture("MainGame\\Danmaku\\DanmakuRim001.png", kTableBulletRim, 1, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim002.png", kTableBulletRim, 2, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim003.png", kTableBulletRim, 3, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim004.png", kTableBulletRim, 4, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim005.png", kTableBulletRim, 5, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim006.png", kTableBulletRim, 6, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim007.png", kTableBulletRim, 7, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim008.png", kTableBulletRim, 8, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim009.png", kTableBulletRim, 9, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim010.png", kTableBulletRim, 10, 30, 30),
+    Picture("MainGame\\Danmaku\\DanmakuRim011.png", kTableBulletRim, 11, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim012.png", kTableBulletRim, 12, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim013.png", kTableBulletRim, 13, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim014.png", kTableBulletRim, 14, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim015.png", kTableBulletRim, 15, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim016.png", kTableBulletRim, 16, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim017.png", kTableBulletRim, 17, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim018.png", kTableBulletRim, 18, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim019.png", kTableBulletRim, 19, 38, 38),
+    Picture("MainGame\\Danmaku\\DanmakuRim020.png", kTableBulletRim, 20, 38, 38),
     Sound("MSE\\SE001.wav", kTableSound, kSoundCursor),
     Sound("MSE\\SE002.mp3", kTableSound, kSoundConfirm),
     Sound("MSE\\SE003.mp3", kTableSound, kSoundEditor),
@@ -125,6 +146,8 @@ inline constexpr AssetFile kRows[] = {
     Picture("Effect\\EF37.png", kTableEffect, kEffectBombOrbit + 2, 64, 64),
     Picture("Effect\\EF38.png", kTableEffect, kEffectStarField, 800, 1536),
     Picture("Effect\\EF39.png", kTableEffect, kEffectPicturePages, 1024, 7680),
+    Picture("Effect\\EF39en.png", kTableEffect, kEffectPicturePages, 1024, 7680,
+            AssetSet::English),
     Picture("Effect\\EF40.png", kTableEffect, kEffectOptionWindowed, 360, 80),
     Picture("Effect\\EF41.png", kTableEffect, kEffectOptionFullScreen, 360, 80),
     Picture("Effect\\EF42.png", kTableEffect, kEffectOptionCharacter, 360, 80),
@@ -204,9 +227,10 @@ inline constexpr AssetFile kRows[] = {
 inline constexpr const auto& kAssetFiles = assetfile::kRows;
 
 // The row of (table, slot); nullptr when no file fills it.
-constexpr const AssetFile* FindAssetFile(AssetTableId table, int slot) {
+constexpr const AssetFile* FindAssetFile(AssetTableId table, int slot, bool english = false) {
     for (const AssetFile& f : kAssetFiles)
-        if (f.table == table && f.slot == slot) return &f;
+        if (f.table == table && f.slot == slot && (f.set == AssetSet::English) == english)
+            return &f;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/asset_files.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "kit/kit.h"
 
@@ -14,6 +15,7 @@ int BlockImage[200] = {};
 int DigitImage[13] = {};
 int ClearImage[3] = {};
 int BulletImage[21] = {};
+int BulletRimImage[21] = {};
 int SoundEffect[14] = {};
 int AreaImage[100] = {};
 int StageCardImage[11] = {};
@@ -66,6 +68,14 @@ int LoadNumbered(AssetTableId table, int number) {
     return f ? LoadAssetFile(*f) : 0;
 }
 
+// The row read for a start-up row: its English form (a row of AssetSet::English for the same
+// slot) when the player reads English, else the row itself.
+const AssetFile& InPlayersLanguage(const AssetFile& f) {
+    const AssetFile* english =
+        settings.language == "en" ? FindAssetFile(f.table, f.slot, true) : nullptr;
+    return english ? *english : f;
+}
+
 void FreeEffect(int slot) { FreeImage(EffectImage[slot]); }
 
 void LoadBackdrop(int number) {
@@ -106,7 +116,7 @@ void FreeEffectSet(AssetSet set, bool toZero) {
 
 void LoadAssets() {
     for (const AssetFile& f : kAssetFiles)
-        if (f.set == AssetSet::Start) LoadAssetFile(f);
+        if (f.set == AssetSet::Start) LoadAssetFile(InPlayersLanguage(f));
 }
 
 void EnterStageImageSet(int kind, int area, int stageNo) {

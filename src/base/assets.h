@@ -50,6 +50,8 @@ extern int BlockImage[200];
 extern int DigitImage[13];  // 0..9 digits, 10 minus, 11 point, 12 unit sign
 extern int ClearImage[3];
 extern int BulletImage[21];  // slots 1..20
+// The same bullets with a rim round them, a little larger (the bullet outline option).
+extern int BulletRimImage[21];
 extern int SoundEffect[14];  // slots 1..13
 extern int AreaImage[100];
 extern int StageCardImage[11];
@@ -170,6 +172,7 @@ enum AssetTableId : uint8_t {
     kTableDigit,
     kTableClear,
     kTableBullet,
+    kTableBulletRim,
     kTableSound,
     kTableArea,
     kTableStageCard,
@@ -199,6 +202,7 @@ inline constexpr AssetTable kAssetTables[] = {
     HandleTable("DigitImage", DigitImage),
     HandleTable("ClearImage", ClearImage),
     HandleTable("BulletImage", BulletImage),
+    HandleTable("BulletRimImage", BulletRimImage),
     HandleTable("SoundEffect", SoundEffect),
     HandleTable("AreaImage", AreaImage),
     HandleTable("StageCardImage", StageCardImage),

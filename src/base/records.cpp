@@ -28,6 +28,16 @@ bool Fail(std::string* why, const char* text) {
 
 }  // namespace
 
+uint64_t RecordsKey(uint64_t stageDigest, int32_t speedPercent) {
+    if (speedPercent >= 100) return stageDigest;
+    // Mixed well enough that no full-speed digest meets it by chance.
+    uint64_t h = stageDigest ^ (0x9E3779B97F4A7C15ull * uint64_t(uint32_t(speedPercent)));
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
 const StageBest* FindStageBest(const std::vector<StageBest>& stages, uint64_t stageDigest) {
     for (const StageBest& s : stages)
         if (s.stageDigest == stageDigest) return &s;

@@ -80,6 +80,7 @@ struct LastRun {
     int32_t livesLost = 0;
     int32_t bombsUsed = 0;
     int32_t medal = kMedalNone;
+    int32_t speed = 100;  // the game speed in percent; a slower run's records are kept apart
     RecordsNews news;
 };
 
@@ -98,6 +99,10 @@ extern RecordsState records;
 
 // Applies one run's end to `stages` (adding the stage when it is new) and says what it changed.
 RecordsNews ApplyRunEnd(std::vector<StageBest>* stages, uint64_t stageDigest, const RunEnd& run);
+// The key a stage's records are kept under: its digest at the full game speed, and for a run
+// at a slower speed a key of its own made from the digest and that speed, so that such runs
+// keep records apart from the full-speed ones (and from each other).
+uint64_t RecordsKey(uint64_t stageDigest, int32_t speedPercent);
 // The records of a stage; nullptr when it was never played.
 const StageBest* FindStageBest(const std::vector<StageBest>& stages, uint64_t stageDigest);
 

@@ -18,12 +18,20 @@ namespace {
 constexpr size_t kLongestFile = 64 * 1024;  // far more than any settings file needs
 constexpr int kFormat = 1;
 
-bool Volume(const std::string& value, int* out) {
+// A percent in steps of 10, 0..100.
+bool PercentByTens(const std::string& value, int* out) {
     if (value.empty() || value.size() > 3) return false;
     for (char c : value)
         if (c < '0' || c > '9') return false;
     const int v = std::atoi(value.c_str());
     if (v > 100 || v % 10 != 0) return false;
+    *out = v;
+    return true;
+}
+
+bool GameSpeed(const std::string& value, int* out) {
+    int v = 0;
+    if (!PercentByTens(value, &v) || !IsGameSpeed(v)) return false;
     *out = v;
     return true;
 }
@@ -41,6 +49,15 @@ bool KeptKey(const std::string& key) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
             return false;
     return true;
+}
+
+// The action a "key-NAME" or "pad-NAME" key names, or -1.
+int ControlKey(const std::string& key, const char* prefix) {
+    const std::string p = prefix;
+    if (key.compare(0, p.size(), p) != 0) return -1;
+    for (int a = 0; a < kControlActions; ++a)
+        if (key.compare(p.size(), std::string::npos, kControlRows[a].name) == 0) return a;
+    return -1;
 }
 
 }  // namespace
@@ -66,16 +83,40 @@ Settings ParseSettings(const std::string& text) {
             good = true;  // every version reads what it knows of any format
         } else if (key == "music-volume") {
             int v = 0;
-            good = !twice && Volume(value, &v);
+            good = !twice && PercentByTens(value, &v);
             if (good) s.musicVolume = v;
         } else if (key == "effects-volume") {
             int v = 0;
-            good = !twice && Volume(value, &v);
+            good = !twice && PercentByTens(value, &v);
             if (good) s.effectsVolume = v;
         } else if (key == "frame-meter") {
             bool on = true;
             good = !twice && OnOff(value, &on);
             if (good) s.frameMeter = on;
+        } else if (key == "game-speed") {
+            int v = 100;
+            good = !twice && GameSpeed(value, &v);
+            if (good) s.gameSpeed = v;
+        } else if (key == "bullet-outline") {
+            bool on = false;
+            good = !twice && OnOff(value, &on);
+            if (good) s.bulletOutline = on;
+        } else if (key == "backdrop-dim") {
+            int v = 0;
+            good = !twice && PercentByTens(value, &v) && v <= kDarkestBackdropDim;
+            if (good) s.backdropDim = v;
+        } else if (key == "reduce-flashing") {
+            bool on = false;
+            good = !twice && OnOff(value, &on);
+            if (good) s.reduceFlashing = on;
+        } else if (ControlKey(key, "key-") >= 0) {
+            const int k = KeyOfName(value);
+            good = !twice && k > 0;
+            if (good) s.controls.key[ControlKey(key, "key-")] = k;
+        } else if (ControlKey(key, "pad-") >= 0) {
+            const int b = PadButtonOfName(value);
+            good = !twice && b > 0;
+            if (good) s.controls.pad[ControlKey(key, "pad-")] = b;
         } else if (key == "language") {
             good = !twice && (value == "ja" || value == "en");
             if (good) s.language = value;
@@ -97,6 +138,16 @@ std::string SettingsText(const Settings& s) {
     t += "effects-volume " + std::to_string(s.effectsVolume) + "\n";
     t += std::string("frame-meter ") + (s.frameMeter ? "on" : "off") + "\n";
     t += "language " + s.language + "\n";
+    t += "game-speed " + std::to_string(s.gameSpeed) + "\n";
+    t += std::string("bullet-outline ") + (s.bulletOutline ? "on" : "off") + "\n";
+    t += "backdrop-dim " + std::to_string(s.backdropDim) + "\n";
+    t += std::string("reduce-flashing ") + (s.reduceFlashing ? "on" : "off") + "\n";
+    for (int a = 0; a < kControlActions; ++a) {
+        const char* k = KeyName(s.controls.key[a]);
+        const char* b = PadButtonName(s.controls.pad[a]);
+        if (k) t += std::string("key-") + kControlRows[a].name + " " + k + "\n";
+        if (b) t += std::string("pad-") + kControlRows[a].name + " " + b + "\n";
+    }
     for (const auto& [key, value] : s.unknown) t += key + " " + value + "\n";
     return t;
 }

@@ -5,6 +5,7 @@
 
 #include "base/assets.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "bullets/bullet_tables.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
@@ -173,7 +174,12 @@ void Draw(const Bullet& b, const BulletKindInfo& k) {
     // index past the picture table.
     if (b.image < 1 || b.image > kLastBulletImage) return;
     const int picture = BulletImage[b.image];
-    if (k.glows) {
+    if (settings.bulletOutline) {
+        // The rimmed picture in the plain one's place: one draw a bullet either way. A glowing
+        // bullet is laid over the field rather than added to it, or its dark rim would vanish.
+        const double turn = k.glows ? 0.0 : b.spin * kPiD / 180.0;
+        DrawImageRotatedF(b.x, b.y, 1.0, turn, BulletRimImage[b.image], 1, 0);
+    } else if (k.glows) {
         SetBlend(kBlendAdd, 255);
         DrawImageRotatedF(b.x, b.y, 1.0, 0.0, picture, 1, 0);
         SetBlend(kBlendNone, 0);
@@ -189,7 +195,11 @@ void PrepareBulletPictures() {
     constexpr int kTurns = 120;
     double angles[kTurns];
     for (int k = 0; k < kTurns; ++k) angles[k] = float(kSpinStep * k) * kPiD / 180.0;
-    for (int n = 1; n <= kLastBulletImage; ++n) PrepareTurns(BulletImage[n], angles, kTurns);
+    for (int n = 1; n <= kLastBulletImage; ++n) {
+        PrepareTurns(BulletImage[n], angles, kTurns);
+        // Glowing bullets (11 on) never turn.
+        if (n <= 10) PrepareTurns(BulletRimImage[n], angles, kTurns);
+    }
 }
 
 bool UpdateBullets(const BulletField& field) {

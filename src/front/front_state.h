@@ -102,6 +102,14 @@ struct FrontState {
     // options
     int optionsStep = 0;
     int optionsRow = 0;
+    // the options' controls page: the action chosen (kControlActions: the reset row), the
+    // column (0 the keyboard, 1 the pad), and while a key is awaited the frames waited so far
+    // (-1 when none is) with what was already held when the wait began
+    int controlsRow = 0;
+    int controlsColumn = 0;
+    int captureFrames = -1;
+    uint8_t captureHeld[256] = {};
+    int capturePadHeld = 0;
 
     // picture pages (reset when the scene starts)
     int pagesStep = 0;

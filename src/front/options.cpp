@@ -1,13 +1,16 @@
 // The options screen: window mode, character and the plain look, kept in the save record, and on
 // a second page the volumes and the frame meter, kept in settings.txt.
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "base/assets.h"
 #include "base/scene.h"
 #include "base/settings.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
+#include "front/options_controls.h"
 #include "front/scenes.h"
 #include "kit/input.h"
 #include "kit/kit.h"
@@ -15,17 +18,31 @@
 
 namespace {
 
-enum OptionsStep { kOptionsFadeIn = 0, kOptionsEdit = 1, kOptionsToTitle = 3 };
+enum OptionsStep {
+    kOptionsFadeIn = 0,
+    kOptionsEdit = 1,
+    kOptionsToTitle = 3,
+    kOptionsControls = 4
+};
 enum OptionsRow {
     kRowWindow = 0,
     kRowCharacter = 1,
     kRowEffects = 2,
-    kRowMusicVolume = 3,  // the second page from here on
+    kRowMusicVolume = 3,  // the second page from here on, three rows a page
     kRowEffectsVolume = 4,
     kRowMeter = 5,
-    kLastRow = kRowMeter
+    kRowGameSpeed = 6,  // the third page
+    kRowBulletOutline = 7,
+    kRowBackdropDim = 8,
+    kRowReduceFlashing = 9,  // the fourth page
+    kRowLanguage = 10,
+    kRowControls = 11,
+    kLastRow = kRowControls
 };
 constexpr int kFirstRowOfPage2 = kRowMusicVolume;
+constexpr int kRowsAPage = 3;
+constexpr int kPages = kLastRow / kRowsAPage + 1;
+int PageOf(int row) { return row / kRowsAPage; }
 
 // The chosen character stands large in the left half; the rows sit in the right half, each a
 // caption above its value.
@@ -45,7 +62,8 @@ int ShownCharacter() {
 // pad's buttons.
 void DrawPadFooter() {
     constexpr int kW = 360, kH = 60;
-    const char* keys = "[十字] 項目・変更   [B] 戻る";
+    const std::string back = "[十字] 項目・変更   " + PadButtonCap(kControlBack) + " 戻る";
+    const char* keys = back.c_str();
     const char* note = "画面モードは次回の起動から反映されます";
     DrawPadHintPanel(kFooterX - kW / 2, kFooterY - kH / 2, kW, kH, HintLook::Light);
     DrawPadHintLine(kFooterX - PadHintLineWidth(keys) / 2, kFooterY - kH / 2 + 8, keys,
@@ -66,11 +84,20 @@ struct TextRow {
     const char* caption;
     const char* english;
 };
-constexpr TextRow kTextRows[3] = {
+constexpr TextRow kTextRows[kLastRow - kFirstRowOfPage2 + 1] = {
     {"音楽の音量", "Music volume"},
     {"効果音の音量", "Sound effects volume"},
     {"フレームレート表示", "Frame rate meter"},
+    {"ゲーム速度", "Game speed"},
+    {"弾の縁取り", "Bullet outline"},
+    {"背景を暗く", "Backdrop dimmer"},
+    {"点滅を減らす", "Reduce flashing"},
+    {"言語", "Language"},
+    {"操作の設定", "Controls"},
 };
+
+// A text of the pages in the player's language.
+const char* Say(const char* jp, const char* en) { return settings.language == "en" ? en : jp; }
 
 std::string RowValue(int row) {
     switch (row) {
@@ -78,8 +105,20 @@ std::string RowValue(int row) {
             return std::to_string(settings.musicVolume) + " %";
         case kRowEffectsVolume:
             return std::to_string(settings.effectsVolume) + " %";
+        case kRowMeter:
+            return settings.frameMeter ? Say("表示する  ON", "ON") : Say("表示しない  OFF", "OFF");
+        case kRowGameSpeed:
+            return std::to_string(settings.gameSpeed) + " %";
+        case kRowBulletOutline:
+            return settings.bulletOutline ? Say("あり  ON", "ON") : Say("なし  OFF", "OFF");
+        case kRowBackdropDim:
+            return std::to_string(settings.backdropDim) + " %";
+        case kRowReduceFlashing:
+            return settings.reduceFlashing ? Say("減らす  ON", "ON") : Say("そのまま  OFF", "OFF");
+        case kRowLanguage:
+            return settings.language == "en" ? "English" : "日本語";
         default:
-            return settings.frameMeter ? "表示する  ON" : "表示しない  OFF";
+            return Say("Z / Enter で開く", "Open: Z / Enter");
     }
 }
 
@@ -89,15 +128,19 @@ void DrawTextRows() {
     const unsigned navy = GetColour(34, 44, 100), pale = GetColour(110, 130, 180);
     const unsigned rule = GetColour(200, 206, 222), box = GetColour(74, 118, 196);
     const unsigned boxEdge = GetColour(40, 70, 140), white = GetColour(255, 255, 255);
-    for (int i = 0; i < 3; ++i) {
-        const int row = kFirstRowOfPage2 + i, y = kRowY[i];
+    const int first = PageOf(front.optionsRow) * kRowsAPage;
+    for (int i = 0; i < kRowsAPage && first + i <= kLastRow; ++i) {
+        const int row = first + i, y = kRowY[i];
+        const TextRow& text = kTextRows[row - kFirstRowOfPage2];
         SetBlend(kBlendAlpha, front.optionsRow == row ? 255 : 100);
         DrawRect(kCaptionX, y + 4, kCaptionX + 7, y + 36, navy, 1);
+        // In English the English name is the caption; in Japanese it stands small beside it.
+        const bool english = settings.language == "en";
         SetFontSize(26);
-        DrawText(kCaptionX + 20, y + 4, navy, "%s", kTextRows[i].caption);
-        const int captionW = TextWidth(kTextRows[i].caption);
+        DrawText(kCaptionX + 20, y + 4, navy, "%s", english ? text.english : text.caption);
+        const int captionW = TextWidth(text.caption);
         SetFontSize(13);
-        DrawText(kCaptionX + 34 + captionW, y + 16, pale, "%s", kTextRows[i].english);
+        if (!english) DrawText(kCaptionX + 34 + captionW, y + 16, pale, "%s", text.english);
         DrawRect(kCaptionX + 20, y + 41, 976, y + 42, rule, 1);
         DrawRect(610, y + 54, 890, y + 122, box, 1);
         DrawRect(610, y + 54, 890, y + 122, boxEdge, 0);
@@ -112,24 +155,29 @@ void DrawTextRows() {
     SetBlend(kBlendNone, 0);
 }
 
-// Which page is in view, and that Up and Down lead on to the other.
-void DrawPageMark(int page) {
+// Which page is in view and what the next one holds; Up and Down lead on to the others.
+constexpr const char* kPageContents[kPages] = {"音量・表示", "速度・弾の見え方", "点滅・言語・操作",
+                                               "画面・キャラクター"};
+constexpr const char* kPageContentsEn[kPages] = {
+    "Volume, meter", "Speed, bullets", "Flashing, language, controls", "Window, character"};
+void DrawPageMark() {
+    const int page = PageOf(front.optionsRow), next = (page + 1) % kPages;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d / %d  %s %s", page + 1, kPages, next > page ? "▼" : "▲",
+                  Say(kPageContents[page], kPageContentsEn[page]));
     SetFontSize(14);
-    DrawText(776, 100, GetColour(110, 130, 180),
-             page == 0 ? "1 / 2  ▼ 音量・表示" : "2 / 2  ▲ 画面・キャラクター");
+    DrawText(776, 100, GetColour(110, 130, 180), "%s", text);
     SetFontSize(20);
 }
 
 void DrawFirstPageRows();
 
 void DrawRowsAndFooter() {
-    if (front.optionsRow >= kFirstRowOfPage2) {
+    if (front.optionsRow >= kFirstRowOfPage2)
         DrawTextRows();
-        DrawPageMark(1);
-    } else {
+    else
         DrawFirstPageRows();
-        DrawPageMark(0);
-    }
+    DrawPageMark();
     if (Input.padLastUsed)
         DrawPadFooter();
     else
@@ -160,6 +208,23 @@ void ChangeSetting(int row, bool left) {
         case kRowMeter:
             settings.frameMeter = !left;
             break;
+        case kRowGameSpeed:
+            settings.gameSpeed = left ? std::max(kSlowestGameSpeed, settings.gameSpeed - 10)
+                                      : std::min(100, settings.gameSpeed + 10);
+            break;
+        case kRowBulletOutline:
+            settings.bulletOutline = !left;
+            break;
+        case kRowBackdropDim:
+            settings.backdropDim = left ? std::max(0, settings.backdropDim - 10)
+                                        : std::min(kDarkestBackdropDim, settings.backdropDim + 10);
+            break;
+        case kRowReduceFlashing:
+            settings.reduceFlashing = !left;
+            break;
+        case kRowLanguage:
+            settings.language = left ? "ja" : "en";
+            break;
         default:
             return;
     }
@@ -179,8 +244,8 @@ void MusicForRow() {
 // The row of the page in view under the mouse, or -1: its caption and value, across the panel.
 int RowUnderMouse() {
     if (Input.mouseX < 510 || Input.mouseX > 990) return -1;
-    const int first = front.optionsRow >= kFirstRowOfPage2 ? kFirstRowOfPage2 : 0;
-    for (int i = 0; i < 3; ++i)
+    const int first = PageOf(front.optionsRow) * kRowsAPage;
+    for (int i = 0; i < kRowsAPage && first + i <= kLastRow; ++i)
         if (Input.mouseY >= kRowY[i] - 6 && Input.mouseY < kRowY[i] + 130) return first + i;
     return -1;
 }
@@ -196,13 +261,13 @@ void MouseOnRows(bool* left, bool* right) {
         return;
     }
     if (mouse.clicked && Input.mouseX >= 760 && Input.mouseY >= 92 && Input.mouseY < 126) {
-        front.optionsRow = front.optionsRow >= kFirstRowOfPage2 ? 0 : kFirstRowOfPage2;
+        front.optionsRow = (PageOf(front.optionsRow) + 1) % kPages * kRowsAPage;
         return;
     }
     const int row = RowUnderMouse();
     if (row < 0 || !(mouse.moved || mouse.clicked)) return;
     front.optionsRow = row;
-    const int i = row >= kFirstRowOfPage2 ? row - kFirstRowOfPage2 : row;
+    const int i = row % kRowsAPage;
     if (mouse.clicked && Input.mouseY >= kRowY[i] + 48) {
         *left = Input.mouseX < 750;
         *right = !*left;
@@ -218,6 +283,7 @@ void Edit() {
     // Left wins over Right in the same frame.
     bool left = KeyHold[kKeyLeft] == 1;
     bool right = !left && KeyHold[kKeyRight] == 1;
+    const bool arrows = left || right;
     if (!left && !right && KeyHold[kKeyUp] != 1 && KeyHold[kKeyDown] != 1) {
         MouseOnRows(&left, &right);
         if (front.optionsStep != kOptionsEdit) return;
@@ -238,6 +304,16 @@ void Edit() {
                 ChangeSetting(front.optionsRow, left);
                 break;
         }
+    }
+    // The controls row opens its page with the menus' choose key, Enter or a click.
+    if (front.optionsRow == kRowControls && front.optionsStep == kOptionsEdit &&
+        (((left || right) && !arrows) || KeyHold[kKeyZ] == 1 || KeyHold[kKeyEnter] == 1)) {
+        PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
+        front.optionsStep = kOptionsControls;
+        front.controlsRow = 0;
+        front.controlsColumn = 0;
+        front.captureFrames = -1;
+        return;
     }
     if (KeyHold[kKeyX] == 1) {
         PlaySound(SoundEffect[kSoundConfirm], kPlayOnce, 1);
@@ -266,6 +342,9 @@ void RunOptions() {
             DrawRowsAndFooter();
             Edit();
             MusicForRow();
+            break;
+        case kOptionsControls:
+            if (RunControlsPage()) front.optionsStep = kOptionsEdit;
             break;
         case kOptionsToTitle:
             MusicForRow();

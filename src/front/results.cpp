@@ -93,6 +93,19 @@ void DrawMedal(int medal) {
     DrawText(kCx - TextWidth(m.en) / 2, kCy + kR + 42, Palette().pale, "%s", m.en);
 }
 
+// A run at a slower game speed is marked, and its records are its speed's own.
+void DrawSlowMark(int speed) {
+    const Colours c = Palette();
+    constexpr int kCx = 800, kTop = 440;
+    DrawRect(kCx - 80, kTop, kCx + 80, kTop + 56, c.red, 0);
+    const std::string jp = "ゲーム速度 " + std::to_string(speed) + " %";
+    const std::string en = "Game speed " + std::to_string(speed) + " %, kept apart";
+    SetFontSize(18);
+    DrawText(kCx - TextWidth(jp.c_str()) / 2, kTop + 8, c.red, "%s", jp.c_str());
+    SetFontSize(12);
+    DrawText(kCx - TextWidth(en.c_str()) / 2, kTop + 34, c.red, "%s", en.c_str());
+}
+
 void DrawResults() {
     const Colours c = Palette();
     const LastRun& run = records.last;
@@ -123,6 +136,7 @@ void DrawResults() {
     DrawRight(kPointsRight, usedY, 22, c.navy, std::to_string(run.bombsUsed));
 
     DrawMedal(run.medal);
+    if (run.speed < 100) DrawSlowMark(run.speed);
 
     SetFontSize(18);
     const char* next = "Enter / Z / クリック で次へ";

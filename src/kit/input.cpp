@@ -28,7 +28,21 @@ int32_t PastDeadZone(int axis) {
 }
 }  // namespace
 
-InputSnapshot ReadKitInput() {
+namespace {
+
+// Whether a pad button's own scene key, or the button itself, is routed: then the route
+// decides, not kPadKeys.
+bool Routed(const InputRoutes& r, int sceneKey, int button) {
+    for (int i = 0; i < r.count; ++i) {
+        const KeyRoute& k = r.routes[i];
+        if (k.sceneKey == sceneKey || (k.padButtons & button) != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+InputSnapshot ReadKitInput(const InputRoutes* routes) {
     InputSnapshot s;
     GetKeyStates(s.keys);
     int x = 0, y = 0;
@@ -38,8 +52,27 @@ InputSnapshot ReadKitInput() {
     s.mouseButtons = GetMouseButtons();
     int buttons = 0, stickX = 0, stickY = 0;
     GetPadState(&buttons, &stickX, &stickY);
-    for (const PadKey& p : kPadKeys)
-        if (buttons & p.button) s.keys[p.key] = 1;
+    s.padButtons = buttons;
+    if (routes && routes->count > 0 && routes->count <= 16) {
+        uint8_t keyboard[256];
+        for (int k = 0; k < 256; ++k) keyboard[k] = s.keys[k];
+        for (int i = 0; i < routes->count; ++i) {
+            const KeyRoute& r = routes->routes[i];
+            if (r.sceneKey > 0 && r.sceneKey < 256) s.keys[r.sceneKey] = 0;
+            if (r.key > 0 && r.key < 256) s.keys[r.key] = 0;
+        }
+        for (const PadKey& p : kPadKeys)
+            if ((buttons & p.button) && !Routed(*routes, p.key, p.button)) s.keys[p.key] = 1;
+        for (int i = 0; i < routes->count; ++i) {
+            const KeyRoute& r = routes->routes[i];
+            if (r.sceneKey <= 0 || r.sceneKey >= 256) continue;
+            const bool key = r.key > 0 && r.key < 256 && keyboard[r.key] != 0;
+            if (key || (buttons & r.padButtons) != 0) s.keys[r.sceneKey] = 1;
+        }
+    } else {
+        for (const PadKey& p : kPadKeys)
+            if (buttons & p.button) s.keys[p.key] = 1;
+    }
     s.stickX = PastDeadZone(stickX);
     s.stickY = PastDeadZone(stickY);
     s.padLastUsed = PadLastUsed() ? 1 : 0;

@@ -19,6 +19,9 @@ struct InputSnapshot {
     // Whether the pad was the last thing the player touched: it only picks which controls the
     // screens name, so it is not recorded.
     uint8_t padLastUsed = 0;
+    // The pad's buttons as they are (KitPadButton bits), for a screen that asks for a button of
+    // the player's choice; not recorded.
+    int32_t padButtons = 0;
     bool fromReplay = false;  // a recorded pass fed back in place of the kit's
 };
 
@@ -42,8 +45,23 @@ constexpr int32_t kStickDeadZone = 8000;
 // recorded run can be fed back in its place.
 extern InputSnapshot Input;
 
-// The kit's keys, mouse position and buttons as they are now.
-InputSnapshot ReadKitInput();
+// Where a key the scenes test takes its state from when the player has chosen the controls:
+// the keyboard key and the pad buttons (KitPadButton bits) given to that action.
+struct KeyRoute {
+    int sceneKey;
+    int key;
+    int padButtons;
+};
+struct InputRoutes {
+    KeyRoute routes[16];
+    int count = 0;
+};
+
+// The kit's keys, mouse position and buttons as they are now. Without routes a pad's buttons
+// arrive as the keys of kPadKeys. With them each routed scene key is down while its key or
+// one of its buttons is; a key or button routed elsewhere loses its own meaning, and the rest
+// pass as they are.
+InputSnapshot ReadKitInput(const InputRoutes* routes = nullptr);
 
 // Held in this pass (the kit's IsKeyDown, as of the snapshot).
 inline bool KeyDown(int key) { return key >= 0 && key < 256 && Input.keys[key] != 0; }

@@ -8,6 +8,7 @@
 
 #include "base/assets.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/kit.h"
@@ -145,14 +146,17 @@ void DrawCutIn() {
     double y = d.bombSlide;
     if (d.bombTimer >= kShakeFrom && d.bombTimer <= kShakeTo) {
         if (d.bombTimer == 70 || d.bombTimer == 85 || d.bombTimer == 100) {
-            DrawRect(0, 0, 800, 768, GetColour(0, 0, 0), 1);
+            // A player who asked for less flashing hears the strikes without the dark flashes.
+            if (!settings.reduceFlashing) DrawRect(0, 0, 800, 768, GetColour(0, 0, 0), 1);
             PlaySound(SoundEffect[kSoundBombFlash], kPlayOnce);
         }
         // Looks only: from the cosmetic stream, so the shake never changes how a run replays.
-        int shakeY = CosmeticRandom(10);
-        int shakeX = CosmeticRandom(10);
-        x += shakeX - 5;
-        y += shakeY - 5;
+        if (!settings.reduceFlashing) {
+            int shakeY = CosmeticRandom(10);
+            int shakeX = CosmeticRandom(10);
+            x += shakeX - 5;
+            y += shakeY - 5;
+        }
     }
     DrawImageF(float(x), float(y), image, 1);
 }

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "play/pad_hints.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
 #include "kit/kit.h"
 
 namespace {
@@ -106,4 +108,13 @@ void DrawPadHintPanel(int x, int y, int w, int h, HintLook look) {
     const LookColours& c = ColoursOf(look);
     RoundBox(x, y, x + w, y + h, c.edge);
     RoundBox(x + 1, y + 1, x + w - 1, y + h - 1, c.panel);
+}
+
+std::string PadButtonCap(int action) {
+    const char* name = action >= 0 && action < kControlActions
+                           ? PadButtonName(settings.controls.pad[action])
+                           : nullptr;
+    std::string cap = name ? name : "?";
+    for (char& c : cap) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return "[" + cap + "]";
 }

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 // Two looks, to sit on the dark play field or on the light menus.
 enum class HintLook { Dark, Light };
 
@@ -14,3 +16,5 @@ int DrawPadHintLine(int x, int y, const char* line, HintLook look, int size = 20
 int PadHintLineWidth(const char* line, int size = 20);
 // The panel under hint lines.
 void DrawPadHintPanel(int x, int y, int w, int h, HintLook look);
+// The pad button the player has given a control action (ControlAction), as a cap: "[Y]".
+std::string PadButtonCap(int action);

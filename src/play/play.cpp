@@ -5,9 +5,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "base/assets.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "bullets/bullets.h"
 #include "kit/input.h"
@@ -63,7 +65,12 @@ void DrawCentred(float x, float y, int image) { DrawImageRotatedF(x, y, 1.0, 0.0
 void DrawBackdrop() {
     double y = 384.0 * std::sin(Radians(play.backdropAngle)) - 384.0;
     // The stage's own place when its backdrop brought one; a stage file keeps the starry field.
+    // The screen is black under it, so drawing it partly see-through darkens it: the dimmer
+    // costs no drawing beyond the backdrop's own.
+    const int dim = std::clamp(settings.backdropDim, 0, kDarkestBackdropDim);
+    if (dim > 0) SetBlend(kBlendAlpha, 255 * (100 - dim) / 100);
     DrawImageF(0, float(y), StageField > 0 ? StageField : EffectImage[kEffectStarField], 0);
+    SetBlend(kBlendNone, 0);
     play.backdropAngle = float(play.backdropAngle + 0.5);
     if (play.backdropAngle >= 360) play.backdropAngle = float(play.backdropAngle - 360.0);
 }
@@ -293,20 +300,28 @@ void EndTests() {
 }
 
 // The pages name the keyboard's keys; while a pad is in use a strip under each page names the
-// pad's buttons for the same things.
-constexpr const char* kIntroPadHints[3] = {
-    "[スティック] [十字] 動かす   [LB] [RB] ゆっくり   [A] [B] 打ち出す",
-    "[X] ボム",
-    "[START] 一時停止   一時停止中に [BACK] でステージを出る",
-};
+// pad's buttons for the same things, as the player has given them.
+std::string IntroPadHint(int page) {
+    switch (page) {
+        case 0:
+            return "[スティック] [十字] 動かす   " + PadButtonCap(kControlSlow) +
+                   " [RB] ゆっくり   " + PadButtonCap(kControlLaunchLeft) + " " +
+                   PadButtonCap(kControlLaunchRight) + " 打ち出す";
+        case 1:
+            return PadButtonCap(kControlBomb) + " ボム";
+        default:
+            return PadButtonCap(kControlPause) + " 一時停止   一時停止中に [BACK] でステージを出る";
+    }
+}
 
 void DrawIntroPadHints(int page) {
     constexpr int kLeft = 152, kWidth = 720, kTop = 636, kHeight = 40, kMargin = 16, kSize = 18;
     DrawPadHintPanel(kLeft, kTop, kWidth, kHeight, HintLook::Dark);
-    const char* next = "[A] 次へ";
-    const int nextW = PadHintLineWidth(next, kSize);
-    DrawPadHintLine(kLeft + kWidth - kMargin - nextW, kTop + 10, next, HintLook::Dark, kSize);
-    DrawPadHintLine(kLeft + kMargin, kTop + 10, kIntroPadHints[page], HintLook::Dark, kSize);
+    const std::string next = PadButtonCap(kControlLaunchLeft) + " 次へ";
+    const int nextW = PadHintLineWidth(next.c_str(), kSize);
+    DrawPadHintLine(kLeft + kWidth - kMargin - nextW, kTop + 10, next.c_str(), HintLook::Dark,
+                    kSize);
+    DrawPadHintLine(kLeft + kMargin, kTop + 10, IntroPadHint(page).c_str(), HintLook::Dark, kSize);
 }
 
 // The stage's name on a dark plate over the intro pages (whose top edge is at y 108): the

@@ -11,6 +11,7 @@
 
 #include "base/records.h"
 #include "base/scene.h"
+#include "base/settings.h"
 #include "bullets/bullets.h"
 #include "kit/folders.h"
 #include "kit/host_files.h"
@@ -492,6 +493,7 @@ void StartRecording(const PlaySource& source, uint32_t seed) {
     run.stageCheckSum = ComputeCheckSum(stage);
     run.stageDigest = StageRecordDigest(stage);
     run.source = source;
+    run.speed = settings.gameSpeed;
     run.start.seed = seed;
     CarriedIn(run.start, [](auto& kept, const auto& live) { kept = live; });
     run.outcome = RunOutcome();
@@ -583,7 +585,7 @@ bool EncodeReplay(const Replay& replay, std::vector<uint8_t>* bytes, std::string
     Writer w{bytes};
     for (char c : kMagic) w.U8(uint8_t(c));
     w.U16(kFormatVersion);
-    w.U16(0);
+    w.U16(uint16_t(r.speed));
     for (size_t k = 0; k < kVersionField; ++k)
         w.U8(k < r.gameVersion.size() && k + 1 < kVersionField ? uint8_t(r.gameVersion[k]) : 0);
     w.I32(r.stageCheckSum);
@@ -635,9 +637,11 @@ bool DecodeReplay(const std::vector<uint8_t>& bytes, Replay* replay, std::string
                              ")");
     const size_t headerSize = format >= 3 ? kHeaderSize : kHeaderSize - 4;
     if (bytes.size() < headerSize) return Fail(why, "the replay is cut short");
-    in.U16();
+    const uint16_t speed = in.U16();
     Replay r;
     r.format = format;
+    r.speed = speed == 0 ? 100 : speed;
+    if (!IsGameSpeed(r.speed)) return Fail(why, "the replay is damaged (game speed)");
     r.gameVersion.clear();
     for (size_t k = 0; k < kVersionField; ++k) {
         const uint8_t c = in.U8();
@@ -817,6 +821,7 @@ void ApplyRunStart(const Replay& replay) {
     SeedRandom(start.seed);
     CarriedIn(start, [](const auto& kept, auto& live) { live = kept; });
     StartRecording(replay.source, start.seed);
+    recorder.run.speed = replay.speed;
 }
 
 // ---- watching ----

@@ -54,6 +54,9 @@ struct Replay {
     int32_t digestInterval = kDigestInterval;
     std::vector<uint64_t> digests;  // after frames interval, 2 x interval, ...
     std::vector<uint8_t> input;     // the snapshots, encoded (docs/replay-format.md)
+    // The game speed the run was played at, in percent (settings.h); a playback in the window
+    // runs at it. Files from before speeds were chosen hold 0 there and read as 100.
+    int32_t speed = 100;
     // The file's format: 1 has no pad stick, 2 adds it, 3 adds the stage result. Written as 3.
     uint16_t format = 3;
 };

@@ -100,6 +100,7 @@ void NoteRunEnd(bool cleared) {
                         : src.IsStageFile() ? 0
                                             : ParFramesOf(src.kind, src.area, src.stageNo);
     last.medal = MedalOf(cleared, t.frames, last.livesLost, par);
+    last.speed = recorder.run.speed;
 
     RunEnd run;
     run.cleared = cleared;
@@ -110,7 +111,7 @@ void NoteRunEnd(bool cleared) {
     run.livesLost = last.livesLost;
     run.medal = last.medal;
     run.date = TodayYmd();
-    RecordRunEnd(stageRun.stageDigest, run, last);
+    RecordRunEnd(RecordsKey(stageRun.stageDigest, last.speed), run, last);
 }
 
 // Play hands the scene over (to the stage select unless the caller says otherwise): the window

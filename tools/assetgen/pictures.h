@@ -25,7 +25,8 @@ const Rgba paper = C8(244, 246, 252);
 // Writes the picture of slot `slot` of handle table `table` where the game's asset table says,
 // under the image folder, making folders. A picture the table has no row for, or of another size
 // than its row gives, is refused with a line on the error output and spoils the run.
-void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img);
+void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img,
+                 bool english = false);
 // False once a picture was refused or could not be written.
 bool PicturesSaved();
 
@@ -46,6 +47,8 @@ void Emblem(Image& img, int c, double cx, double cy, double r, const Paint& p);
 void DrawBlock(Image& img, int ox, int oy, int type);
 Image BlockPicture(int type, int scale);
 Image BulletPicture(int n);
+// Bullet picture n with a rim round its body, a little larger, for the bullet outline option.
+Image RimmedBulletPicture(int n);
 Image CharacterPicture(int c);
 Image DecorationPicture(int c);
 Image DigitStrip();

@@ -10,6 +10,10 @@ namespace {
 
 Rgba White(double a) { return Rgba{1, 1, 1, float(a)}; }
 
+// The pages are made twice, in Japanese and in English; this says which is being made.
+bool english = false;
+const char* Say(const char* jp, const char* en) { return english ? en : jp; }
+
 struct Shot {
     double x, y, angle, speed;
     int kind, image, counter;
@@ -88,23 +92,34 @@ void CharacterPage(Image& img, int page, int c) {
          "好きなものは朝焼けと焼きたてのパン。"},
         {"星を読み、未来を占う魔導士。", "きらめく星くずが", "彼女のまわりを舞い踊る。",
          "夜空の地図をいつも持ち歩いている。"}};
-    PageFrame(img, page, names[c], en[c], ac[c]);
+    static const char* namesEn[3] = {"Luna", "Sol", "Stella"};
+    static const std::vector<std::string> textEn[3] = {
+        {"A mage of the moon who guards the", "quiet night. Her crescent's light washes",
+         "any bullet storm away. Calm by nature,", "she has her pupils' whole trust."},
+        {"A bright, straightforward mage of the", "sun. When she casts a bomb she lights",
+         "up the field like the sun. She loves", "sunrises and fresh-baked bread."},
+        {"A mage who reads the stars and tells", "the future. Glittering stardust dances",
+         "all around her. She always carries", "a map of the night sky."}};
+    PageFrame(img, page, english ? namesEn[c] : names[c], en[c], ac[c]);
     int oy = page * 768;
     Image pic = CharacterPicture(c);
     Blit(img, pic, 60, oy + 110, 1.0);
     Panel(img, 540, oy + 150, 980, oy + 520, ac[c]);
-    Para(img, text[c], 570, oy + 200, 22);
-    DrawText(img, "ボムのときに現れて、弾を消してくれる。", 570, oy + 470,
-             Style(17, Mix(ac[c], White(1), 0.4)), 0);
+    Para(img, english ? textEn[c] : text[c], 570, oy + 200, english ? 20 : 22);
+    DrawText(img,
+             Say("ボムのときに現れて、弾を消してくれる。",
+                 "She comes with your bomb and clears the bullets."),
+             570, oy + 470, Style(17, Mix(ac[c], White(1), 0.4)), 0);
     Image deco = DecorationPicture(c);
     for (int k = 0; k < 4; ++k) Blit(img, deco, 600 + k * 90, oy + 580, 1.0, 1.0, true);
-    DrawText(img, "オプションで選べます  CHOOSE IN THE OPTIONS", 760, oy + 700,
-             Style(15, White(0.8)), 1);
+    DrawText(img, Say("オプションで選べます  CHOOSE IN THE OPTIONS", "CHOOSE HER IN THE OPTIONS"),
+             760, oy + 700, Style(15, White(0.8)), 1);
 }
 
 // Page 1: the cover.
 void CoverPage(Image& img) {
-    PageFrame(img, 0, "ミルトヴァン ギャラリー", "PICTURE GALLERY", pal::cyan);
+    PageFrame(img, 0, Say("ミルトヴァン ギャラリー", "Miltvan Gallery"), "PICTURE GALLERY",
+              pal::cyan);
     for (int k = 0; k < 6; ++k)
         Ring(img, 512, 420, 120 + k * 40, 1.5, Solid(WithAlpha(pal::cyan, 0.5 - k * 0.07)));
     TextStyle t = Outlined(110, White(1), C8(20, 40, 100), 3);
@@ -117,25 +132,28 @@ void CoverPage(Image& img) {
         Image b = BlockPicture(20 + k * 11, 2);
         Blit(img, b, 512 - 5 * 72 + k * 72 + 4, 600);
     }
-    DrawText(img, "ブロック崩し × 弾幕  ― ページは自動でめくれます ―", 512, 720,
-             Style(20, White(0.85)), 1);
+    DrawText(img,
+             Say("ブロック崩し × 弾幕  ― ページは自動でめくれます ―",
+                 "Block breaking × bullet patterns  - the pages turn by themselves -"),
+             512, 720, Style(20, White(0.85)), 1);
 }
 
 // Page 5: the blocks.
 void BlocksPage(Image& img) {
     int oy = 4 * 768;
-    PageFrame(img, 4, "ブロック図鑑", "BLOCKS", pal::gold);
+    PageFrame(img, 4, Say("ブロック図鑑", "Block Guide"), "BLOCKS", pal::gold);
     struct Group {
         const char* jp;
         const char* en;
         int first, count;
     };
-    const Group groups[] = {{"壊れないブロック", "UNBREAKABLE", 0, 10},
-                            {"壊れないブロック（黒鉄）", "UNBREAKABLE", 80, 10},
-                            {"弾幕ブロック", "BULLET BLOCKS", 20, 10},
-                            {"弾幕ブロック", "BULLET BLOCKS", 90, 10},
-                            {"ふつうのブロック", "PLAIN BLOCKS", 150, 10},
-                            {"ふつうのブロック", "PLAIN BLOCKS", 170, 10}};
+    const Group groups[] = {
+        {Say("壊れないブロック", "Unbreakable"), "UNBREAKABLE", 0, 10},
+        {Say("壊れないブロック（黒鉄）", "Unbreakable (iron)"), "UNBREAKABLE", 80, 10},
+        {Say("弾幕ブロック", "Bullet blocks"), "BULLET BLOCKS", 20, 10},
+        {Say("弾幕ブロック", "Bullet blocks"), "BULLET BLOCKS", 90, 10},
+        {Say("ふつうのブロック", "Plain blocks"), "PLAIN BLOCKS", 150, 10},
+        {Say("ふつうのブロック", "Plain blocks"), "PLAIN BLOCKS", 170, 10}};
     for (int g = 0; g < 6; ++g) {
         int y = oy + 120 + g * 100;
         DrawText(img, groups[g].jp, 60, y + 20, Style(20, White(0.95)), 0);
@@ -150,21 +168,27 @@ void BlocksPage(Image& img) {
 // Page 6: the special blocks.
 void SpecialBlocksPage(Image& img) {
     int oy = 5 * 768;
-    PageFrame(img, 5, "特殊ブロック", "SPECIAL BLOCKS", pal::magenta);
+    PageFrame(img, 5, Say("特殊ブロック", "Special Blocks"), "SPECIAL BLOCKS", pal::magenta);
     struct Item {
         int type;
         const char* jp;
         const char* en;
     };
-    const Item items[] = {{13, "クリアスター：当てるとステージクリア", "CLEAR STAR"},
-                          {14, "ボール＋1：ボールが1つ増える", "EXTRA BALL"},
-                          {15, "ボール＋10：ボールが10個増える", "TEN BALLS"},
-                          {141, "ライフ：残機が1つ増える", "EXTRA LIFE"},
-                          {140, "残機1：残機が1になってしまう", "LIVES TO ONE"},
-                          {142, "ダメージ：当てるとパドルがダメージ", "DAMAGE"},
-                          {12, "トゲ：パドルで触れるとダメージ", "SPIKES"},
-                          {10, "バウンド：何度でも跳ね返す", "PULSE"},
-                          {16, "方向転換：ボールの向きを変える", "ARROWS"}};
+    const Item items[] = {
+        {13,
+         Say("クリアスター：当てるとステージクリア", "Clear star: strike it to clear the stage"),
+         "CLEAR STAR"},
+        {14, Say("ボール＋1：ボールが1つ増える", "Ball +1: one more ball"), "EXTRA BALL"},
+        {15, Say("ボール＋10：ボールが10個増える", "Ball +10: ten more balls"), "TEN BALLS"},
+        {141, Say("ライフ：残機が1つ増える", "Life: one more life"), "EXTRA LIFE"},
+        {140, Say("残機1：残機が1になってしまう", "One life: your lives drop to one"),
+         "LIVES TO ONE"},
+        {142, Say("ダメージ：当てるとパドルがダメージ", "Damage: a strike hurts the paddle"),
+         "DAMAGE"},
+        {12, Say("トゲ：パドルで触れるとダメージ", "Spikes: the paddle is hurt on touch"),
+         "SPIKES"},
+        {10, Say("バウンド：何度でも跳ね返す", "Bounce: sends the ball back every time"), "PULSE"},
+        {16, Say("方向転換：ボールの向きを変える", "Arrows: turn the ball's way"), "ARROWS"}};
     for (int i = 0; i < 9; ++i) {
         int col = i % 2, row = i / 2;
         int x = 60 + col * 480, y = oy + 120 + row * 120;
@@ -235,11 +259,18 @@ const Demo kDemos[8] = {
     {"光の噴水", 100, 26, FireFountain},           {"光の八方向", 0, 14, FireGlowingEightWay},
     {"ゆれる二重の輪", 0, 26, FireWeavingRings},   {"散らばる狙い撃ち", -60, 22, FireScatter},
 };
+const char* const kDemoTitlesEn[8] = {
+    "Three turning arms",  "Double spiral",         "Two rings drifting apart",
+    "Crossing streams",    "Fountain of light",     "Light in eight ways",
+    "Swaying double ring", "Scattered aimed shots",
+};
 
 // Pages 7 and 8: the bullet patterns.
 void PatternPage(Image& img, int p) {
     int page = 6 + p, oy = page * 768;
-    PageFrame(img, page, p == 0 ? "弾幕いろいろ 1" : "弾幕いろいろ 2",
+    PageFrame(img, page,
+              p == 0 ? Say("弾幕いろいろ 1", "Bullet Patterns 1")
+                     : Say("弾幕いろいろ 2", "Bullet Patterns 2"),
               p == 0 ? "BULLET PATTERNS 1" : "BULLET PATTERNS 2", pal::green);
     for (int q = 0; q < 4; ++q) {
         int bx = 40 + (q % 2) * 480, by = oy + 110 + (q / 2) * 320;
@@ -251,30 +282,42 @@ void PatternPage(Image& img, int p) {
         Simulate(shots, demo.frames);
         DrawShots(img, shots, bx, by, 460, 300);
         FillCircle(img, bx + cx, by + cy, 6, Solid(White(0.9)));
-        DrawText(img, demo.title, bx + 20, by + 276, Style(18, White(0.95)), 0);
+        DrawText(img, Say(demo.title, kDemoTitlesEn[p * 4 + q]), bx + 20, by + 276,
+                 Style(18, White(0.95)), 0);
     }
 }
 
 // Page 9: the editor.
 void EditorPage(Image& img) {
     int oy = 8 * 768;
-    PageFrame(img, 8, "ステージエディット", "MAKE YOUR OWN STAGES", pal::gold);
+    PageFrame(img, 8, Say("ステージエディット", "Stage Editor"), "MAKE YOUR OWN STAGES", pal::gold);
     Panel(img, 60, oy + 130, 964, oy + 700, pal::gold);
-    Para(img,
-         {"タイトルの「ステージエディット」でステージを作れます。",
-          "パレットからブロックを選び、左クリックで置き、右ドラッグで消します。",
-          "Shift を押しながらクリックすると、グリッドに合わせず自由に置けます。",
-          "トリガーを置くと、条件を満たしたときに画面がスクロールします。",
-          "F1 で設定ページ：クリア条件・残機・ボム・ボールの数を決めます。",
-          "「保存」でステージファイルに書き出し、", "タイトルの「ステージファイル」から遊べます。"},
-         100, oy + 190, 22);
+    if (english)
+        Para(img,
+             {"\"Stage Edit\" on the title menu makes stages of your own.",
+              "Pick a block from the palette, left-click to place it, right-drag to erase.",
+              "Click with Shift held to place a block freely, off the grid.",
+              "A trigger scrolls the view when its condition is met.",
+              "F1 opens the settings: the clear rule, lives, bombs and balls.",
+              "\"Save\" writes a stage file, which \"Stage File\"", "on the title menu plays."},
+             100, oy + 190, 21);
+    else
+        Para(img,
+             {"タイトルの「ステージエディット」でステージを作れます。",
+              "パレットからブロックを選び、左クリックで置き、右ドラッグで消します。",
+              "Shift を押しながらクリックすると、グリッドに合わせず自由に置けます。",
+              "トリガーを置くと、条件を満たしたときに画面がスクロールします。",
+              "F1 で設定ページ：クリア条件・残機・ボム・ボールの数を決めます。",
+              "「保存」でステージファイルに書き出し、",
+              "タイトルの「ステージファイル」から遊べます。"},
+             100, oy + 190, 22);
     for (int k = 0; k < 12; ++k) Blit(img, BlockPicture(k * 12 + 3, 1), 120 + k * 64, oy + 630);
 }
 
 // Page 10: thanks.
 void ThanksPage(Image& img) {
     int oy = 9 * 768;
-    PageFrame(img, 9, "ありがとう！", "THANK YOU FOR PLAYING", pal::violet);
+    PageFrame(img, 9, Say("ありがとう！", "Thank You!"), "THANK YOU FOR PLAYING", pal::violet);
     for (int c = 0; c < 3; ++c) {
         Image pic = CharacterPicture(c);
         Blit(img, pic, 80 + c * 300, oy + 150, 0.75);
@@ -282,19 +325,23 @@ void ThanksPage(Image& img) {
     TextStyle t = Outlined(48, White(1), C8(20, 20, 60), 2);
     t.glow = 10;
     t.glowColour = WithAlpha(pal::violet, 0.7);
-    DrawText(img, "またあそんでね！", 512, oy + 690, t, 1);
+    DrawText(img, Say("またあそんでね！", "Come back and play again!"), 512, oy + 690, t, 1);
 }
 
 }  // namespace
 
 void MakePagePictures(const std::string& dir) {
-    Image img(1024, 7680);
-    CoverPage(img);
-    for (int c = 0; c < 3; ++c) CharacterPage(img, 1 + c, c);
-    BlocksPage(img);
-    SpecialBlocksPage(img);
-    for (int p = 0; p < 2; ++p) PatternPage(img, p);
-    EditorPage(img);
-    ThanksPage(img);
-    SavePicture(dir, kTableEffect, kEffectPicturePages, img);
+    for (bool inEnglish : {false, true}) {
+        english = inEnglish;
+        Image img(1024, 7680);
+        CoverPage(img);
+        for (int c = 0; c < 3; ++c) CharacterPage(img, 1 + c, c);
+        BlocksPage(img);
+        SpecialBlocksPage(img);
+        for (int p = 0; p < 2; ++p) PatternPage(img, p);
+        EditorPage(img);
+        ThanksPage(img);
+        SavePicture(dir, kTableEffect, kEffectPicturePages, img, inEnglish);
+    }
+    english = false;
 }

@@ -370,8 +370,9 @@ namespace {
 bool picturesSaved = true;
 }  // namespace
 
-void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img) {
-    const AssetFile* f = FindAssetFile(table, slot);
+void SavePicture(const std::string& imageDir, AssetTableId table, int slot, const Image& img,
+                 bool english) {
+    const AssetFile* f = FindAssetFile(table, slot, english);
     if (!f || (f->kind != AssetKind::Picture && f->kind != AssetKind::Cells)) {
         std::fprintf(stderr, "assetgen: no picture row for table %d slot %d\n", int(table), slot);
         picturesSaved = false;
@@ -631,6 +632,31 @@ Image BulletPicture(int n) {
     FillPolygon(img, shape, Radial(12, 12, 10, core, c));
     StrokePolygon(img, shape, 1.2, Solid(edge));
     FillCircle(img, 12, 12, 2.6, Solid(White(1)));
+    return img;
+}
+
+Image RimmedBulletPicture(int n) {
+    const Image bullet = BulletPicture(n);
+    constexpr int kPad = 3;
+    // The body is where the bullet is nearly solid; a sharp bullet's soft glow gets no rim. A
+    // glowing bullet is all glow: its body is where the glow is bright, filled solid, since
+    // it is laid over the field rather than added to it.
+    const bool glowing = n >= 11;
+    const double from = glowing ? 0.12 : 0.35, over = glowing ? 0.2 : 0.3;
+    Mask body(bullet.w + 2 * kPad, bullet.h + 2 * kPad);
+    for (int y = 0; y < bullet.h; ++y)
+        for (int x = 0; x < bullet.w; ++x)
+            body.at(x + kPad, y + kPad) =
+                float(std::clamp((bullet.at(x, y).a - from) / over, 0.0, 1.0));
+    const Mask rim = DilateMask(body, 2.2);
+    // A dark rim sets a bullet off from the field; a dark bullet gets a bright one instead.
+    const Rgba c = BulletColour(n);
+    const double luminance = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    const Rgba rimColour = luminance < 0.5 ? C8(250, 250, 255) : C8(12, 10, 28);
+    Image img(body.w, body.h);
+    PaintMask(img, rim, 0, 0, Solid(rimColour));
+    if (glowing) PaintMask(img, body, 0, 0, Solid(Mix(c, White(1), 0.2)));
+    Blit(img, bullet, kPad, kPad);
     return img;
 }
 
@@ -1150,7 +1176,10 @@ void MakePlayPictures(const std::string& dir) {
     Image sheet(320, 640);
     for (int t = 0; t < 200; ++t) DrawBlock(sheet, (t % 10) * 32, (t / 10) * 32, t);
     SavePicture(dir, kTableBlock, 0, sheet);
-    for (int n = 1; n <= 20; ++n) SavePicture(dir, kTableBullet, n, BulletPicture(n));
+    for (int n = 1; n <= 20; ++n) {
+        SavePicture(dir, kTableBullet, n, BulletPicture(n));
+        SavePicture(dir, kTableBulletRim, n, RimmedBulletPicture(n));
+    }
     SavePicture(dir, kTableBall, 0, Ball());
     SavePicture(dir, kTablePaddle, 1, Paddle(true));
     SavePicture(dir, kTablePaddle, 2, Paddle(false));
