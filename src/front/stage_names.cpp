@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/system_files.h"
+#include "base/text_line.h"
 #include "kit/kit.h"
 
 StageNamesState stageNames;
