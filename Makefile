@@ -52,9 +52,21 @@ fuzz:
 pack-play: build
 	scripts/pack-play $(BUILD)
 
-# The Debian package (miltvan_VERSION_ARCH.deb in the build folder), installing under /usr.
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages miltvan (the programs) and miltvan-data, built from debian/ as a
+# distribution builds them (unsigned, binaries only, the quick tests run unless
+# DEB_BUILD_OPTIONS=nocheck) in build-deb/, then put in build/deb/ and checked with lintian.
+# The Debian changelog is made from NEWS.md first.
+DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+DEB_OUT := $(BUILD)/deb
+deb:
+	@scripts/install-deps deb
+	debian/make-changelog
+	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	rm -rf $(DEB_OUT) && mkdir -p $(DEB_OUT)
+	mv $(foreach p,miltvan miltvan-data miltvan-dbgsym,../$(p)_$(DEB_VERSION)_*.deb) \
+		../miltvan_$(DEB_VERSION)_*.buildinfo ../miltvan_$(DEB_VERSION)_*.changes $(DEB_OUT)/
+	lintian -EvIL +pedantic --fail-on error,warning $(DEB_OUT)/*.deb
+	@ls -l $(DEB_OUT)
 
 clean:
-	rm -rf $(BUILD) build-asan build-release build-fuzz
+	rm -rf $(BUILD) build-asan build-release build-fuzz build-deb
