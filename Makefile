@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test bench build deps configure asan fuzz pack pack-play deb clean
+.PHONY: play test bench build deps configure asan fuzz pack pack-play deb deb-source clean
 
 play: build
 	./$(BUILD)/game/miltvan
@@ -67,6 +67,20 @@ deb:
 		../miltvan_$(DEB_VERSION)_*.buildinfo ../miltvan_$(DEB_VERSION)_*.changes $(DEB_OUT)/
 	lintian -EvIL +pedantic --fail-on error,warning $(DEB_OUT)/*.deb
 	@ls -l $(DEB_OUT)
+
+# The Debian source package (.dsc and tarballs in build/deb-source/) of the last commit: the
+# upstream tarball is HEAD without debian/, which the Debian tarball carries. Checked with lintian.
+DEB_UPSTREAM = $(shell dpkg-parsechangelog -S Version | sed 's/-[^-]*$$//')
+DEB_SOURCE_OUT := $(BUILD)/deb-source
+deb-source:
+	@scripts/install-deps deb
+	debian/make-changelog --check
+	rm -rf $(DEB_SOURCE_OUT) && mkdir -p $(DEB_SOURCE_OUT)/miltvan-$(DEB_UPSTREAM)
+	git archive --prefix=miltvan-$(DEB_UPSTREAM)/ HEAD -- . ':(exclude)debian' | xz -T$(JOBS) \
+		>$(DEB_SOURCE_OUT)/miltvan_$(DEB_UPSTREAM).orig.tar.xz
+	git archive HEAD | tar -x -C $(DEB_SOURCE_OUT)/miltvan-$(DEB_UPSTREAM)
+	cd $(DEB_SOURCE_OUT) && dpkg-source -b miltvan-$(DEB_UPSTREAM)
+	lintian -EvIL +pedantic --fail-on error,warning $(DEB_SOURCE_OUT)/*.dsc
 
 clean:
 	rm -rf $(BUILD) build-asan build-release build-fuzz build-deb

@@ -274,7 +274,12 @@ only_under() {
     strays=$(grep -Ev "^(/usr|/usr/share|/usr/share/doc|/usr/lib|/usr/lib/games)\$|$2" <<<"$1" || true)
     [ -z "$strays" ] || { echo "$strays" | head -5; return 1; }
 }
-dpkg_root() { dpkg --root="$ROOT" --log=/dev/null --force-not-root --force-depends "$@"; }
+# dpkg on the scratch root, whose database knows none of the libraries the game depends on; its
+# words are shown when it fails.
+dpkg_root() {
+    dpkg --root="$ROOT" --log=/dev/null --force-not-root --force-depends "$@" \
+        >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log"; return 1; }
+}
 files_left() { find "$ROOT" -path "$ROOT/var/lib/dpkg" -prune -o ! -type d -print; }
 
 if [ -n "${game_not_started:-}" ]; then
