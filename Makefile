@@ -56,15 +56,17 @@ pack-play: build
 # distribution builds them (unsigned, binaries only, the quick tests run unless
 # DEB_BUILD_OPTIONS=nocheck) in build-deb/, then put in build/deb/ and checked with lintian.
 # The Debian changelog is made from NEWS.md first.
-DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+# (The version is read when the changelog has been made, so each step reads it itself.)
 DEB_OUT := $(BUILD)/deb
 deb:
 	@scripts/install-deps deb
 	debian/make-changelog
 	dpkg-buildpackage -us -uc -b -j$(JOBS)
 	rm -rf $(DEB_OUT) && mkdir -p $(DEB_OUT)
-	mv $(foreach p,miltvan miltvan-data miltvan-dbgsym,../$(p)_$(DEB_VERSION)_*.deb) \
-		../miltvan_$(DEB_VERSION)_*.buildinfo ../miltvan_$(DEB_VERSION)_*.changes $(DEB_OUT)/
+	v=$$(dpkg-parsechangelog -S Version) && \
+	for f in ../miltvan_$${v}_* ../miltvan-data_$${v}_* ../miltvan-dbgsym_$${v}_*; do \
+		if [ -e "$$f" ]; then mv "$$f" $(DEB_OUT)/; fi; \
+	done
 	lintian -EvIL +pedantic --fail-on error,warning $(DEB_OUT)/*.deb
 	@ls -l $(DEB_OUT)
 
