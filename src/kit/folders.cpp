@@ -57,7 +57,8 @@ const InstallLayout& BuiltInstallLayout() {
 
 std::string InstalledDataFolder(const std::string& programFolder, const InstallLayout& layout) {
     const std::string folder = NormalizePath(programFolder);
-    std::string prefix = layout.helpers == layout.programs ? "" : PrefixAbove(folder, layout.helpers);
+    std::string prefix =
+        layout.helpers == layout.programs ? "" : PrefixAbove(folder, layout.helpers);
     if (prefix.empty()) prefix = PrefixOfPrograms(folder, layout.programs);
     return ResolvePath(prefix, layout.data);
 }
