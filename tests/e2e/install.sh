@@ -271,7 +271,8 @@ listing_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | sed 's|^\./|/|; s|/$||' |
 # only_under LIST PATTERN: every line of LIST is a folder above or a path matching PATTERN.
 only_under() {
     local strays
-    strays=$(grep -Ev "^(/usr|/usr/share|/usr/share/doc|/usr/lib|/usr/lib/games)\$|$2" <<<"$1" || true)
+    strays=$(grep -Ev "^(/usr|/usr/share|/usr/share/doc|/usr/lib|/usr/lib/games)\$|$2" <<<"$1" |
+        grep -Ev "^/usr/share/lintian(/overrides(/miltvan(-data)?)?)?\$" || true)
     [ -z "$strays" ] || { echo "$strays" | head -5; return 1; }
 }
 # dpkg on the scratch root, whose database knows none of the libraries the game depends on; its
@@ -296,7 +297,7 @@ else
     done
     check "the headless player is in /usr/lib/games/miltvan" \
         grep -qx /usr/lib/games/miltvan/miltvan-playtest-headless <<<"$game_files"
-    check "miltvan holds programs, menu entry, metadata, icons, manual pages and docs only" \
+    check "miltvan holds programs, menu entry, metadata, icons, manual pages, docs and lintian's overrides only" \
         only_under "$game_files" "^/usr/(games|lib/games/miltvan|share/(applications|metainfo|icons|man|doc/miltvan))(/|\$)"
     for page in miltvan miltvan-tool miltvan-playtest; do
         check "miltvan has the manual page $page(6)" \
@@ -307,7 +308,7 @@ else
     check "miltvan has its copyright file" grep -qx /usr/share/doc/miltvan/copyright <<<"$game_files"
     check "miltvan has the players' news as its changelog" \
         grep -qx /usr/share/doc/miltvan/changelog.gz <<<"$game_files"
-    check "miltvan-data holds the data under /usr/share/games/miltvan and its docs only" \
+    check "miltvan-data holds the data under /usr/share/games/miltvan, its docs and lintian's overrides only" \
         only_under "$data_files" "^/usr/share/(games|games/miltvan(/.*)?|doc/miltvan-data(/.*)?)\$"
     check "miltvan-data has the built-in stages" \
         grep -qx /usr/share/games/miltvan/System/0001.mtvn <<<"$data_files"
