@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test bench build deps configure asan fuzz pack pack-play deb clean
+.PHONY: play test bench build deps configure asan fuzz pack pack-play deb deb-source clean
 
 play: build
 	./$(BUILD)/game/miltvan
@@ -52,9 +52,37 @@ fuzz:
 pack-play: build
 	scripts/pack-play $(BUILD)
 
-# The Debian package (miltvan_VERSION_ARCH.deb in the build folder), installing under /usr.
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages miltvan (the programs) and miltvan-data, built from debian/ as a
+# distribution builds them (unsigned, binaries only, the quick tests run unless
+# DEB_BUILD_OPTIONS=nocheck) in build-deb/, then put in build/deb/ and checked with lintian.
+# The Debian changelog is made from NEWS.md first.
+# (The version is read when the changelog has been made, so each step reads it itself.)
+DEB_OUT := $(BUILD)/deb
+deb:
+	@scripts/install-deps deb
+	debian/make-changelog
+	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	rm -rf $(DEB_OUT) && mkdir -p $(DEB_OUT)
+	v=$$(dpkg-parsechangelog -S Version) && \
+	for f in ../miltvan_$${v}_* ../miltvan-data_$${v}_* ../miltvan-dbgsym_$${v}_*; do \
+		if [ -e "$$f" ]; then mv "$$f" $(DEB_OUT)/; fi; \
+	done
+	lintian -EvIL +pedantic --fail-on error,warning $(DEB_OUT)/*.deb
+	@ls -l $(DEB_OUT)
+
+# The Debian source package (.dsc and tarballs in build/deb-source/) of the last commit: the
+# upstream tarball is HEAD without debian/, which the Debian tarball carries. Checked with lintian.
+DEB_UPSTREAM = $(shell dpkg-parsechangelog -S Version | sed 's/-[^-]*$$//')
+DEB_SOURCE_OUT := $(BUILD)/deb-source
+deb-source:
+	@scripts/install-deps deb
+	debian/make-changelog --check
+	rm -rf $(DEB_SOURCE_OUT) && mkdir -p $(DEB_SOURCE_OUT)/miltvan-$(DEB_UPSTREAM)
+	git archive --prefix=miltvan-$(DEB_UPSTREAM)/ HEAD -- . ':(exclude)debian' | xz -T$(JOBS) \
+		>$(DEB_SOURCE_OUT)/miltvan_$(DEB_UPSTREAM).orig.tar.xz
+	git archive HEAD | tar -x -C $(DEB_SOURCE_OUT)/miltvan-$(DEB_UPSTREAM)
+	cd $(DEB_SOURCE_OUT) && dpkg-source -b miltvan-$(DEB_UPSTREAM)
+	lintian -EvIL +pedantic --fail-on error,warning $(DEB_SOURCE_OUT)/*.dsc
 
 clean:
-	rm -rf $(BUILD) build-asan build-release build-fuzz
+	rm -rf $(BUILD) build-asan build-release build-fuzz build-deb

@@ -153,12 +153,50 @@ class GameFoldersTest : public ::testing::Test {
         WriteText(at + "/System/SystemFile.mtvn", "");
         fs::create_directories(at + "/image");
     }
+    // In the folders this build installs to (P/bin and P/share/miltvan unless told otherwise).
     std::string MakeInstalled(const std::string& prefix) {
-        fs::create_directories(prefix + "/bin");
-        MakeBuiltGame(prefix + "/share/miltvan");
-        return prefix + "/bin";
+        fs::create_directories(prefix + "/" + BuiltInstallLayout().programs);
+        MakeBuiltGame(InstalledData(prefix));
+        return prefix + "/" + BuiltInstallLayout().programs;
+    }
+    static std::string InstalledData(const std::string& prefix) {
+        return prefix + "/" + BuiltInstallLayout().data;
     }
 };
+
+// The layouts a build may install: its own default and Debian's games folders. The tests name
+// theirs, whichever the build was made with.
+const InstallLayout kPlainLayout{"bin", "libexec/miltvan", "share/miltvan"};
+const InstallLayout kGamesLayout{"games", "lib/games/miltvan", "share/games/miltvan"};
+
+TEST(InstallLayoutTest, ProgramsAndTheHeadlessPlayerFindTheDataAndEachOther) {
+    struct Case {
+        const char* name;
+        const InstallLayout& layout;
+        std::string programFolder, data, helpers;
+    };
+    const Case cases[] = {
+        {"a program, plain", kPlainLayout, "/p/bin", "/p/share/miltvan", "/p/libexec/miltvan"},
+        {"the headless player, plain", kPlainLayout, "/p/libexec/miltvan", "/p/share/miltvan", ""},
+        {"a program, games", kGamesLayout, "/usr/games", "/usr/share/games/miltvan",
+         "/usr/lib/games/miltvan"},
+        {"the headless player, games", kGamesLayout, "/usr/lib/games/miltvan",
+         "/usr/share/games/miltvan", ""},
+        {"a program under a scratch root", kGamesLayout, "/tmp/root/usr/games/",
+         "/tmp/root/usr/share/games/miltvan", "/tmp/root/usr/lib/games/miltvan"},
+        {"a prefix at the root", kGamesLayout, "/games", "/share/games/miltvan",
+         "/lib/games/miltvan"},
+        {"a program moved elsewhere, one folder up", kGamesLayout, "/opt/x/y",
+         "/opt/x/share/games/miltvan", "/opt/x/lib/games/miltvan"},
+        {"deeper program folders", InstallLayout{"a/b", "a/b", "d"}, "/p/a/b", "/p/d", "/p/a/b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InstalledDataFolder(c.programFolder, c.layout), c.data);
+        if (!c.helpers.empty())
+            EXPECT_EQ(InstalledHelperFolder(c.programFolder, c.layout), c.helpers);
+    }
+}
 
 TEST_F(GameFoldersTest, TheDataFolderIsTheOptionTheProgramsFolderOrTheInstalledOne) {
     MakeBuiltGame(root + "/build/game");
@@ -176,7 +214,7 @@ TEST_F(GameFoldersTest, TheDataFolderIsTheOptionTheProgramsFolderOrTheInstalledO
     };
     const Case cases[] = {
         {"the built game folder", "", "/", root + "/build/game", root + "/build/game", false, ""},
-        {"an installed game", "", "/", installedBin, root + "/usr/share/miltvan", true, ""},
+        {"an installed game", "", "/", installedBin, InstalledData(root + "/usr"), true, ""},
         {"--data, relative to where it started", "data", root + "/work", installedBin,
          root + "/work/data", false, ""},
         {"--data over the program's own data", root + "/packed", "/", root + "/build/game",
@@ -268,7 +306,7 @@ TEST_F(GameFoldersTest, TheXdgDataHomeOrTheHomesLocalShare) {
 
 TEST_F(GameFoldersTest, AnInstalledGameSavesInThePlayersFolderAndCarriesTheOldSaveOverOnce) {
     const std::string bin = MakeInstalled(root + "/usr");
-    const std::string data = root + "/usr/share/miltvan";
+    const std::string data = InstalledData(root + "/usr");
     StageCatalogue shipped{};
     shipped.areaCount = 7;
     WriteFile(data + "/System/SystemFile.mtvn", &shipped, sizeof shipped);
@@ -321,7 +359,7 @@ TEST_F(GameFoldersTest, AnInstalledGameSavesInThePlayersFolderAndCarriesTheOldSa
 
 TEST_F(GameFoldersTest, WhatIsAlreadyInThePlayersFolderIsNeverReplacedByTheOldSave) {
     MakeInstalled(root + "/usr");
-    const std::string data = root + "/usr/share/miltvan";
+    const std::string data = InstalledData(root + "/usr");
     const SaveRecord old = SaveWithScore(123);
     WriteFile(data + "/System/Systems.mtvn", &old, sizeof old);
     const std::string player = root + "/xdg/miltvan";
@@ -438,7 +476,7 @@ TEST_F(GameFoldersTest, TheCommandLinesWindowModeIsForThisRunOnly) {
 // fails the start or the end, and is not replaced by the old record from the data folder.
 TEST_F(GameFoldersTest, SomethingAlreadyAtTheSaveRecordsPlaceNeitherStopsNorIsOverwritten) {
     const std::string bin = MakeInstalled(root + "/usr");
-    const std::string data = root + "/usr/share/miltvan";
+    const std::string data = InstalledData(root + "/usr");
     const SaveRecord old = SaveWithScore(123);
     WriteFile(data + "/System/Systems.mtvn", &old, sizeof old);
     const std::string xdg = root + "/xdg", player = xdg + "/miltvan";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "kit/folders.h"
 #include "tests/support.h"
 
 namespace {
@@ -44,30 +45,36 @@ TEST(PlaytestFolders, TheDataIsFoundAsTheGameFindsItOrTheReasonIsOneLine) {
         fs::create_directories(folder + "/System");
         fs::copy_file(kCatalogue, folder + "/System/SystemFile.mtvn");
     };
-    makeData("usr/share/miltvan");
+    // An installation in the folders this build installs to (usr/bin and usr/share/miltvan
+    // unless told otherwise).
+    const InstallLayout& layout = BuiltInstallLayout();
+    const std::string installedPrograms = "usr/" + layout.programs;
+    const std::string installedData = "usr/" + layout.data;
+    makeData(installedData);
     makeData("build/game");
     makeData("start/mydata");
     fs::create_directories("start/empty");
     fs::create_directories("bare/bin");
-    const std::string dataBefore = Listing("usr/share/miltvan");
+    const std::string dataBefore = Listing(installedData);
 
     struct Case {
         const char* what;
-        const char* program;  // the folder the player is copied to
+        std::string program;  // the folder the player is copied to
         const char* data;     // --data, or nullptr
         int status;
-        const char* says;  // on the standard output for 0, else on the standard error
+        std::string says;  // on the standard output for 0, else on the standard error
     };
     const Case cases[] = {
-        {"installed: ../share/miltvan", "usr/bin", nullptr, 0, "cleared="},
+        {"installed", installedPrograms, nullptr, 0, "cleared="},
         {"the built game folder", "build/game", nullptr, 0, "cleared="},
         {"--data, relative to where it started", "bare/bin", "mydata", 0, "cleared="},
-        {"--data over the installed data", "usr/bin", "mydata", 0, "cleared="},
-        {"--data without the game's data", "usr/bin", "empty", 1,
+        {"--data over the installed data", installedPrograms, "mydata", 0, "cleared="},
+        {"--data without the game's data", installedPrograms, "empty", 1,
          "miltvan-playtest: --data empty: no game data there"},
-        {"--data that is no folder", "usr/bin", "missing", 1, "--data missing: no such folder"},
-        {"no data anywhere", "bare/bin", nullptr, 1, "share/miltvan; start it with --data DIR"},
-        {"--data without its folder", "usr/bin", "--headless", 2, "usage:"},
+        {"--data that is no folder", installedPrograms, "missing", 1,
+         "--data missing: no such folder"},
+        {"no data anywhere", "bare/bin", nullptr, 1, layout.data + "; start it with --data DIR"},
+        {"--data without its folder", installedPrograms, "--headless", 2, "usage:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +108,7 @@ TEST(PlaytestFolders, TheDataIsFoundAsTheGameFindsItOrTheReasonIsOneLine) {
     // and the installed data is as it was.
     EXPECT_FALSE(fs::exists(root + "/xdg"));
     EXPECT_FALSE(fs::exists(root + "/home"));
-    EXPECT_EQ(Listing("usr/share/miltvan"), dataBefore);
+    EXPECT_EQ(Listing(installedData), dataBefore);
     dir.Leave();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/folders.h"
 #include "stage/stage_record.h"
 #include "stage/stage_text.h"
 #include "tests/support.h"
@@ -328,24 +329,27 @@ TEST_F(RenderTest, WithoutGameThePicturesAreFoundFromTheToolsOwnFolder) {
     fs::create_directories("elsewhere");
     struct Case {
         const char* what;
-        const char* program;  // the folder the tool is copied to
-        const char* data;     // where the pictures are; nullptr: nowhere
+        std::string program;  // the folder the tool is copied to
+        std::string data;     // where the pictures are; empty: nowhere
         bool archive;
     };
+    // Installed in the folders this build installs to (P/bin and P/share/miltvan unless told
+    // otherwise).
+    const InstallLayout& layout = BuiltInstallLayout();
     const Case cases[] = {
         {"a build: ../game", "build/bin", "build/game", false},
-        {"installed: ../share/miltvan", "usr/bin", "usr/share/miltvan", false},
-        {"installed, packed", "opt/bin", "opt/share/miltvan", true},
+        {"installed", "usr/" + layout.programs, "usr/" + layout.data, false},
+        {"installed, packed", "opt/" + layout.programs, "opt/" + layout.data, true},
         {"beside the tool", "portable", "portable", false},
-        {"nowhere", "bare/bin", nullptr, false},
+        {"nowhere", "bare/bin", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string tool = std::string(c.program) + "/miltvan-tool";
+        const std::string tool = c.program + "/miltvan-tool";
         fs::create_directories(c.program);
         ASSERT_TRUE(fs::copy_file(MILTVAN_TOOL, tool));
         fs::permissions(tool, fs::perms::owner_all);
-        if (c.data) MakeGameFolder(c.archive, c.data);
+        if (!c.data.empty()) MakeGameFolder(c.archive, c.data);
         std::remove("got.png");
         const int status = std::system(("cd elsewhere && ../" + tool +
                                         " stage render ../stage.txt -o ../got.png --scale 0.25"
@@ -354,7 +358,7 @@ TEST_F(RenderTest, WithoutGameThePicturesAreFoundFromTheToolsOwnFolder) {
         err = FileText("err.txt");
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0) << err;
-        if (c.data) {
+        if (!c.data.empty()) {
             EXPECT_EQ(err, "");
             EXPECT_TRUE(FileText("got.png") == FileText("want.png"))
                 << "drawn with other pictures than --game's";

@@ -13,11 +13,60 @@
 #include "kit/chooser_logic.h"
 #include "kit/kit.h"
 
+// The installation's folders, set by the build (see CMakeLists.txt).
+#ifndef MILTVAN_INSTALL_PROGRAMS
+#define MILTVAN_INSTALL_PROGRAMS "bin"
+#endif
+#ifndef MILTVAN_INSTALL_HELPERS
+#define MILTVAN_INSTALL_HELPERS "libexec/miltvan"
+#endif
+#ifndef MILTVAN_INSTALL_DATA
+#define MILTVAN_INSTALL_DATA "share/miltvan"
+#endif
+
 namespace {
 
 std::string playerFolder;
 
+// The prefix above `folder` when it is <prefix>/<installed>, else empty.
+std::string PrefixAbove(const std::string& folder, const std::string& installed) {
+    const std::string tail = "/" + installed;
+    if (installed.empty() || folder.size() < tail.size() ||
+        folder.compare(folder.size() - tail.size(), tail.size(), tail) != 0)
+        return "";
+    const std::string prefix = folder.substr(0, folder.size() - tail.size());
+    return prefix.empty() ? "/" : prefix;
+}
+
+// The prefix of an installation whose programs are in `programFolder`: as many folders up as
+// `programs` has.
+std::string PrefixOfPrograms(const std::string& programFolder, const std::string& programs) {
+    std::string up = "..";
+    for (char c : programs)
+        if (c == '/') up += "/..";
+    return ResolvePath(programFolder, up);
+}
+
 }  // namespace
+
+const InstallLayout& BuiltInstallLayout() {
+    static const InstallLayout layout{MILTVAN_INSTALL_PROGRAMS, MILTVAN_INSTALL_HELPERS,
+                                      MILTVAN_INSTALL_DATA};
+    return layout;
+}
+
+std::string InstalledDataFolder(const std::string& programFolder, const InstallLayout& layout) {
+    const std::string folder = NormalizePath(programFolder);
+    std::string prefix =
+        layout.helpers == layout.programs ? "" : PrefixAbove(folder, layout.helpers);
+    if (prefix.empty()) prefix = PrefixOfPrograms(folder, layout.programs);
+    return ResolvePath(prefix, layout.data);
+}
+
+std::string InstalledHelperFolder(const std::string& programFolder, const InstallLayout& layout) {
+    return ResolvePath(PrefixOfPrograms(NormalizePath(programFolder), layout.programs),
+                       layout.helpers);
+}
 
 bool MakeFolder(const char* gamePath) {
     const std::string path = HostPath(gamePath);
@@ -47,7 +96,7 @@ bool MakeHostFolders(const std::string& folder, unsigned mode) {
 }
 
 DataFolderChoice FindDataFolder(const std::string& dataOption, const std::string& startFolder,
-                                const std::string& programFolder) {
+                                const std::string& programFolder, const InstallLayout& layout) {
     DataFolderChoice choice;
     if (!dataOption.empty()) {
         const std::string asked = ResolvePath(startFolder, dataOption);
@@ -70,7 +119,7 @@ DataFolderChoice FindDataFolder(const std::string& dataOption, const std::string
         choice.folder = programFolder;
         return choice;
     }
-    const std::string shared = ResolvePath(programFolder, "../share/miltvan");
+    const std::string shared = InstalledDataFolder(programFolder, layout);
     if (HoldsGameData(shared)) {
         choice.folder = shared;
         choice.installed = true;

@@ -18,17 +18,37 @@ bool FolderWritable(const std::string& folder);
 // Makes `folder` and every missing folder above it with `mode`; true when it is a folder then.
 bool MakeHostFolders(const std::string& folder, unsigned mode);
 
+// Where an installation puts the programs, the headless player and the data, each relative to
+// the installation's prefix. The build sets them: bin, libexec/miltvan and share/miltvan by
+// default; games, lib/games/miltvan and share/games/miltvan in Debian's games layout.
+struct InstallLayout {
+    std::string programs;
+    std::string helpers;
+    std::string data;
+};
+const InstallLayout& BuiltInstallLayout();
+
+// The installation's data folder as seen from a program in `programFolder`: <prefix>/<data> for
+// the headless player in <prefix>/<helpers>, else <prefix>/<data> with <prefix> as many folders
+// up from `programFolder` as <programs> has (P/bin/miltvan -> P/share/miltvan).
+std::string InstalledDataFolder(const std::string& programFolder,
+                                const InstallLayout& layout = BuiltInstallLayout());
+// The folder of the headless player installed with the programs in `programFolder`.
+std::string InstalledHelperFolder(const std::string& programFolder,
+                                  const InstallLayout& layout = BuiltInstallLayout());
+
 struct DataFolderChoice {
     std::string folder;      // absolute; empty when no candidate holds the data
-    bool installed = false;  // found as <program folder>/../share/miltvan
+    bool installed = false;  // found as the installation's data folder
     std::string problem;     // one line when `folder` is empty
 };
 
 // The data folder: `dataOption` (--data, relative to `startFolder`) when given; else the
 // program's own folder when it holds the data (the built game folder); else the installed
-// <program folder>/../share/miltvan.
+// data folder (InstalledDataFolder).
 DataFolderChoice FindDataFolder(const std::string& dataOption, const std::string& startFolder,
-                                const std::string& programFolder);
+                                const std::string& programFolder,
+                                const InstallLayout& layout = BuiltInstallLayout());
 
 // The player's folder for this game under the XDG data home: $XDG_DATA_HOME/miltvan, or
 // <home>/.local/share/miltvan when XDG_DATA_HOME is unset, empty or relative (the XDG rules

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, checks what lands where (programs, data, desktop
-# entry, AppStream metadata, icons, manual pages) and that the installed tool draws a stage with
-# the installed pictures, then starts the installed game the way the desktop entry does, from a
-# read-only data folder, and checks that its save record lands in the user's data folder; the
-# installed playtest shows the game's pictures and records a run beside where it was started.
+# Installs the build into a temporary prefix, checks what lands where (programs, the headless
+# player off the PATH, data, desktop entry, AppStream metadata, icons, manual pages) and that the
+# installed tool draws a stage with the installed pictures, then starts the installed game the
+# way the desktop entry does, from a read-only data folder, and checks that its save record lands
+# in the user's data folder; the installed playtest shows the game's pictures and records a run
+# beside where it was started.
+# When `make deb` has left the Debian packages in BUILD_FOLDER/deb, they are installed with dpkg
+# into a scratch root as well: their file lists, the game started from the desktop entry there,
+# and their removal and purge, which leave nothing behind but the player's saves.
 #
 # Usage: install.sh GAME_FOLDER BUILD_FOLDER
 # SPDX-License-Identifier: MIT
@@ -19,19 +23,27 @@ trap 'chmod -R u+w "$WORK" 2>/dev/null || true; e2e_cleanup' EXIT
 chmod 755 "$WORK"
 
 ID=io.github.miltvan.Miltvan
+# The folders this build installs to (the defaults: bin, libexec/miltvan, share/miltvan).
+layout() { sed -n "s|^$1:STRING=||p" "$BUILD/CMakeCache.txt"; }
+PROGRAMS=$(layout MILTVAN_INSTALL_PROGRAMS)
+HELPERS=$(layout MILTVAN_INSTALL_HELPERS)
 PREFIX=$WORK/prefix
-DATA=$PREFIX/share/miltvan
+BIN=$PREFIX/${PROGRAMS:?no MILTVAN_INSTALL_PROGRAMS in the build}
+DATA=$PREFIX/$(layout MILTVAN_INSTALL_DATA)
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log"; fatal "cmake --install failed"; }
 echo "ok: installed into $PREFIX"
 
 # ---- The files ----
-for program in miltvan miltvan-tool miltvan-playtest miltvan-playtest-headless; do
-    check "bin/$program is a program" test -x "$PREFIX/bin/$program"
+for program in miltvan miltvan-tool miltvan-playtest; do
+    check "$PROGRAMS/$program is a program" test -x "$BIN/$program"
 done
-check "the pictures are in share/miltvan/image" \
+check "the headless player is in $HELPERS" test -x "$PREFIX/$HELPERS/miltvan-playtest-headless"
+check "the headless player is not among the programs on the PATH" \
+    test ! -e "$BIN/miltvan-playtest-headless"
+check "the pictures are in the data's image folder" \
     test "$(find "$DATA/image" -name '*.png' | wc -l)" -gt 50
-check "the sounds and music are in share/miltvan/image" \
+check "the sounds and music are in the data's image folder" \
     test "$(find "$DATA/image" -name '*.mp3' -o -name '*.wav' | wc -l)" -gt 10
 check "the 3D background model is there" test -f "$DATA/image/3D/back01.mqo"
 check "the stage catalogue is there" test -f "$DATA/System/SystemFile.mtvn"
@@ -42,16 +54,16 @@ done
 check "every built-in stage of the build is installed" test "$missing_stages" -eq 0
 check "no save record is installed" test ! -e "$DATA/System/Systems.mtvn"
 check "no replays are installed" test ! -e "$DATA/Replays"
-stages_open() { "$PREFIX/bin/miltvan-tool" stage check "$DATA"/System/[0-9][0-9][0-9][0-9].mtvn >/dev/null; }
+stages_open() { "$BIN/miltvan-tool" stage check "$DATA"/System/[0-9][0-9][0-9][0-9].mtvn >/dev/null; }
 check "the installed tool opens every built-in stage" stages_open
 # The tool notes on the error output when it finds no block pictures. Without --game it looks
-# where the game looks, from its own folder: ../share/miltvan. It is started from a folder with
+# where the game looks, from its own folder: the installed data. It is started from a folder with
 # no build/game of its own to fall back on.
 mkdir -p "$WORK/elsewhere"
 render() {  # render PICTURE [--game DIR]: the notes of the installed tool, or "failed"
     local out=$1
     shift
-    (cd "$WORK/elsewhere" && "$PREFIX/bin/miltvan-tool" stage render "$DATA/System/0001.mtvn" \
+    (cd "$WORK/elsewhere" && "$BIN/miltvan-tool" stage render "$DATA/System/0001.mtvn" \
         -o "$out" --scale 0.25 "$@" 2>&1 >/dev/null) || echo "failed"
 }
 render_notes=$(render "$WORK/0001-game.png" --game "$DATA")
@@ -66,7 +78,7 @@ check "both pictures are the same" cmp -s "$WORK/0001.png" "$WORK/0001-game.png"
 # 0 says the recorded run played back as it was recorded.
 replay=$(cd "$(dirname "$0")/../replays" && pwd)/0001-arrow-keys.mtvr
 headless_playback() {
-    "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" --headless \
+    "$BIN/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" --headless \
         >"$WORK/playback.txt" 2>&1 && grep -q '^cleared=' "$WORK/playback.txt"
 }
 check "the installed miltvan-playtest plays a recorded run back without a display" \
@@ -110,12 +122,12 @@ for page in miltvan miltvan-tool miltvan-playtest; do
 done
 
 # ---- The installed game ----
-# The installed game finds its data as ../share/miltvan from its program; the builds that do
-# also answer --version (started with no display, a build without it fails at once).
+# The installed game finds its data from its program's folder; the builds that do also answer
+# --version (started with no display, a build without it fails at once).
 if ! env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    timeout 30 "$PREFIX/bin/miltvan" --version >"$WORK/version.txt" 2>&1; then
+    timeout 30 "$BIN/miltvan" --version >"$WORK/version.txt" 2>&1; then
     echo "skip: this build of miltvan does not answer --version, so it does not look for its" \
-        "data in ../share/miltvan yet; the installed game is not started"
+        "installed data yet; the installed game is not started"
     game_not_started=1
 fi
 
@@ -148,15 +160,16 @@ end_with_escape() {
     check "$1 ended normally (status $code)" test "$code" -eq 0
 }
 
-# play_once LABEL HOME XDG_DATA_HOME|"" SAVE_FOLDER: starts the game as the desktop entry does,
-# waits for its opening, ends it with Escape and looks for the save record in SAVE_FOLDER.
+# play_once LABEL HOME XDG_DATA_HOME|"" SAVE_FOLDER [PROGRAMS]: starts the game as the desktop
+# entry does, with PROGRAMS (the installed programs' folder) on the PATH, waits for its opening,
+# ends it with Escape and looks for the save record in SAVE_FOLDER.
 play_once() {
-    local label=$1 home=$2 xdg=$3 saves=$4
+    local label=$1 home=$2 xdg=$3 saves=$4 programs=${5:-$BIN}
     # The user's own folders exist and are the user's; the game's folder in them does not yet.
     mkdir -p "$home" ${xdg:+"$xdg"}
     [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home" ${xdg:+"$xdg"}
     echo "== $label"
-    local environment=(HOME="$home" PATH="$PREFIX/bin:$PATH" SDL_AUDIODRIVER=dummy)
+    local environment=(HOME="$home" PATH="$programs:$PATH" SDL_AUDIODRIVER=dummy)
     if [ -n "$xdg" ]; then environment+=(XDG_DATA_HOME="$xdg"); fi
     (cd "$home" && exec "${RUN_AS[@]}" env -u XDG_DATA_HOME "${environment[@]}" $exec_line) \
         >"$WORK/program.log" 2>&1 &
@@ -199,7 +212,7 @@ playtest_window() {
     [ "${#RUN_AS[@]}" -eq 0 ] || chown 65534:65534 "$home"
     echo "== playtest"
     (cd "$home" && exec "${RUN_AS[@]}" env -u XDG_DATA_HOME HOME="$home" SDL_AUDIODRIVER=dummy \
-        "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --record run.mtvr) \
+        "$BIN/miltvan-playtest" "$DATA/System/0001.mtvn" --record run.mtvr) \
         >"$WORK/program.log" 2>&1 &
     PID=$!
     wait_for_window
@@ -211,7 +224,7 @@ playtest_window() {
     check "the playtest made no player's folder" test ! -e "$home/.local/share/miltvan"
     # Played back without a display from another folder, the run is the one recorded.
     check "the recorded run plays back as recorded" \
-        "${RUN_AS[@]}" "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" \
+        "${RUN_AS[@]}" "$BIN/miltvan-playtest" "$DATA/System/0001.mtvn" \
         --replay "$home/run.mtvr" --headless
 }
 
@@ -228,19 +241,106 @@ data_refused() {  # data_refused PROGRAM ARGS...
 
 if [ -z "${game_not_started:-}" ]; then
     check "the installed game refuses --data without the game's data" \
-        data_refused "$PREFIX/bin/miltvan" --data "$WORK/no-data"
+        data_refused "$BIN/miltvan" --data "$WORK/no-data"
     check "the installed playtest refuses --data without the game's data" \
-        data_refused "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --data "$WORK/no-data"
+        data_refused "$BIN/miltvan-playtest" "$DATA/System/0001.mtvn" --data "$WORK/no-data"
     check "so does its headless twin" \
-        data_refused "$PREFIX/bin/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" \
+        data_refused "$BIN/miltvan-playtest" "$DATA/System/0001.mtvn" --replay "$replay" \
         --headless --data "$WORK/no-data"
     check "the installed playtest's help names --data" \
-        bash -c "'$PREFIX/bin/miltvan-playtest' --help | grep -q -- '--data DIR'"
+        bash -c "'$BIN/miltvan-playtest' --help | grep -q -- '--data DIR'"
     play_once with-xdg-data-home "$WORK/home" "$WORK/xdg" "$WORK/xdg/miltvan"
     play_once with-home-only "$WORK/home2" "" "$WORK/home2/.local/share/miltvan"
     playtest_window
     check "the installed data folder is unchanged" \
         test "$(ls -lR --time-style=+%s.%N "$DATA" | md5sum)" = "$DATA_BEFORE"
+fi
+
+# ---- The Debian packages ----
+# Installed, removed and purged by dpkg in a scratch root of their own, so that the system's
+# packages are not touched: the programs find their data there as they do under /usr.
+debian_packages() {
+    local version
+    version=$(cd "$(dirname "$0")/../.." && dpkg-parsechangelog -S Version 2>/dev/null) || return 1
+    GAME_DEB=$(ls "$BUILD"/deb/miltvan_"$version"_*.deb 2>/dev/null | head -1)
+    DATA_DEB=$(ls "$BUILD"/deb/miltvan-data_"$version"_all.deb 2>/dev/null | head -1)
+    [ -n "$GAME_DEB" ] && [ -n "$DATA_DEB" ]
+}
+# listing PACKAGE.deb: its files and links, one a line, without the leading ".".
+listing_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$'; }
+# only_under LIST PATTERN: every line of LIST is a folder above or a path matching PATTERN.
+only_under() {
+    local strays
+    strays=$(grep -Ev "^(/usr|/usr/share|/usr/share/doc|/usr/lib|/usr/lib/games)\$|$2" <<<"$1" |
+        grep -Ev "^/usr/share/lintian(/overrides(/miltvan(-data)?)?)?\$" || true)
+    [ -z "$strays" ] || { echo "$strays" | head -5; return 1; }
+}
+# dpkg on the scratch root, whose database knows none of the libraries the game depends on; its
+# words are shown when it fails.
+dpkg_root() {
+    dpkg --root="$ROOT" --log=/dev/null --force-not-root --force-depends "$@" \
+        >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log"; return 1; }
+}
+files_left() { find "$ROOT" -path "$ROOT/var/lib/dpkg" -prune -o ! -type d -print; }
+
+if [ -n "${game_not_started:-}" ]; then
+    :
+elif ! debian_packages; then
+    echo "skip: no Debian packages of this version in $BUILD/deb (make deb); they are not installed"
+else
+    echo "== Debian packages: $(basename "$GAME_DEB") $(basename "$DATA_DEB")"
+    game_files=$(listing_of "$GAME_DEB")
+    data_files=$(listing_of "$DATA_DEB")
+    check "the programs are in /usr/games" test "$(grep -c '^/usr/games/.' <<<"$game_files")" -eq 3
+    for program in miltvan miltvan-tool miltvan-playtest; do
+        check "/usr/games/$program is in miltvan" grep -qx "/usr/games/$program" <<<"$game_files"
+    done
+    check "the headless player is in /usr/lib/games/miltvan" \
+        grep -qx /usr/lib/games/miltvan/miltvan-playtest-headless <<<"$game_files"
+    check "miltvan holds programs, menu entry, metadata, icons, manual pages, docs and lintian's overrides only" \
+        only_under "$game_files" "^/usr/(games|lib/games/miltvan|share/(applications|metainfo|icons|man|doc/miltvan))(/|\$)"
+    for page in miltvan miltvan-tool miltvan-playtest; do
+        check "miltvan has the manual page $page(6)" \
+            grep -qx "/usr/share/man/man6/$page.6.gz" <<<"$game_files"
+    done
+    check "miltvan's docs are compressed" \
+        grep -qx /usr/share/doc/miltvan/stage-format.md.gz <<<"$game_files"
+    check "miltvan has its copyright file" grep -qx /usr/share/doc/miltvan/copyright <<<"$game_files"
+    check "miltvan has the players' news as its changelog" \
+        grep -qx /usr/share/doc/miltvan/changelog.gz <<<"$game_files"
+    check "miltvan-data holds the data under /usr/share/games/miltvan, its docs and lintian's overrides only" \
+        only_under "$data_files" "^/usr/share/(games|games/miltvan(/.*)?|doc/miltvan-data(/.*)?)\$"
+    check "miltvan-data has the built-in stages" \
+        grep -qx /usr/share/games/miltvan/System/0001.mtvn <<<"$data_files"
+    check "miltvan-data has the pictures" \
+        test "$(grep -c '^/usr/share/games/miltvan/image/.*\.png$' <<<"$data_files")" -gt 50
+    check "miltvan-data has its copyright file" \
+        grep -qx /usr/share/doc/miltvan-data/copyright <<<"$data_files"
+    check "miltvan-data is for every architecture" \
+        test "$(dpkg-deb -f "$DATA_DEB" Architecture)" = all
+
+    ROOT=$WORK/root
+    mkdir -p "$ROOT/var/lib/dpkg/info" "$ROOT/var/lib/dpkg/updates"
+    touch "$ROOT/var/lib/dpkg/status" "$ROOT/var/lib/dpkg/available"
+    check "dpkg installs both packages" dpkg_root -i "$DATA_DEB" "$GAME_DEB"
+    check "dpkg knows both as installed" \
+        test "$(dpkg-query --root="$ROOT" -W -f='${db:Status-Status} ' miltvan miltvan-data)" \
+        = "installed installed "
+    check "the packaged playtest plays a recorded run back without a display" \
+        "$ROOT/usr/games/miltvan-playtest" "$ROOT/usr/share/games/miltvan/System/0001.mtvn" \
+        --replay "$replay" --headless
+    desktop=$ROOT/usr/share/applications/$ID.desktop
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -1 | sed 's/ %[a-zA-Z]//g')
+    check "the packaged desktop entry starts miltvan" test "$exec_line" = miltvan
+    play_once debian-package "$WORK/home4" "" "$WORK/home4/.local/share/miltvan" "$ROOT/usr/games"
+    check "dpkg removes both packages" dpkg_root -r miltvan miltvan-data
+    check "nothing of them is left after the removal" test -z "$(files_left)"
+    check "dpkg purges both packages" dpkg_root -P miltvan miltvan-data
+    check "dpkg knows neither any more" \
+        test -z "$(dpkg-query --root="$ROOT" -W -f='${db:Status-Status}' miltvan miltvan-data \
+            2>/dev/null | tr -d ' ' | sed 's/not-installed//g')"
+    check "no folder of theirs is left" test -z "$(find "$ROOT/usr" 2>/dev/null)"
+    check "the player's save outlives the purge" test -s "$WORK/home4/.local/share/miltvan/Systems.mtvn"
 fi
 
 e2e_summary

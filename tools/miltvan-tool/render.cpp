@@ -48,7 +48,7 @@ const char kRenderHelp[] =
     "  --scale S   picture pixels per stage pixel, 0.05 to 8 (default 1)\n"
     "  --game DIR  the game folder whose block pictures are used, from image/ or image.pack as\n"
     "              the game finds them (default: ../game from the tool's folder in a build,\n"
-    "              ../share/miltvan from it when installed, else build/game); a folder named\n"
+    "              the installed data when installed, else build/game); a folder named\n"
     "              here without block pictures ends with status 1\n";
 
 const char kBlockSheetPath[] = "image\\MainGame\\Block\\BlockData01.png";
@@ -171,7 +171,8 @@ bool DecodePng(const std::vector<unsigned char>& bytes, Image* out) {
 
 // The game's data as seen from the tool's own folder: the built game folder of its build
 // (build/bin/miltvan-tool -> build/game), else where the game itself looks (its own folder, then
-// the installed P/bin/miltvan-tool -> P/share/miltvan); else build/game from where it started.
+// the installation's data folder: P/bin/miltvan-tool -> P/share/miltvan); else build/game from
+// where it started.
 std::string DefaultGameDir() {
     const std::string program = ProgramFolder();
     if (!program.empty()) {

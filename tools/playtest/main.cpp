@@ -108,15 +108,15 @@ bool AbsoluteOutputPath(const char* given, std::string* out) {
 }
 
 #ifndef MILTVAN_PLAYTEST_HEADLESS
-// Hands a headless playback over to the headless player with the same arguments.
+// Hands a headless playback over to the headless player with the same arguments: the one
+// beside this program (the built game folder), else the one installed with it.
 int RunHeadless(char** argv) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string program = kHeadlessProgram;
-    if (n > 0) {
-        self[n] = 0;
-        std::string dir(self);
-        program = dir.substr(0, dir.rfind('/') + 1) + kHeadlessProgram;
+    const std::string folder = ProgramFolder();
+    if (!folder.empty()) {
+        program = folder + "/" + kHeadlessProgram;
+        if (access(program.c_str(), X_OK) != 0)
+            program = InstalledHelperFolder(folder) + "/" + kHeadlessProgram;
     }
     argv[0] = const_cast<char*>(program.c_str());
     execv(program.c_str(), argv);
