@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/asset_files.h"
+#include "base/settings.h"
 #include "base/system_files.h"
 #include "front/front_state.h"
 #include "kit/fake/fake_kit.h"
@@ -132,6 +133,7 @@ TEST_F(Assets, EveryRowIsLoadedIntoItsSlotFromItsFile) {
     SwapImageSet(kSetEditor);
     for (const AssetFile& f : kAssetFiles) {
         SCOPED_TRACE(f.path);
+        if (f.set == AssetSet::English) continue;  // read in its row's place, below
         const std::string path = AssetGamePath(f);
         const AssetTable& table = kAssetTables[f.table];
         if (f.set == AssetSet::Backdrop || f.set == AssetSet::Music) {
@@ -167,6 +169,21 @@ TEST_F(Assets, EveryRowIsLoadedIntoItsSlotFromItsFile) {
                     break;
             }
         }
+    }
+}
+
+// A row of AssetSet::English is read in place of its slot's row when the player reads English.
+TEST_F(Assets, ThePlayersLanguageChoosesThePicturePages) {
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        ResetGame();
+        fake::K().pretendAssets = true;
+        settings.language = language;
+        LoadAssets();
+        const AssetFile* row =
+            FindAssetFile(kTableEffect, kEffectPicturePages, std::string(language) == "en");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ImagePath(EffectImage[kEffectPicturePages]), AssetGamePath(*row));
     }
 }
 
@@ -481,7 +498,8 @@ TEST(GeneratedAssets, TheGeneratorMakesNoFileTheAssetTableLacks) {
     std::set<std::string> rows;
     for (const AssetFile& f : kAssetFiles) {
         EXPECT_TRUE(rows.insert(GeneratedPath(f)).second) << f.path << " has two rows";
-        EXPECT_EQ(FindAssetFile(f.table, f.slot), &f) << f.path << " shares its slot";
+        EXPECT_EQ(FindAssetFile(f.table, f.slot, f.set == AssetSet::English), &f)
+            << f.path << " shares its slot";
     }
     // Played by its name as the opening starts, into no slot.
     const std::string openingSound = MILTVAN_GAME_DIR "/image/NSE/NoMemSE01.mp3";

@@ -273,10 +273,10 @@ TEST_F(ControlsInPlay, TheBombMovedToTheSpaceBarBombs) {
     story->Frames(2);
     EXPECT_NE(stageRun.bombState, 0) << "the bomb went off";
     EXPECT_EQ(stageRun.paused, 0) << "and the game did not pause";
-    EXPECT_EQ(stage.bombs, 1);
+    EXPECT_EQ(stageRun.live.bombs, 1);
     story->Tap(kKeyC);
     story->Frames(2);
-    EXPECT_EQ(stage.bombs, 1) << "C is nothing now";
+    EXPECT_EQ(stageRun.live.bombs, 1) << "C is nothing now";
     story->Tap(kKeyP);
     EXPECT_NE(stageRun.paused, 0);
 }

@@ -184,7 +184,7 @@ TEST_F(PacksTest, PShowsThePacksLeftOutAndXGoesBack) {
     TransitionAlpha = 260;
     Browse();
     Tap(kKeyP);
-    EXPECT_EQ(front.selectStep, 5);
+    EXPECT_EQ(front.selectStep, 6) << "the page of the packs left out";
     Tap(kKeyRight);  // the rows wait under the page
     EXPECT_EQ(ShownArea(), 0);
     Tap(kKeyX);
