@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/shell.h"
@@ -283,6 +284,46 @@ TEST_F(StageEnd, GameOverPictureFadesInThenWaitsForItsJingle) {
 
     fake::K().soundPlaying[SoundEffect[10]] = false;
     EXPECT_EQ(RunUntilLeft(), 27);
+}
+
+// The game over says how far the run got toward its rule, and says nothing for a rule that never
+// clears.
+TEST_F(StageEnd, TheGameOverSaysHowFarTheRunGot) {
+    const struct Case {
+        const char* name;
+        int rule, target, destroyed;
+        int atStart[3], left[3];
+        const char* jp;  // "" when nothing is said
+    } cases[] = {
+        {"every block", kClearAll, 0, 9, {10, 5, 2}, {4, 5, 1}, "ここまで 7 / 12（58 %）"},
+        {"bullet blocks", kClearBullets, 0, 9, {10, 5, 2}, {4, 5, 1}, "ここまで 6 / 10（60 %）"},
+        {"a count, passed", kClearCount, 50, 80, {90, 0, 0}, {10, 0, 0}, "ここまで 50 / 50（100 %）"},
+        {"a count", kClearCount, 50, 20, {90, 0, 0}, {70, 0, 0}, "ここまで 20 / 50（40 %）"},
+        {"a rule that never clears", 7, 0, 3, {10, 0, 0}, {7, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stageRun.live.clearRule = c.rule;
+        stageRun.live.clearTarget = c.target;
+        stageRun.blocksDestroyed = c.destroyed;
+        for (int k = 0; k < 3; ++k) {
+            stageRun.classAtStart[k] = c.atStart[k];
+            stageRun.classLeft[k] = c.left[k];
+        }
+        fake::K().draws.clear();
+        EnterGameOverPicture();
+        EndFrame();
+        std::vector<std::string> texts;
+        for (const auto& d : fake::K().draws)
+            if (d.kind == fake::DrawKind::Text) texts.push_back(d.text);
+        if (*c.jp) {
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[0], c.jp);
+            EXPECT_EQ(texts[1].rfind("Reached ", 0), 0u) << texts[1];
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+    }
 }
 
 TEST_F(StageEnd, AJingleThatCannotPlayDoesNotHoldTheScene) {

@@ -485,8 +485,8 @@ void LoadBuiltinStage(int kind, int stageNo) {
     if (!path.empty()) ReadStageFile(HostPath(path.c_str()), &stage);
 }
 
-// When packs were left out, a plate at the top right, under the key help, says how many and
-// which key lists them.
+// When packs were left out, a plate beside the area row's label says how many and which key
+// lists them (the top right holds the campaign's medals and the replay key).
 void DrawSkippedHint() {
     if (packShelf.skipped.empty()) return;
     const std::string en = std::to_string(packShelf.skipped.size()) +
@@ -497,10 +497,11 @@ void DrawSkippedHint() {
     SetFontSize(13);
     const int width = std::max(TextWidth(en.c_str()), TextWidth(jp.c_str()));
     SetBlend(kBlendAlpha, 220);
-    DrawRect(1014 - width - 12, 66, 1018, 106, GetColour(150, 30, 30), 1);
+    constexpr int kLeft = 236;
+    DrawRect(kLeft, 66, kLeft + width + 16, 106, GetColour(150, 30, 30), 1);
     SetBlend(kBlendNone, 0);
-    DrawText(1014 - width - 4, 70, GetColour(255, 255, 255), "%s", jp.c_str());
-    DrawText(1014 - width - 4, 88, GetColour(255, 225, 215), "%s", en.c_str());
+    DrawText(kLeft + 8, 70, GetColour(255, 255, 255), "%s", jp.c_str());
+    DrawText(kLeft + 8, 88, GetColour(255, 225, 215), "%s", en.c_str());
     SetFontSize(kShellFontSize);
 }
 

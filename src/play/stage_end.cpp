@@ -3,7 +3,9 @@
 // SPDX-License-Identifier: MIT
 #include "play/stage_end.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "base/assets.h"
 #include "base/pack_progress.h"
@@ -30,6 +32,9 @@ constexpr int kBannerSlide = 20;     // pixels a frame
 constexpr int kBannerRestEnd = 400;  // the rest timer counts from 320 past this
 constexpr int kPictureX = 512, kPictureY = 360;
 constexpr int kMusicDucked = 25;
+constexpr int kFieldCentreX = 400;  // the play field is 800 wide
+constexpr int kProgressTop = 600;   // the game over's "how far" plate, under the picture
+constexpr int kShellFontSize = 20;  // what the shell sets at start-up
 
 void DrawBanner(int slot, int y) { DrawImageRotated(kBannerX, y, 1.0, 0.0, EffectImage[slot], 1); }
 
@@ -46,10 +51,60 @@ void DrawClearPicture() {
     SetBlend(kBlendNone, 0);
 }
 
+// How far a run that ended got toward its clear rule: what the rule asked for and what of it was
+// done (blocks broken under the first two rules, the destroyed count under the target rule).
+// False for a rule that never clears.
+bool RuleProgress(long long* done, long long* wanted) {
+    const int* atStart = stageRun.classAtStart;
+    const int* left = stageRun.classLeft;
+    switch (stageRun.live.clearRule) {
+        case kClearAll:
+            *wanted = (long long)atStart[0] + atStart[2];
+            *done = *wanted - ((long long)left[0] + left[2]);
+            break;
+        case kClearBullets:
+            *wanted = atStart[0];
+            *done = *wanted - left[0];
+            break;
+        case kClearCount:
+            *wanted = stageRun.live.clearTarget;
+            *done = std::min<long long>(stageRun.blocksDestroyed, *wanted);
+            break;
+        default:
+            return false;
+    }
+    *done = std::max(0LL, *done);
+    return *wanted > 0;
+}
+
 void DrawGameOverPicture() {
     SetBlend(kBlendAlpha, stageRun.resultAlpha);
     DrawImageRotated(kPictureX, kPictureY, PictureScale(), PictureRadians(),
                      EffectImage[kEffectGameOver], 1);
+    // Under the picture: how far the run got.
+    long long done = 0, wanted = 0;
+    if (RuleProgress(&done, &wanted)) {
+        const std::string jp = "ここまで " + std::to_string(done) + " / " + std::to_string(wanted) +
+                               "（" + std::to_string(done * 100 / wanted) + " %）";
+        const std::string en = "Reached " + std::to_string(done) + " of " +
+                               std::to_string(wanted) + " the clear rule asks for";
+        SetFontSize(20);
+        const int wJp = TextWidth(jp.c_str());
+        SetFontSize(14);
+        const int wEn = TextWidth(en.c_str());
+        const int half = std::max(wJp, wEn) / 2 + 16;
+        SetBlend(kBlendAlpha, stageRun.resultAlpha * 200 / 255);
+        DrawRect(kFieldCentreX - half, kProgressTop, kFieldCentreX + half, kProgressTop + 56,
+                 GetColour(20, 8, 16), 1);
+        SetBlend(kBlendAlpha, stageRun.resultAlpha);
+        SetFontSize(20);
+        DrawText(kFieldCentreX - wJp / 2, kProgressTop + 6, GetColour(255, 255, 255), "%s",
+                 jp.c_str());
+        SetFontSize(14);
+        DrawText(kFieldCentreX - wEn / 2, kProgressTop + 32, GetColour(255, 200, 200), "%s",
+                 en.c_str());
+        SetFontSize(kShellFontSize);
+    }
     SetBlend(kBlendNone, 0);
 }
 
