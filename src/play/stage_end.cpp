@@ -32,7 +32,6 @@ constexpr int kBannerSlide = 20;     // pixels a frame
 constexpr int kBannerRestEnd = 400;  // the rest timer counts from 320 past this
 constexpr int kPictureX = 512, kPictureY = 360;
 constexpr int kMusicDucked = 25;
-constexpr int kFieldCentreX = 400;  // the play field is 800 wide
 constexpr int kProgressTop = 600;   // the game over's "how far" plate, under the picture
 constexpr int kShellFontSize = 20;  // what the shell sets at start-up
 
@@ -86,22 +85,22 @@ void DrawGameOverPicture() {
     if (RuleProgress(&done, &wanted)) {
         const std::string jp = "ここまで " + std::to_string(done) + " / " + std::to_string(wanted) +
                                "（" + std::to_string(done * 100 / wanted) + " %）";
-        const std::string en = "Reached " + std::to_string(done) + " of " +
-                               std::to_string(wanted) + " the clear rule asks for";
+        const std::string en = "Reached " + std::to_string(done) + " of the " +
+                               std::to_string(wanted) + " blocks the clear rule asks for";
         SetFontSize(20);
         const int wJp = TextWidth(jp.c_str());
         SetFontSize(14);
         const int wEn = TextWidth(en.c_str());
         const int half = std::max(wJp, wEn) / 2 + 16;
         SetBlend(kBlendAlpha, stageRun.resultAlpha * 200 / 255);
-        DrawRect(kFieldCentreX - half, kProgressTop, kFieldCentreX + half, kProgressTop + 56,
+        DrawRect(kPictureX - half, kProgressTop, kPictureX + half, kProgressTop + 56,
                  GetColour(20, 8, 16), 1);
         SetBlend(kBlendAlpha, stageRun.resultAlpha);
         SetFontSize(20);
-        DrawText(kFieldCentreX - wJp / 2, kProgressTop + 6, GetColour(255, 255, 255), "%s",
+        DrawText(kPictureX - wJp / 2, kProgressTop + 6, GetColour(255, 255, 255), "%s",
                  jp.c_str());
         SetFontSize(14);
-        DrawText(kFieldCentreX - wEn / 2, kProgressTop + 32, GetColour(255, 200, 200), "%s",
+        DrawText(kPictureX - wEn / 2, kProgressTop + 32, GetColour(255, 200, 200), "%s",
                  en.c_str());
         SetFontSize(kShellFontSize);
     }
