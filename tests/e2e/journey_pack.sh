@@ -42,8 +42,8 @@ wait_until 180 "the stage select after the title menu" select_shown
 wait_frames 30
 probe
 shot 01-stage-select
-check "the stage select says a pack was left out (a red plate at the top right)" \
-    above "$(red_share_of 300x40+720+66)" 0.2
+check "the stage select says a pack was left out (a red plate beside the area row's label)" \
+    above "$(red_share_of 260x36+240+68)" 0.2
 
 key p
 wait_frames 10
