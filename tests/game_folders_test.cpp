@@ -193,8 +193,9 @@ TEST(InstallLayoutTest, ProgramsAndTheHeadlessPlayerFindTheDataAndEachOther) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InstalledDataFolder(c.programFolder, c.layout), c.data);
-        if (!c.helpers.empty())
+        if (!c.helpers.empty()) {
             EXPECT_EQ(InstalledHelperFolder(c.programFolder, c.layout), c.helpers);
+        }
     }
 }
 
