@@ -58,6 +58,16 @@ std::vector<Sint16> mixScratch;
 // The player's volumes, 0..MIX_MAX_VOLUME: the streamed tracks (the music) and every other sound.
 int musicLevel = MIX_MAX_VOLUME, effectsLevel = MIX_MAX_VOLUME;
 
+// A program that ends without KitEnd (an exit() from a library, as Xlib's when the display goes
+// away) still has the device running while the statics above are destroyed: the hook is taken
+// off first, so that the audio thread never reads a freed stream. Defined after what the hook
+// reads, so destroyed before it.
+struct HookOffAtExit {
+    ~HookOffAtExit() {
+        if (audioOpen) Mix_HookMusic(nullptr, nullptr);
+    }
+} hookOffAtExit;
+
 // The mixer's music hook: adds every playing stream to the device buffer (stereo, 16-bit,
 // kRate, as the device was opened).
 void MixStreams(void*, Uint8* bytes, int len) {
