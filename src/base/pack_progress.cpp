@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/records.h"
 #include "kit/folders.h"
 #include "kit/host_files.h"
 
@@ -85,18 +86,9 @@ void LoadPackProgress() {
     if (DecodePackProgress(file.bytes.data(), file.bytes.size(), &packProgress.clears, &why))
         return;
     packProgress.clears.clear();
-    const std::string aside = PutFileAside(path);
-    if (!aside.empty()) {
-        packProgress.setAsideAs = aside;
-        std::fprintf(stderr, "miltvan: %s: %s; kept as %s, the packs' progress starts afresh\n",
-                     path.c_str(), why.c_str(), aside.c_str());
-    } else {
-        packProgress.setAsideAs = path;
-        packProgress.fileRefused = true;
-        std::fprintf(stderr,
-                     "miltvan: %s: %s; the packs' progress starts afresh and is not saved\n",
-                     path.c_str(), why.c_str());
-    }
+    SetDamagedFileAside(path, why, "the packs' progress starts afresh",
+                        "the packs' progress starts afresh and is not saved",
+                        &packProgress.setAsideAs, &packProgress.fileRefused);
 }
 
 bool SavePackProgress() {

@@ -123,18 +123,23 @@ void LoadRecords() {
     std::string why;
     if (DecodeRecords(file.bytes.data(), file.bytes.size(), &records.stages, &why)) return;
     records.stages.clear();
+    SetDamagedFileAside(path, why, "the records start afresh",
+                        "the records start afresh and are not saved", &records.setAsideAs,
+                        &records.fileRefused);
+}
+
+void SetDamagedFileAside(const std::string& path, const std::string& why, const char* afresh,
+                         const char* notSaved, std::string* setAsideAs, bool* refused) {
     const std::string aside = PutFileAside(path);
     if (!aside.empty()) {
-        records.setAsideAs = aside;
-        std::fprintf(stderr, "miltvan: %s: %s; kept as %s, the records start afresh\n",
-                     path.c_str(), why.c_str(), aside.c_str());
+        *setAsideAs = aside;
+        std::fprintf(stderr, "miltvan: %s: %s; kept as %s, %s\n", path.c_str(), why.c_str(),
+                     aside.c_str(), afresh);
     } else {
-        // It could not be moved: it is left as it is and this run's records are not written
-        // over it.
-        records.setAsideAs = path;
-        records.fileRefused = true;
-        std::fprintf(stderr, "miltvan: %s: %s; the records start afresh and are not saved\n",
-                     path.c_str(), why.c_str());
+        // It could not be moved: it is left as it is and this run's file is not written over it.
+        *setAsideAs = path;
+        *refused = true;
+        std::fprintf(stderr, "miltvan: %s: %s; %s\n", path.c_str(), why.c_str(), notSaved);
     }
 }
 

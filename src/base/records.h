@@ -116,6 +116,14 @@ std::string RecordsPath();
 // Reads the records file into `records`. A file that cannot be decoded is renamed aside
 // (records.dat.damaged, .damaged-2, ...), the records start empty and `setAsideAs` is set.
 void LoadRecords();
+
+// What the player files read at start-up (the records, the packs' progress) do with a damaged
+// file: it is put aside (its new name in *setAsideAs), or, when it cannot be moved, left as it
+// is with *refused set so that nothing is written over it (*setAsideAs is then its own path).
+// One line on the error output says which: `afresh` what starts empty, `notSaved` the same
+// when it is not saved either.
+void SetDamagedFileAside(const std::string& path, const std::string& why, const char* afresh,
+                         const char* notSaved, std::string* setAsideAs, bool* refused);
 // Writes the records atomically; false when it cannot (the old file stays).
 bool SaveRecords();
 // A run has ended: the records take it, `records.last` holds it for the results screen, and
